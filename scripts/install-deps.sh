@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs everything vorn needs to build and test, from Debian's packages. Safe to run again.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libcurl4-openssl-dev rapidjson-dev libyaml-cpp-dev libfmt-dev libssl-dev libarchive-dev
+  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  openssl bash
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq >/dev/null
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,100 @@
+#pragma once
+// Error values in a chain: each error has its full text and may wrap causes. Errors are found in a
+// chain by payload type (find<T>) or by identity (is). Cheap to copy: a shared immutable node.
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace ferno {
+
+class Error {
+ public:
+  // A plain error with the given text.
+  explicit Error(std::string text);
+  // An error with the given full text that wraps the given causes.
+  Error(std::string text, std::vector<Error> causes);
+
+  // An error carrying a typed payload (HTTPError, FernoError, ...). `text` is the full text.
+  template <class T>
+  static Error typed(T payload, std::string text, std::vector<Error> causes = {}) {
+    auto node = std::make_shared<Node>();
+    node->text = std::move(text);
+    node->causes = std::move(causes);
+    node->payload = std::make_shared<const T>(std::move(payload));
+    node->type = std::type_index(typeid(T));
+    return Error(std::move(node));
+  }
+
+  const std::string& text() const { return node_->text; }
+  const std::vector<Error>& causes() const { return node_->causes; }
+
+  // The payload of this node only, when it is of type T.
+  template <class T>
+  const T* payload() const {
+    if (!node_->payload || node_->type != std::type_index(typeid(T))) return nullptr;
+    return static_cast<const T*>(node_->payload.get());
+  }
+
+  bool sameAs(const Error& other) const { return node_ == other.node_; }
+
+ private:
+  struct Node {
+    std::string text;
+    std::vector<Error> causes;
+    std::shared_ptr<const void> payload;
+    std::type_index type = std::type_index(typeid(void));
+  };
+  explicit Error(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
+  std::shared_ptr<const Node> node_;
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+using Status = std::expected<void, Error>;
+
+// prefix + ": " + cause text, keeping the cause reachable.
+Error wrap(const Error& cause, std::string_view prefix);
+
+template <class... Args>
+Error errorf(fmt::format_string<Args...> format, Args&&... args) {
+  return Error(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// Shorthands for returning failures from functions that return Result<T> or Status.
+inline std::unexpected<Error> fail(Error e) { return std::unexpected<Error>(std::move(e)); }
+inline std::unexpected<Error> fail(std::string text) { return std::unexpected<Error>(Error(std::move(text))); }
+template <class... Args>
+std::unexpected<Error> failf(fmt::format_string<Args...> format, Args&&... args) {
+  return std::unexpected<Error>(Error(fmt::format(format, std::forward<Args>(args)...)));
+}
+
+// Depth-first walk in wrapping order, the error itself first.
+template <class Visit>
+bool anyInChain(const Error& err, Visit&& visit) {
+  if (visit(err)) return true;
+  for (const auto& c : err.causes())
+    if (anyInChain(c, visit)) return true;
+  return false;
+}
+
+// The first payload of type T anywhere in the chain, or nullptr.
+template <class T>
+const T* find(const Error& err) {
+  const T* found = nullptr;
+  anyInChain(err, [&](const Error& e) {
+    found = e.payload<T>();
+    return found != nullptr;
+  });
+  return found;
+}
+
+// Whether `sentinel` (by identity) is anywhere in the chain.
+bool is(const Error& err, const Error& sentinel);
+
+}  // namespace ferno
