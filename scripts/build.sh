@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs the dependencies and builds vorn into build/ (or build-sanitize/ with --sanitize).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+dir="$root/build"
+extra=(-DVORN_WERROR=ON)
+if [ "${1:-}" = "--sanitize" ]; then
+  dir="$root/build-sanitize"
+  extra+=(-DVORN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+fi
+cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
+cmake --build "$dir" -j"$(nproc)"
