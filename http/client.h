@@ -1,0 +1,80 @@
+#pragma once
+// One HTTP exchange with the API: base URL, request building, the client with its transport stack
+// (debug over retry over the base connection), and the logical exchange with the one-time credential
+// refresh after a 401.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "http/body.h"
+#include "http/client_options.h"
+#include "http/context.h"
+#include "http/header.h"
+#include "http/request.h"
+#include "support/error.h"
+
+namespace ferno::http {
+
+// A successful response (status 200 to 299).
+struct RawResult {
+  std::string Body;
+  int StatusCode = 0;
+  ferno::http::Header Header;
+};
+
+// "https://" + host unless it begins with "http://" or "https://", trailing slashes removed;
+// "empty hostname" for a blank host.
+Result<std::string> BaseURL(std::string_view host);
+
+// The request with credential, Accept, User-Agent, Content-Type and then the extra headers.
+Result<Request> newRequest(const Context& ctx, std::string_view method, std::string_view url,
+                           const std::optional<std::string>& bytes, std::string_view contentType,
+                           const ClientOptions& options);
+
+struct ResolvedRequest {
+  Request request;
+  std::optional<std::string> body;  // the encoded body (also in request.body)
+  std::string contentType;
+};
+
+// BaseURL + encodeRequestBody + newRequest: the request exactly as a real call would send it.
+Result<ResolvedRequest> resolveRequest(const Context& ctx, std::string_view host, std::string_view method,
+                                       std::string_view path, const RequestBody& body,
+                                       const ClientOptions& options);
+
+// A client: a transport stack plus the time limit of one call and the redirect rule.
+class Client {
+ public:
+  Client(std::shared_ptr<Transport> transport, std::chrono::nanoseconds timeout,
+         std::vector<std::string> credentialHeaders);
+  // Sends the request, following up to maxRedirects redirects; the time limit covers everything.
+  Result<Response> Do(const Request& request) const;
+
+  static constexpr int maxRedirects = 10;
+  const std::shared_ptr<Transport>& transport() const { return transport_; }
+  std::chrono::nanoseconds timeout() const { return timeout_; }
+
+ private:
+  std::shared_ptr<Transport> transport_;
+  std::chrono::nanoseconds timeout_;
+  std::vector<std::string> credentialHeaders_;
+};
+
+Client HTTPClient(const ClientOptions& options);
+
+// One client call without the refresh: RawResult for 2xx, an HTTPError for any other status.
+Result<RawResult> doRawFullOnce(const Request& request, const ClientOptions& options);
+
+// One logical exchange with the refresh after a 401.
+Result<RawResult> DoRawFull(const Context& ctx, std::string_view host, std::string_view method,
+                            std::string_view path, const RequestBody& body, const ClientOptions& options);
+
+// As DoRawFull, returning only the body. On an HTTP error status the error is returned and, when
+// `errorBody` is given, the error's body is stored there.
+Result<std::string> DoRaw(const Context& ctx, std::string_view host, std::string_view method,
+                          std::string_view path, const RequestBody& body, const ClientOptions& options,
+                          std::string* errorBody = nullptr);
+
+}  // namespace ferno::http

@@ -1,0 +1,41 @@
+#pragma once
+// The settings of one exchange, passed by value.
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "http/authenticator.h"
+#include "http/context.h"
+#include "http/request.h"
+#include "support/error.h"
+
+namespace ferno::http {
+
+// Called at most once, after a 401 answer, for a fresh credential.
+using RefreshAuthFunc = std::function<Result<std::shared_ptr<const Authenticator>>(const Context&)>;
+// Waits between retry attempts; tests pass one that only records the waits.
+using SleepFunc = std::function<void(std::chrono::nanoseconds)>;
+
+struct ClientOptions {
+  std::shared_ptr<const Authenticator> Auth;  // may be absent
+  RefreshAuthFunc RefreshAuth;                 // may be absent
+  // Base connection layer; absent: a fresh curl transport per call.
+  std::shared_ptr<ferno::http::Transport> Transport;
+  bool Insecure = false;  // skip TLS verification (only for the built-in base transport)
+  std::chrono::nanoseconds Timeout{0};  // limit of one client call; 0 means 30 seconds
+  std::map<std::string, std::string> Headers;  // extra headers, set last (override the standard ones)
+  bool Debug = false;                          // trace exchanges and retries
+  int Retries = 0;  // 0: up to 3 retries of safe methods; > 0: that many for every method; < 0: none
+  std::string UserAgent;  // empty: no User-Agent header
+  std::string Accept;     // empty: "application/json"
+
+  // Where the trace and the retry lines go; nullptr means standard error.
+  std::ostream* DebugOut = nullptr;
+  // The wait between retry attempts; absent means the thread sleeps. Nothing in the program sets it.
+  SleepFunc Sleep;
+};
+
+}  // namespace ferno::http

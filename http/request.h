@@ -1,0 +1,39 @@
+#pragma once
+// The request and response records that travel through the transport stack, and the Transport
+// interface every layer (debug, retry, base connection) implements.
+#include <optional>
+#include <string>
+
+#include "http/context.h"
+#include "http/header.h"
+#include "support/error.h"
+
+namespace ferno::http {
+
+struct Request {
+  Context ctx;
+  std::string method;
+  std::string url;  // full URL text including the query string
+  Header header;
+  // Absent: no body. Bodies are held as bytes, so a retry or a redirect can send them again.
+  std::optional<std::string> body;
+};
+
+struct Response {
+  int statusCode = 0;
+  std::string status;  // code and reason phrase, "200 OK"
+  Header header;
+  std::string body;  // read whole
+  // Set when the status line and headers arrived but reading the body failed; `body` then holds
+  // what arrived.
+  std::optional<Error> bodyError;
+};
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // One exchange. An error means no response (connection, TLS, time limit, cancelled context).
+  virtual Result<Response> roundTrip(const Request& request) = 0;
+};
+
+}  // namespace ferno::http
