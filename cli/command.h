@@ -1,0 +1,218 @@
+#pragma once
+// A node of the command tree: name line, help texts, flags, children and a run step. The root is
+// executed with an argument list; it finds the command the words name, parses the flags, checks
+// arguments and required flags, and runs the step (or prints help).
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/context.h"
+#include "cli/flags.h"
+#include "support/error.h"
+
+namespace ferno::cli {
+
+class Command;
+
+// A run step: the command that runs and its positional arguments (flags already parsed).
+using RunFunc = std::function<Status(Command& cmd, const std::vector<std::string>& args)>;
+// Checks the positional arguments before the run step (see cli/args.h for the standard ones).
+using ArgsValidator = std::function<Status(Command& cmd, const std::vector<std::string>& args)>;
+
+// A heading in the parent's help under which its children with this id are listed.
+struct CommandGroup {
+  std::string id;
+  std::string title;  // shown as the heading, e.g. "Modules:"
+};
+
+// What executeC reports: the command that was found (nullptr when none could be) and the outcome.
+struct Execution {
+  Command* command = nullptr;
+  Status status;
+};
+
+class Command {
+ public:
+  explicit Command(std::string use = {}, std::string shortHelp = {});
+  ~Command();
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+
+  // --- Description. Setters return the command for chaining.
+  // The name line: "show <path...>"; its first word is the name.
+  Command& setUse(std::string use);
+  const std::string& use() const { return use_; }
+  std::string name() const;
+  Command& setAliases(std::vector<std::string> aliases);
+  const std::vector<std::string>& aliases() const { return aliases_; }
+  // Whether `word` is this command's name or one of its aliases.
+  bool isNamed(std::string_view word) const;
+  Command& setShort(std::string text);
+  const std::string& shortHelp() const { return short_; }
+  Command& setLong(std::string text);
+  const std::string& longHelp() const { return long_; }
+  Command& setExample(std::string text);
+  const std::string& example() const { return example_; }
+  Command& setHidden(bool hidden = true);
+  bool hidden() const { return hidden_; }
+  // Running a deprecated command prints `Command "x" is deprecated, <message>` to err().
+  Command& setDeprecated(std::string message);
+  const std::string& deprecated() const { return deprecated_; }
+  Command& setGroupId(std::string id);
+  const std::string& groupId() const { return groupId_; }
+  Command& setAnnotation(std::string key, std::string value);
+  std::map<std::string, std::string>& annotations() { return annotations_; }
+  const std::map<std::string, std::string>& annotations() const { return annotations_; }
+  // With a version, the command gets -v/--version ("version for <name>") printing the template.
+  Command& setVersion(std::string version);
+  const std::string& version() const { return version_; }
+  // Supports {{.Use}}, {{.Name}}, {{.CommandPath}}, {{.Short}} and {{.Version}}; default
+  // "{{.Name}} version {{.Version}}\n".
+  Command& setVersionTemplate(std::string tmpl);
+  std::string versionText() const;
+
+  // --- Behaviour.
+  Command& setRun(RunFunc run);
+  bool runnable() const { return static_cast<bool>(run_); }
+  // Runs before the run step of this command and of its descendants; the nearest one wins.
+  Command& setPersistentPreRun(RunFunc hook);
+  Command& setArgsValidator(ArgsValidator validator);
+  // Completion of positional arguments: a function, or a fixed list.
+  Command& setArgsCompletion(CompletionFunc fn);
+  const CompletionFunc& argsCompletion() const { return argsCompletion_; }
+  Command& setValidArgs(std::vector<std::string> values);
+  const std::vector<std::string>& validArgs() const { return validArgs_; }
+  // A failing command prints no usage text when this or an ancestor silences usage.
+  Command& setSilenceUsage(bool silence = true);
+  bool silenceUsage() const { return silenceUsage_; }
+  // The framework prints no "Error: ..." line when this or an ancestor silences errors.
+  Command& setSilenceErrors(bool silence = true);
+  bool silenceErrors() const { return silenceErrors_; }
+  // Every word after the command path goes to the run step as an argument, flags included.
+  Command& setDisableFlagParsing(bool disable = true);
+  bool disableFlagParsing() const { return disableFlagParsing_; }
+
+  // --- Tree.
+  // Takes ownership; returns the added child.
+  Command& addCommand(std::unique_ptr<Command> child);
+  // Detaches a child and hands it back (nullptr when `child` is not a child of this command).
+  std::unique_ptr<Command> removeCommand(const Command& child);
+  Command* parent() const { return parent_; }
+  Command& root();
+  const Command& root() const;
+  // Children sorted by name.
+  std::vector<Command*> commands() const;
+  bool hasSubCommands() const { return !children_.empty(); }
+  // The child whose name or alias is `word`, or nullptr.
+  Command* findChild(std::string_view word) const;
+  // Follows `path` (names or aliases) down from this command; nullptr when a word does not resolve.
+  Command* findCommand(const std::vector<std::string>& path);
+  // Names from the root down, separated by blanks: "vorn keys get-key".
+  std::string commandPath() const;
+  // The parent's path and this command's name line, plus " [flags]" when it has flags.
+  std::string useLine() const;
+  // Whether the command shows up in help listings: not hidden, not deprecated, and runnable or
+  // with such a child of its own.
+  bool isAvailable() const;
+
+  Command& addGroup(std::string id, std::string title);
+  const std::vector<CommandGroup>& groups() const { return groups_; }
+  bool hasGroup(std::string_view id) const;
+
+  // --- Flags.
+  // Flags of this command only.
+  FlagSet& flags() { return flags_; }
+  const FlagSet& flags() const { return flags_; }
+  // Flags of this command that all its descendants inherit.
+  FlagSet& persistentFlags() { return persistentFlags_; }
+  const FlagSet& persistentFlags() const { return persistentFlags_; }
+  // Looks in the local flags, the own persistent flags, then the persistent flags of each ancestor.
+  Flag* lookupFlag(std::string_view name) const;
+  Flag* lookupShorthand(char shorthand) const;
+  bool flagChanged(std::string_view name) const;
+  // Own local and persistent flags ("Flags:" in help).
+  std::vector<Flag*> localFlags() const;
+  // Persistent flags of the ancestors not shadowed by a nearer flag ("Global Flags:" in help).
+  std::vector<Flag*> inheritedFlags() const;
+  // All flags the command accepts.
+  std::vector<Flag*> allFlags() const;
+  // Every flag back to its default, here and below (for running one tree more than once).
+  void resetFlags();
+
+  // --- Input and output. Unset streams are taken from the parent; the root defaults to the
+  // process streams. The references must outlive the command.
+  Command& setArgs(std::vector<std::string> args);
+  const std::vector<std::string>& args() const { return args_; }
+  Command& setOut(std::ostream& out);
+  Command& setErr(std::ostream& err);
+  Command& setIn(std::istream& in);
+  std::ostream& out() const;
+  std::ostream& err() const;
+  std::istream& in() const;
+
+  // The cancellation context: the nearest one set on this command or an ancestor, else the root's
+  // background context.
+  Command& setContext(Context ctx);
+  const Context& context() const;
+
+  // --- Execution. Called on any command, these run the whole tree from its root with the root's
+  // argument list. The status is the parse error, the argument or required-flag error, or the run
+  // step's error; printing help or the version is success.
+  Status execute();
+  Execution executeC();
+
+  // --- Help.
+  // Long (or short) text, a blank line, then the usage text.
+  std::string helpString();
+  // "Usage:" and the sections after it.
+  std::string usageString();
+
+ private:
+  friend struct ExecuteAccess;
+
+  std::string use_;
+  std::vector<std::string> aliases_;
+  std::string short_;
+  std::string long_;
+  std::string example_;
+  bool hidden_ = false;
+  std::string deprecated_;
+  std::string groupId_;
+  std::map<std::string, std::string> annotations_;
+  std::string version_;
+  std::string versionTemplate_;
+
+  RunFunc run_;
+  RunFunc persistentPreRun_;
+  ArgsValidator argsValidator_;
+  CompletionFunc argsCompletion_;
+  std::vector<std::string> validArgs_;
+  bool silenceUsage_ = false;
+  bool silenceErrors_ = false;
+  bool disableFlagParsing_ = false;
+
+  Command* parent_ = nullptr;
+  std::vector<std::unique_ptr<Command>> children_;
+  std::vector<CommandGroup> groups_;
+
+  FlagSet flags_;
+  FlagSet persistentFlags_;
+
+  std::vector<std::string> args_;
+  std::ostream* out_ = nullptr;
+  std::ostream* err_ = nullptr;
+  std::istream* in_ = nullptr;
+  Context context_;
+  bool contextSet_ = false;
+};
+
+// A new command owned by the caller until added to a parent.
+inline std::unique_ptr<Command> newCommand(std::string use, std::string shortHelp = {}) {
+  return std::make_unique<Command>(std::move(use), std::move(shortHelp));
+}
+
+}  // namespace ferno::cli
