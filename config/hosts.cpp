@@ -1,0 +1,66 @@
+#include "config/hosts.h"
+
+#include <filesystem>
+
+#include "config/file_ops.h"
+#include "config/hosts_format.h"
+#include "config/text_fallback.h"
+
+namespace ferno::config {
+
+std::string NormalizeHostname(std::string_view name) {
+  std::string_view s = text::trimSpace(name);
+  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
+  if (s.starts_with("http://")) return std::string(s);
+  if (s.starts_with("https://")) s.remove_prefix(8);
+  return std::string(s);
+}
+
+Result<Hosts> LoadHosts() {
+  auto path = hostsPath();
+  if (!path) return fail(path.error());
+  return loadHostsAt(*path);
+}
+
+Result<Hosts> loadHostsAt(const std::string& path) {
+  Hosts hosts(path);
+  auto data = readFileIfExists(path);
+  if (!data) return fail(data.error());
+  if (!*data) return hosts;
+
+  auto parsed = parseHosts(**data);
+  if (!parsed) return fail(wrap(parsed.error(), "parse " + path));
+  for (auto& [key, entry] : *parsed) {
+    std::string normalized = NormalizeHostname(key);
+    // A key already in normalised form always wins over spellings that only normalise to it.
+    if (hosts.entries_.contains(normalized) && key != normalized) continue;
+    hosts.entries_[normalized] = std::move(entry);
+  }
+  return hosts;
+}
+
+std::optional<HostEntry> Hosts::Get(std::string_view name) const {
+  auto it = entries_.find(NormalizeHostname(name));
+  if (it == entries_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Hosts::Set(std::string_view name, HostEntry entry) { entries_[NormalizeHostname(name)] = std::move(entry); }
+
+bool Hosts::Delete(std::string_view name) { return entries_.erase(NormalizeHostname(name)) > 0; }
+
+std::vector<std::string> Hosts::Names() const {
+  std::vector<std::string> names;
+  names.reserve(entries_.size());
+  for (const auto& [name, entry] : entries_) names.push_back(name);
+  return names;
+}
+
+Status Hosts::Save() const {
+  const auto dir = std::filesystem::path(path_).parent_path();
+  if (!dir.empty())
+    if (auto s = makeDirs(dir.string(), 0700); !s) return s;
+  return replaceFileAtomically(path_, serializeHosts(entries_), 0600);
+}
+
+}  // namespace ferno::config

@@ -1,0 +1,69 @@
+#pragma once
+// The per-user hosts file: one stored credential per API host, keyed by normalised host name.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/error.h"
+
+namespace ferno::config {
+
+// One host's stored credential. Empty, zero and false fields are not written to the file.
+struct HostEntry {
+  std::string AuthType;  // "bearer", "apikey" or "basic"; empty reads as bearer
+  std::string LoginType;
+  std::string LoginProvider;
+  std::string User;
+  std::string OAuthToken;
+  std::string OAuthRefreshToken;
+  std::int64_t OAuthExpiresAt = 0;  // seconds since 1970-01-01 UTC; 0: no expiry recorded
+  std::string APIKey;
+  std::string APIKeyHeader;  // empty: "X-API-Key"
+  std::string BasicUser;
+  std::string BasicPassword;
+  bool Insecure = false;
+
+  bool operator==(const HostEntry&) const = default;
+};
+
+// Trims white space and trailing "/", and drops a leading "https://" (the default scheme); an
+// "http://" prefix is kept. Port, path and letter case are left as they are.
+std::string NormalizeHostname(std::string_view name);
+
+// The configuration directory of the active manifest's program: the variable named by
+// config_dir_env, else $XDG_CONFIG_HOME/<config_dir>, else $HOME/.config/<config_dir>.
+Result<std::string> configDir();
+// configDir() joined with "hosts.yml".
+Result<std::string> hostsPath();
+
+class Hosts;
+Result<Hosts> LoadHosts();
+// Loads the hosts file at an explicit path (LoadHosts uses hostsPath()).
+Result<Hosts> loadHostsAt(const std::string& path);
+
+// The loaded hosts file. Get, Set, Delete and Names work in memory; only Save writes.
+class Hosts {
+ public:
+  std::optional<HostEntry> Get(std::string_view name) const;
+  void Set(std::string_view name, HostEntry entry);
+  bool Delete(std::string_view name);
+  // All stored names, ascending by bytes.
+  std::vector<std::string> Names() const;
+  // Rewrites the whole file: directory 0700, file 0600, replaced atomically.
+  Status Save() const;
+
+  const std::string& path() const { return path_; }
+  const std::map<std::string, HostEntry>& entries() const { return entries_; }
+
+ private:
+  friend Result<Hosts> loadHostsAt(const std::string& path);
+  explicit Hosts(std::string path) : path_(std::move(path)) {}
+
+  std::map<std::string, HostEntry> entries_;
+  std::string path_;
+};
+
+}  // namespace ferno::config

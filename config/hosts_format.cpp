@@ -1,0 +1,83 @@
+#include "config/hosts_format.h"
+
+#include <exception>
+
+#include <fmt/format.h>
+#include <yaml-cpp/yaml.h>
+
+#include "config/yaml_decode.h"
+#include "config/yaml_scalar.h"
+
+namespace ferno::config {
+namespace {
+
+using namespace yamldecode;
+
+void addString(std::string& out, std::string_view key, const std::string& value) {
+  if (value.empty()) return;
+  out.append("    ").append(key).append(": ").append(yamlScalar(value)).append("\n");
+}
+
+std::string entryBody(const HostEntry& e) {
+  std::string out;
+  addString(out, "auth_type", e.AuthType);
+  addString(out, "login_type", e.LoginType);
+  addString(out, "login_provider", e.LoginProvider);
+  addString(out, "user", e.User);
+  addString(out, "oauth_token", e.OAuthToken);
+  addString(out, "oauth_refresh_token", e.OAuthRefreshToken);
+  if (e.OAuthExpiresAt != 0) out += fmt::format("    oauth_expires_at: {}\n", e.OAuthExpiresAt);
+  addString(out, "api_key", e.APIKey);
+  addString(out, "api_key_header", e.APIKeyHeader);
+  addString(out, "basic_user", e.BasicUser);
+  addString(out, "basic_password", e.BasicPassword);
+  if (e.Insecure) out += "    insecure: true\n";
+  return out;
+}
+
+HostEntry decodeEntry(const YAML::Node& n) {
+  requireMapping(n, "HostEntry");
+  HostEntry e;
+  e.AuthType = readString(field(n, "auth_type"));
+  e.LoginType = readString(field(n, "login_type"));
+  e.LoginProvider = readString(field(n, "login_provider"));
+  e.User = readString(field(n, "user"));
+  e.OAuthToken = readString(field(n, "oauth_token"));
+  e.OAuthRefreshToken = readString(field(n, "oauth_refresh_token"));
+  e.OAuthExpiresAt = readInt64(field(n, "oauth_expires_at"));
+  e.APIKey = readString(field(n, "api_key"));
+  e.APIKeyHeader = readString(field(n, "api_key_header"));
+  e.BasicUser = readString(field(n, "basic_user"));
+  e.BasicPassword = readString(field(n, "basic_password"));
+  e.Insecure = readBool(field(n, "insecure"));
+  return e;
+}
+
+}  // namespace
+
+std::string serializeHosts(const std::map<std::string, HostEntry>& entries) {
+  if (entries.empty()) return "{}\n";
+  std::string out;
+  for (const auto& [name, entry] : entries) {
+    std::string body = entryBody(entry);
+    out += yamlScalar(name);
+    if (body.empty()) out += ": {}\n";
+    else out.append(":\n").append(body);
+  }
+  return out;
+}
+
+Result<std::vector<std::pair<std::string, HostEntry>>> parseHosts(std::string_view text) {
+  try {
+    YAML::Node root = YAML::Load(std::string(text));
+    requireMapping(root, "map[string]HostEntry");
+    std::vector<std::pair<std::string, HostEntry>> out;
+    if (absent(root)) return out;
+    for (const auto& kv : root) out.emplace_back(readString(kv.first), decodeEntry(kv.second));
+    return out;
+  } catch (const std::exception& e) {
+    return fail(yamlErrorText(e));
+  }
+}
+
+}  // namespace ferno::config

@@ -1,0 +1,133 @@
+#pragma once
+// The CLI manifest: which program this is, where its configuration lives, how it authenticates,
+// and the optional update, skill and workflow sections. Produced only by Load.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/error.h"
+
+namespace ferno::config {
+
+struct CLIInfo {
+  std::string Name;
+  std::string Short;
+  std::string ConfigDir;     // default: Name
+  std::string ConfigDirEnv;  // default: upper-cased Name + "_CONFIG_DIR"
+  std::string HostEnv;       // default: upper-cased Name + "_HOST"
+  std::string CommandPath;   // "auto" (default), "flat" or "namespaced"
+};
+
+struct AuthValidateDisplay {
+  std::string UsernameField;
+  std::string FallbackField;
+};
+
+struct AuthValidateAssert {
+  std::string Field;
+  bool NonEmpty = false;
+};
+
+struct AuthValidate {
+  std::string Method;
+  std::string Path;
+  AuthValidateDisplay Display;
+  std::optional<AuthValidateAssert> Assert;
+};
+
+struct AuthLogin {
+  std::string Type;  // always "oauth_device" after Load
+  std::string StartPath;
+  std::string TokenPath;
+  std::string RefreshPath;  // optional
+};
+
+struct AuthInfo {
+  std::string DefaultType;  // "", "bearer", "apikey", "basic" or "oauth"
+  std::string APIKeyHeader;
+  std::optional<AuthValidate> Validate;
+  std::optional<AuthLogin> Login;
+};
+
+struct GitHubUpdate {
+  std::string Owner;
+  std::string Repo;
+  std::string Asset;
+};
+
+struct UpdateInfo {
+  std::optional<GitHubUpdate> GitHub;
+};
+
+struct SkillInfo {
+  bool Bundle = false;
+};
+
+struct WorkflowInput {
+  std::string Name;
+  std::string Flag;
+  std::string Type;
+  std::string Help;
+  bool Required = false;
+  std::string Default;
+  std::vector<std::string> Enum;
+  std::string Format;
+  bool Deprecated = false;
+};
+
+struct WorkflowStep {
+  std::string ID;
+  std::string Uses;
+  std::map<std::string, std::string> Params;
+  std::map<std::string, std::string> Set;
+  std::map<std::string, std::string> SetStr;
+};
+
+struct WorkflowOutput {
+  std::string From;
+  std::string ListPath;
+  std::vector<std::string> DefaultColumns;
+  std::string ResponseMediaType;
+};
+
+struct WorkflowCommand {
+  std::string Use;
+  std::vector<std::string> Aliases;
+  std::string Short;
+  std::string Long;
+  std::string Example;
+  bool Hidden = false;
+  bool Deprecated = false;
+  std::vector<WorkflowInput> Inputs;
+  std::vector<WorkflowStep> Steps;
+  WorkflowOutput Output;
+};
+
+struct WorkflowInfo {
+  std::int64_t Version = 0;
+  std::vector<WorkflowCommand> Commands;
+};
+
+struct Manifest {
+  CLIInfo CLI;
+  AuthInfo Auth;
+  UpdateInfo Update;
+  SkillInfo Skill;
+  WorkflowInfo Workflow;
+};
+
+// Parses, checks, normalises and fills the defaults of a manifest document. The first failing
+// check is returned and no manifest is produced. The result is shared so that Bind can hold it.
+Result<std::shared_ptr<Manifest>> Load(std::string_view bytes);
+
+// Checks and normalises the workflow section in place.
+Status normalizeWorkflow(WorkflowInfo& info);
+
+// The flag name of a workflow input: every "_" and "." replaced by "-".
+std::string workflowInputFlag(std::string_view name);
+
+}  // namespace ferno::config
