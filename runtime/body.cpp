@@ -1,0 +1,138 @@
+#include "runtime/body.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <istream>
+#include <iterator>
+#include <unistd.h>
+
+#include "runtime/body_json.h"
+#include "support/quote.h"
+
+namespace ferno::runtime {
+namespace {
+
+// The system's reason for errno, starting in lower case as library messages do.
+std::string errnoText(int code) {
+  std::string text = std::strerror(code);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+Result<std::string> readFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failf("open {}: {}", path, errnoText(errno));
+  std::string out;
+  char buf[65536];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int code = errno;
+      ::close(fd);
+      return failf("read {}: {}", path, errnoText(code));
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+bool isBlank(std::string_view s) {
+  for (char c : s)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') return false;
+  return true;
+}
+
+// Applies every --set entry (inferred values), then every --set-str entry (texts), each key under
+// `prefix` when that is not empty.
+Status applySets(rapidjson::Document& doc, std::string_view prefix, const std::vector<std::string>& sets,
+                 const std::vector<std::string>& setStrs) {
+  auto& allocator = doc.GetAllocator();
+  auto apply = [&](const std::string& raw, std::string_view flagName, bool infer) -> Status {
+    auto entry = parseSet(raw, flagName);
+    if (!entry) return fail(entry.error());
+    rapidjson::Value value =
+        infer ? inferValue(entry->value, allocator)
+              : rapidjson::Value(entry->value.data(), static_cast<rapidjson::SizeType>(entry->value.size()), allocator);
+    std::string key = prefix.empty() ? entry->key : std::string(prefix) + "." + entry->key;
+    return setNestedPath(doc, key, std::move(value), allocator);
+  };
+  for (const auto& s : sets)
+    if (auto st = apply(s, "--set", true); !st) return st;
+  for (const auto& s : setStrs)
+    if (auto st = apply(s, "--set-str", false); !st) return st;
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> ReadBody(std::string_view path, std::istream& in) {
+  if (path == "-") {
+    std::string out(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) return fail("read standard input: input/output error");
+    return out;
+  }
+  return readFile(std::string(path));
+}
+
+Result<SetEntry> parseSet(std::string_view entry, std::string_view flagName) {
+  auto eq = entry.find('=');
+  if (eq == std::string_view::npos) return failf("invalid {} {} (expected key=value)", flagName, quote(entry));
+  if (eq == 0) return failf("invalid {} {} (empty key)", flagName, quote(entry));
+  return SetEntry{std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1))};
+}
+
+rapidjson::Value inferValue(std::string_view text, JSONAllocator& allocator) {
+  if (text == "null") return rapidjson::Value();
+  if (text == "true") return rapidjson::Value(true);
+  if (text == "false") return rapidjson::Value(false);
+  if (text == "[]") return rapidjson::Value(rapidjson::kArrayType);
+  int64_t i = 0;
+  if (parseInt64Text(text, i) == ParseOutcome::Ok) return rapidjson::Value(i);
+  double d = 0;
+  if (parseFloat64Text(text, d) == ParseOutcome::Ok) return rapidjson::Value(d);
+  return rapidjson::Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+}
+
+Result<std::string> buildBodyFromSet(const std::vector<std::string>& sets, const std::vector<std::string>& setStrs) {
+  rapidjson::Document doc(rapidjson::kObjectType);
+  if (auto st = applySets(doc, "", sets, setStrs); !st) return fail(st.error());
+  return encodeBodyJSON(doc);
+}
+
+Result<std::string> buildEnvelopeBody(std::string_view bodyTemplate, std::string_view mergePath,
+                                      const std::map<std::string, OperationValue>& variables,
+                                      const std::vector<std::string>& sets,
+                                      const std::vector<std::string>& setStrs, std::string_view file,
+                                      bool fileGiven) {
+  auto decoded = decodeBodyJSON(bodyTemplate);
+  if (decoded && !decoded->IsObject()) decoded = fail("the template is not a JSON object");
+  if (!decoded) return fail(wrap(decoded.error(), "invalid request body template"));
+  rapidjson::Document& doc = *decoded;
+  auto& allocator = doc.GetAllocator();
+
+  if (fileGiven) {
+    if (mergePath.empty()) return fail("--file is not supported for this command's body template");
+    rapidjson::Value fileValue;  // a blank file stands for null
+    if (!isBlank(file)) {
+      auto parsed = decodeBodyJSON(file);
+      if (!parsed) return fail(wrap(parsed.error(), "invalid --file JSON"));
+      fileValue.CopyFrom(*parsed, allocator);
+    }
+    if (auto st = setNestedPath(doc, mergePath, std::move(fileValue), allocator); !st) return fail(st.error());
+  }
+
+  for (const auto& [name, value] : variables) {
+    std::string key = mergePath.empty() ? name : std::string(mergePath) + "." + name;
+    if (auto st = setNestedPath(doc, key, toJSONValue(value, allocator), allocator); !st) return fail(st.error());
+  }
+
+  if (auto st = applySets(doc, mergePath, sets, setStrs); !st) return fail(st.error());
+  return encodeBodyJSON(doc);
+}
+
+}  // namespace ferno::runtime

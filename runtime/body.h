@@ -1,0 +1,45 @@
+#pragma once
+// Request bodies from the command line: a whole file (or standard input), `--set`/`--set-str`
+// entries with dotted paths, and fixed JSON envelopes that the user's fields are merged into.
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "runtime/nested_path.h"
+#include "runtime/operation_value.h"
+#include "support/error.h"
+
+namespace ferno::runtime {
+
+// "-" reads `in` (the command's standard input) to its end; any other path names a file read whole.
+Result<std::string> ReadBody(std::string_view path, std::istream& in);
+
+struct SetEntry {
+  std::string key;
+  std::string value;
+};
+
+// Splits "key=value" at the first "="; `flagName` ("--set" or "--set-str") only serves the messages.
+Result<SetEntry> parseSet(std::string_view entry, std::string_view flagName);
+
+// null, true/false, [] (empty array), a 64-bit integer, a float, else the text itself.
+rapidjson::Value inferValue(std::string_view text, JSONAllocator& allocator);
+
+// A compact JSON object built from the entries: every --set (inferred types) in order, then every
+// --set-str (texts) in order.
+Result<std::string> buildBodyFromSet(const std::vector<std::string>& sets,
+                                     const std::vector<std::string>& setStrs);
+
+// The template object with the file's JSON, the variables and the set entries written into it (under
+// `mergePath` when it is not empty).
+Result<std::string> buildEnvelopeBody(std::string_view bodyTemplate, std::string_view mergePath,
+                                      const std::map<std::string, OperationValue>& variables,
+                                      const std::vector<std::string>& sets,
+                                      const std::vector<std::string>& setStrs, std::string_view file,
+                                      bool fileGiven);
+
+}  // namespace ferno::runtime

@@ -1,0 +1,26 @@
+#pragma once
+// JSON for request bodies: decoding a document and encoding body bytes.
+#include <string>
+#include <string_view>
+
+#include <rapidjson/document.h>
+
+#include "runtime/nested_path.h"
+#include "runtime/operation_value.h"
+#include "support/error.h"
+
+namespace ferno::runtime {
+
+// Exactly one JSON document, white space around it allowed. Integers keep their exact value, so a
+// file's identifiers pass into an envelope unchanged.
+Result<rapidjson::Document> decodeBodyJSON(std::string_view text);
+
+// Compact JSON: object members in ascending byte order (the last of duplicate names wins), <, > and &
+// escaped, integers as integers, floats in their shortest round-trip form. NaN and infinities cannot
+// be encoded and fail with "unsupported value: NaN" (or +Inf, -Inf).
+Result<std::string> encodeBodyJSON(const rapidjson::Value& value);
+
+// A typed parameter value as JSON: lists as arrays, no value as null.
+rapidjson::Value toJSONValue(const OperationValue& value, JSONAllocator& allocator);
+
+}  // namespace ferno::runtime

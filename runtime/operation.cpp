@@ -1,0 +1,282 @@
+#include "runtime/operation.h"
+
+#include <algorithm>
+
+#include "http/client.h"
+#include "runtime/body.h"
+#include "runtime/body_json.h"
+#include "runtime/nested_path.h"
+#include "support/quote.h"
+
+namespace ferno::runtime {
+namespace {
+
+constexpr int kDefaultPageLimit = 100;
+constexpr std::chrono::seconds kWaitLimit{300};
+
+bool isVariable(const ParamSpec& p) { return p.In == location::Variable; }
+
+std::string joinEnum(std::span<const std::string_view> members) {
+  std::string out;
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (i) out += ", ";
+    out += members[i];
+  }
+  return out;
+}
+
+template <class T>
+void addEach(std::vector<std::string>& pairs, const std::vector<T>& list) {
+  for (const auto& v : list) pairs.push_back(operationStringValue(OperationValue(T(v))));
+}
+
+// Query pairs of one value: a list adds one pair per element, anything else replaces the pairs of the
+// name. Floats and non-text lists use the same text form as header and form values.
+void setQueryValue(http::FormValues& query, const std::string& name, const OperationValue& value) {
+  auto& pairs = query[name];
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::vector<std::string>> || std::is_same_v<T, std::vector<int64_t>> ||
+                      std::is_same_v<T, std::vector<double>>) {
+          addEach(pairs, v);
+        } else if constexpr (std::is_same_v<T, std::vector<bool>>) {
+          for (bool b : v) pairs.push_back(b ? "true" : "false");
+        } else {
+          pairs.assign(1, operationStringValue(value));
+        }
+      },
+      value);
+  if (pairs.empty()) query.erase(name);
+}
+
+std::string trimSpace(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string withQuery(std::string path, const http::FormValues& query) {
+  if (query.empty()) return path;
+  return path + "?" + http::encodeForm(query);
+}
+
+}  // namespace
+
+bool supportsJSONBodyBuilder(std::string_view mediaType) {
+  std::string t = trimSpace(mediaType);
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (auto semi = t.find(';'); semi != std::string::npos) t.resize(semi);
+  t = trimSpace(t);
+  return t.empty() || t == "application/json" || (t.size() >= 5 && t.ends_with("+json"));
+}
+
+std::string escapePathSegment(std::string_view segment) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(segment.size());
+  for (char ch : segment) {
+    auto c = static_cast<unsigned char>(ch);
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    switch (c) {
+      case '-': case '_': case '.': case '~': case '$': case '&': case '+': case ':': case '=': case '@':
+        keep = true;
+        break;
+      default:
+        break;
+    }
+    if (keep) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 0xF]);
+    }
+  }
+  return out;
+}
+
+bool operationParamSupplied(const OperationInputs& inputs, const ParamSpec& param) {
+  if (!param.Default.empty()) return true;
+  if (inputs.Changed)
+    return inputs.Changed->contains(param.Name) || inputs.Changed->contains(param.Flag);
+  return inputs.Values.contains(param.Name) || inputs.Values.contains(param.Flag);
+}
+
+Result<std::optional<OperationValue>> operationValue(const OperationInputs& inputs, const ParamSpec& param) {
+  auto it = inputs.Values.find(param.Name);
+  if (it == inputs.Values.end()) it = inputs.Values.find(param.Flag);
+  if (it == inputs.Values.end()) {
+    if (param.Default.empty()) return std::optional<OperationValue>();
+    auto parsed = parseStringOperationValue(param.Default, param);
+    if (!parsed) return fail(parsed.error());
+    return std::optional<OperationValue>(std::move(*parsed));
+  }
+  auto coerced = coerceOperationValue(it->second, param);
+  if (!coerced) return fail(coerced.error());
+  return std::optional<OperationValue>(std::move(*coerced));
+}
+
+Status validateRequiredOperationParams(const OperationInputs& inputs, const CommandSpec& spec) {
+  for (const auto& p : spec.Params) {
+    if (!p.Required || !p.Default.empty()) continue;
+    // A body template variable may arrive through the body itself; it is checked after the body.
+    if (isVariable(p) && spec.RequestBody) continue;
+    if (!operationParamSupplied(inputs, p)) return failf("required param {} missing", quote(p.Name));
+  }
+  return {};
+}
+
+Status validateOperationEnums(const OperationInputs& inputs, const CommandSpec& spec) {
+  for (const auto& p : spec.Params) {
+    if (p.Enum.empty() || !operationParamSupplied(inputs, p)) continue;
+    auto value = operationValue(inputs, p);
+    if (!value) return fail(value.error());
+    std::string text = *value ? operationStringValue(**value) : std::string();
+    if (std::find(p.Enum.begin(), p.Enum.end(), text) == p.Enum.end())
+      return failf("invalid value {} for --{}: must be one of {}", quote(text), p.Flag, joinEnum(p.Enum));
+  }
+  return {};
+}
+
+Status validateRequiredVariableParams(const http::RequestBody& body, const CommandSpec& spec) {
+  if (!spec.RequestBody) return {};
+  std::vector<const ParamSpec*> required;
+  for (const auto& p : spec.Params)
+    if (isVariable(p) && p.Required && p.Default.empty()) required.push_back(&p);
+  if (required.empty()) return {};
+
+  const auto* raw = std::get_if<http::RawBody>(&body);
+  if (!raw || raw->bytes.empty()) return failf("required body field missing: {}", required.front()->Name);
+  auto doc = decodeBodyJSON(raw->bytes);
+  if (!doc) return fail(wrap(doc.error(), "validate request body"));
+  std::string_view mergePath = spec.RequestBody->MergePath;
+  for (const auto* p : required) {
+    std::string path = mergePath.empty() ? std::string(p->Name) : std::string(mergePath) + "." + std::string(p->Name);
+    const rapidjson::Value* field = getNestedPath(*doc, path);
+    if (!field || field->IsNull()) return failf("required body field missing: {}", p->Name);
+  }
+  return {};
+}
+
+Result<http::RequestBody> resolveOperationBody(const OperationInputs& inputs, const http::FormValues& form,
+                                               const std::map<std::string, OperationValue>& variables,
+                                               const CommandSpec& spec) {
+  if (!form.empty()) return http::RequestBody(form);
+  const auto* rb = spec.RequestBody;
+  if (!rb) return http::RequestBody();
+  if (!rb->Template.empty()) {
+    auto bytes = buildEnvelopeBody(rb->Template, rb->MergePath, variables, inputs.Sets, inputs.SetStrs, inputs.Body,
+                                   inputs.BodyGiven);
+    if (!bytes) return fail(bytes.error());
+    return http::RequestBody(http::RawBody{std::move(*bytes)});
+  }
+  bool json = supportsJSONBodyBuilder(rb->MediaType);
+  if (!inputs.Sets.empty() || !inputs.SetStrs.empty()) {
+    if (!json)
+      return failf("request body media type {} requires --file; --set and --set-str only support JSON request bodies",
+                   rb->MediaType);
+    auto bytes = buildBodyFromSet(inputs.Sets, inputs.SetStrs);
+    if (!bytes) return fail(bytes.error());
+    return http::RequestBody(http::RawBody{std::move(*bytes)});
+  }
+  if (inputs.BodyGiven) return http::RequestBody(http::RawBody{inputs.Body});
+  if (rb->Required) {
+    if (json) return fail("request body required: pass --file, --set, or --set-str");
+    return failf("request body media type {} requires --file", rb->MediaType);
+  }
+  return http::RequestBody();
+}
+
+Result<ResolvedOperationRequest> resolveOperationRequest(const OperationInputs& inputs, const CommandSpec& spec,
+                                                         const http::ClientOptions& client) {
+  if (auto st = validateRequiredOperationParams(inputs, spec); !st) return fail(st.error());
+  if (auto st = validateOperationEnums(inputs, spec); !st) return fail(st.error());
+
+  std::string path(spec.PathTpl);
+  http::FormValues query;
+  std::map<std::string, std::string> headers;
+  http::FormValues form;
+  std::map<std::string, OperationValue> variables;
+
+  for (const auto& p : spec.Params) {
+    std::string name(p.Name);
+    if (p.In == location::Path) {
+      auto value = operationValue(inputs, p);
+      if (!value) return fail(value.error());
+      if (!*value) continue;  // without a value the placeholder stays
+      std::string placeholder = "{" + name + "}";
+      if (auto at = path.find(placeholder); at != std::string::npos)
+        path.replace(at, placeholder.size(), escapePathSegment(operationStringValue(**value)));
+      continue;
+    }
+    if (!operationParamSupplied(inputs, p)) continue;
+    auto value = operationValue(inputs, p);
+    if (!value) return fail(value.error());
+    if (!*value) continue;
+    if (p.In == location::Header) {
+      headers[name] = operationStringValue(**value);
+    } else if (p.In == location::FormData) {
+      form[name] = {operationStringValue(**value)};
+    } else if (p.In == location::Variable) {
+      variables[name] = std::move(**value);
+    } else {
+      setQueryValue(query, name, **value);
+    }
+  }
+  path = withQuery(std::move(path), query);
+
+  auto body = resolveOperationBody(inputs, form, variables, spec);
+  if (!body) return fail(body.error());
+  if (auto st = validateRequiredVariableParams(*body, spec); !st) return fail(st.error());
+
+  bool hasBody = !std::holds_alternative<std::monostate>(*body);
+  if (hasBody && spec.RequestBody && !spec.RequestBody->MediaType.empty())
+    headers["Content-Type"] = std::string(spec.RequestBody->MediaType);
+
+  ResolvedOperationRequest out{std::move(path), std::move(*body), client};
+  out.client.Headers = std::move(headers);
+  if (!spec.Output.ResponseMediaType.empty()) out.client.Accept = std::string(spec.Output.ResponseMediaType);
+  return out;
+}
+
+Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationInputs& inputs,
+                                     const OperationOptions& options) {
+  const CommandSpec& spec = options.Spec;
+  auto resolved = resolveOperationRequest(inputs, spec, options.Client);
+  if (!resolved) return fail(resolved.error());
+  auto& [path, body, client] = *resolved;
+
+  if (options.DryRun) {
+    auto record = buildDryRunRequest(ctx, options.Host, path, body, spec, client);
+    if (!record) return fail(record.error());
+    return InvokeResult{{}, std::move(*record)};
+  }
+
+  if (options.All && spec.Output.Pagination) {
+    int limit = options.MaxPages == 0 ? kDefaultPageLimit : options.MaxPages;
+    auto merged = PaginateAll(ctx, options.Host, spec.Method, path, body, spec.Output.ListPath, limit, client,
+                              *spec.Output.Pagination);
+    if (!merged) return fail(merged.error());
+    return InvokeResult{std::move(*merged), nullptr};
+  }
+
+  if (options.Wait) {
+    auto first = http::DoRawFull(ctx, options.Host, spec.Method, path, body, client);
+    if (!first) return fail(first.error());
+    std::string location = first->Header.get("Location");
+    if (first->StatusCode == 202 && !location.empty()) {
+      auto done = PollUntilDone(ctx, options.Host, location, kWaitLimit, client);
+      if (!done) return fail(done.error());
+      return InvokeResult{std::move(*done), nullptr};
+    }
+    return InvokeResult{std::move(first->Body), nullptr};
+  }
+
+  auto bytes = http::DoRaw(ctx, options.Host, spec.Method, path, body, client);
+  if (!bytes) return fail(bytes.error());
+  return InvokeResult{std::move(*bytes), nullptr};
+}
+
+}  // namespace ferno::runtime

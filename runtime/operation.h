@@ -1,0 +1,87 @@
+#pragma once
+// Operation invocation: from an operation command's flag values to one finished request (or a
+// described one, all pages, or a followed long-running operation).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/body.h"
+#include "http/client_options.h"
+#include "http/context.h"
+#include "runtime/operation_modes.h"
+#include "runtime/operation_value.h"
+#include "runtime/spec.h"
+#include "support/error.h"
+
+namespace ferno::runtime {
+
+// The call record an operation command builds.
+struct OperationOptions {
+  CommandSpec Spec;
+  std::string Host;  // the resolved host name
+  http::ClientOptions Client;
+  bool DryRun = false;  // describe the request instead of sending it
+  bool All = false;     // fetch every page (only with a pagination hint)
+  int MaxPages = 0;     // page limit for All; 0 means 100
+  bool Wait = false;    // follow a 202 answer until the operation completes
+};
+
+// What the user supplied.
+struct OperationInputs {
+  // Keyed by ParamSpec::Name (a ParamSpec::Flag key is accepted too).
+  std::map<std::string, OperationInput, std::less<>> Values;
+  // Names and flag names of the parameters that count as supplied; absent: every entry of Values.
+  std::optional<std::set<std::string, std::less<>>> Changed;
+  std::string Body;  // content read from --file
+  bool BodyGiven = false;
+  std::vector<std::string> Sets;     // --set entries in command-line order
+  std::vector<std::string> SetStrs;  // --set-str entries in command-line order
+};
+
+// Exactly one of the two is meaningful: `dryRun` when the options asked for a dry run, else `body`.
+struct InvokeResult {
+  std::string body;
+  std::shared_ptr<const DryRunRequest> dryRun;
+};
+
+Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationInputs& inputs,
+                                     const OperationOptions& options);
+
+struct ResolvedOperationRequest {
+  std::string path;  // the filled template, with "?" and the encoded query when there is one
+  http::RequestBody body;
+  http::ClientOptions client;  // Headers replaced by the header parameters, Accept set
+};
+
+// Validation, path, query, headers, form fields, variables and body, in that order.
+Result<ResolvedOperationRequest> resolveOperationRequest(const OperationInputs& inputs, const CommandSpec& spec,
+                                                         const http::ClientOptions& client);
+
+// The first that applies: the form, no body, the envelope, the --set body, the --file bytes, or the
+// "required" failure.
+Result<http::RequestBody> resolveOperationBody(const OperationInputs& inputs, const http::FormValues& form,
+                                               const std::map<std::string, OperationValue>& variables,
+                                               const CommandSpec& spec);
+
+Status validateRequiredOperationParams(const OperationInputs& inputs, const CommandSpec& spec);
+Status validateOperationEnums(const OperationInputs& inputs, const CommandSpec& spec);
+Status validateRequiredVariableParams(const http::RequestBody& body, const CommandSpec& spec);
+
+// Whether the parameter counts as supplied: a default, or named in Changed (or Values without it).
+bool operationParamSupplied(const OperationInputs& inputs, const ParamSpec& param);
+
+// The coerced value under Name, then Flag, then the Default text; std::nullopt when there is none.
+Result<std::optional<OperationValue>> operationValue(const OperationInputs& inputs, const ParamSpec& param);
+
+// Empty, application/json or +json after trimming, lower-casing and cutting the parameters.
+bool supportsJSONBodyBuilder(std::string_view mediaType);
+
+// Letters, digits and - _ . ~ $ & + : = @ stay; every other byte becomes %XX (upper-case hex).
+std::string escapePathSegment(std::string_view segment);
+
+}  // namespace ferno::runtime
