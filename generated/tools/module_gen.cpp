@@ -1,0 +1,668 @@
+// Build-time generator: turns the reviewed operation data file into constant-initialised C++ tables
+// of ferno::runtime::CommandSpec records. It checks the data against the rules the builder and the
+// invocation rely on, so a bad edit of the data file fails the build instead of a command.
+//
+// Usage: module_gen <data.json> <output.cpp>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace {
+
+using rapidjson::Value;
+
+struct DataError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void bad(const std::string& where, const std::string& what) { throw DataError(where + ": " + what); }
+
+// ---- reading helpers -------------------------------------------------------------------------
+
+void checkKeys(const Value& obj, const std::string& where, std::initializer_list<const char*> allowed) {
+  if (!obj.IsObject()) bad(where, "must be an object");
+  for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) {
+    std::string key = it->name.GetString();
+    if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
+      bad(where, "unknown key \"" + key + "\"");
+  }
+}
+
+const Value* member(const Value& obj, const char* key) {
+  auto it = obj.FindMember(key);
+  if (it == obj.MemberEnd() || it->value.IsNull()) return nullptr;
+  return &it->value;
+}
+
+std::string str(const Value& obj, const char* key, const std::string& where, bool required = false) {
+  const Value* v = member(obj, key);
+  if (!v) {
+    if (required) bad(where, std::string("missing \"") + key + "\"");
+    return "";
+  }
+  if (!v->IsString()) bad(where, std::string("\"") + key + "\" must be a string");
+  return std::string(v->GetString(), v->GetStringLength());
+}
+
+bool boolean(const Value& obj, const char* key, const std::string& where) {
+  const Value* v = member(obj, key);
+  if (!v) return false;
+  if (!v->IsBool()) bad(where, std::string("\"") + key + "\" must be true or false");
+  return v->GetBool();
+}
+
+std::vector<std::string> strings(const Value& obj, const char* key, const std::string& where) {
+  std::vector<std::string> out;
+  const Value* v = member(obj, key);
+  if (!v) return out;
+  if (!v->IsArray()) bad(where, std::string("\"") + key + "\" must be a list");
+  for (const auto& e : v->GetArray()) {
+    if (!e.IsString()) bad(where, std::string("\"") + key + "\" must hold strings");
+    out.emplace_back(e.GetString(), e.GetStringLength());
+  }
+  return out;
+}
+
+// ---- naming rules ----------------------------------------------------------------------------
+
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char lower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Flag names: "-" wherever a lower-case letter or digit is followed by an upper-case letter.
+std::string flagFromName(const std::string& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (i > 0 && isUpper(name[i]) && (isLower(name[i - 1]) || isDigit(name[i - 1]))) out += '-';
+    out += lower(name[i]);
+  }
+  return out;
+}
+
+// Command names: as for flags, plus a "-" before the last upper-case letter of a run of upper-case
+// letters that is followed by a lower-case one ("listMCPs" gives "list-mc-ps").
+std::string useFromOperationID(const std::string& id) {
+  std::string out;
+  for (size_t i = 0; i < id.size(); ++i) {
+    char c = id[i];
+    if (i > 0 && isUpper(c)) {
+      bool afterLowerOrDigit = isLower(id[i - 1]) || isDigit(id[i - 1]);
+      bool endsUpperRun = isUpper(id[i - 1]) && i + 1 < id.size() && isLower(id[i + 1]);
+      if (afterLowerOrDigit || endsUpperRun) out += '-';
+    }
+    out += lower(c);
+  }
+  return out;
+}
+
+// ---- the data model as read --------------------------------------------------------------------
+
+struct Param {
+  std::string name, flag, in, type, help, def, format;
+  bool required = false, deprecated = false;
+  std::vector<std::string> enumValues;
+};
+
+struct Pagination {
+  std::string strategy, tokenParam, tokenField, limitParam;
+};
+
+struct Example {
+  std::string summary, command, bodyShape, idPath, listPath;
+  bool hasOutputHints = false;
+  std::vector<std::string> followUps;
+};
+
+struct Shortcut {
+  std::string use;
+  std::vector<std::pair<std::string, std::string>> params;
+};
+
+struct Op {
+  std::string group, use, shortHelp, longHelp, example, operationID, method, path, defaultHostname;
+  std::vector<std::string> aliases, notes, prerequisites;
+  bool hidden = false, deprecated = false;
+  std::vector<Param> params;
+  bool hasBody = false, bodyRequired = false;
+  std::string mediaType, bodyTemplate, mergePath;
+  int schema = -1;  // index into the schema node table, -1 when absent
+  std::string listPath, responseMediaType;
+  std::vector<std::string> columns;
+  bool hasPagination = false;
+  Pagination pagination;
+  std::string streaming;
+  bool hasStreaming = false;
+  bool hasSecurity = false, securityPublic = false;
+  std::vector<std::string> scopes;
+  std::vector<std::pair<int, std::string>> knownErrors;
+  std::vector<Example> examples;
+  std::vector<Shortcut> shortcuts;
+};
+
+// Schema nodes, deduplicated by content: equal subtrees become one static object.
+struct Node {
+  std::string ref, type;
+  std::vector<std::pair<std::string, int>> properties;  // sorted by name
+  std::vector<std::string> required;
+  int items = -1;
+};
+
+struct Schemas {
+  std::vector<Node> nodes;
+  std::map<std::string, int> byKey;
+
+  static std::string key(const Node& n) {
+    std::string k = "R" + n.ref + "\x1fT" + n.type + "\x1fP";
+    for (const auto& [name, idx] : n.properties) k += name + "=" + std::to_string(idx) + ",";
+    k += "\x1fQ";
+    for (const auto& r : n.required) k += r + ",";
+    k += "\x1fI" + std::to_string(n.items);
+    return k;
+  }
+
+  int add(const Value& v, const std::string& where) {
+    checkKeys(v, where, {"ref", "type", "properties", "required", "items"});
+    Node n;
+    n.ref = str(v, "ref", where);
+    n.type = str(v, "type", where);
+    static const std::set<std::string> types = {"", "object", "array", "string", "integer", "number", "boolean"};
+    if (!types.count(n.type)) bad(where, "unknown schema type \"" + n.type + "\"");
+    if (const Value* props = member(v, "properties")) {
+      if (!props->IsObject()) bad(where, "\"properties\" must be an object");
+      for (auto it = props->MemberBegin(); it != props->MemberEnd(); ++it) {
+        std::string name(it->name.GetString(), it->name.GetStringLength());
+        n.properties.emplace_back(name, add(it->value, where + "." + name));
+      }
+      std::sort(n.properties.begin(), n.properties.end());
+      for (size_t i = 1; i < n.properties.size(); ++i)
+        if (n.properties[i].first == n.properties[i - 1].first) bad(where, "duplicate member \"" + n.properties[i].first + "\"");
+    }
+    n.required = strings(v, "required", where);
+    if (const Value* items = member(v, "items")) n.items = add(*items, where + "[]");
+    if (n.type == "array" && n.items < 0) bad(where, "an array node needs \"items\"");
+    std::string k = key(n);
+    auto found = byKey.find(k);
+    if (found != byKey.end()) return found->second;
+    nodes.push_back(std::move(n));
+    int idx = static_cast<int>(nodes.size()) - 1;
+    byKey.emplace(k, idx);
+    return idx;
+  }
+};
+
+bool parsesInt64(const std::string& s) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  std::strtoll(s.c_str(), &end, 10);
+  return errno == 0 && end == s.c_str() + s.size();
+}
+
+bool parsesFloat(const std::string& s) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size();
+}
+
+Param readParam(const Value& v, const std::string& where) {
+  checkKeys(v, where, {"name", "flag", "in", "type", "required", "default", "enum", "help", "format", "deprecated"});
+  Param p;
+  p.name = str(v, "name", where, true);
+  p.flag = str(v, "flag", where, true);
+  p.in = str(v, "in", where, true);
+  p.type = str(v, "type", where, true);
+  p.help = str(v, "help", where, true);
+  p.def = str(v, "default", where);
+  p.format = str(v, "format", where);
+  p.required = boolean(v, "required", where);
+  p.deprecated = boolean(v, "deprecated", where);
+  p.enumValues = strings(v, "enum", where);
+
+  static const std::set<std::string> locations = {"path", "query", "header", "formData", "variable"};
+  if (!locations.count(p.in)) bad(where, "unknown location \"" + p.in + "\"");
+  static const std::set<std::string> types = {"string", "bool", "int64", "float64", "[]string", "[]bool", "[]int64", "[]float64"};
+  if (!types.count(p.type)) bad(where, "unknown value type \"" + p.type + "\"");
+  if (p.flag != flagFromName(p.name)) bad(where, "flag \"" + p.flag + "\" does not follow from name \"" + p.name + "\"");
+  if (!p.def.empty()) {
+    if (p.type.starts_with("[]")) bad(where, "list parameters take no default");
+    if (p.type == "int64" && !parsesInt64(p.def)) bad(where, "default is not a decimal integer");
+    if (p.type == "float64" && !parsesFloat(p.def)) bad(where, "default is not a decimal number");
+    if (p.type == "bool" && p.def != "true" && p.def != "false") bad(where, "default must be true or false");
+  }
+  // The help text ends with the parameter's facts, so that they can never disagree.
+  std::string facts = " (" + p.in;
+  if (p.required) facts += ", required";
+  if (!p.enumValues.empty()) {
+    facts += ", one of: ";
+    for (size_t i = 0; i < p.enumValues.size(); ++i) facts += (i ? ", " : "") + p.enumValues[i];
+  }
+  facts += ")";
+  if (!p.help.ends_with(facts) || p.help.size() == facts.size())
+    bad(where, "help must be a text followed by \"" + facts + "\"");
+  return p;
+}
+
+std::string compactJSON(const Value& v) {
+  rapidjson::StringBuffer buf;
+  rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+  v.Accept(w);
+  return std::string(buf.GetString(), buf.GetSize());
+}
+
+Op readOp(const Value& v, const std::string& where0, Schemas& schemas) {
+  checkKeys(v, where0, {"group", "use", "short", "long", "example", "examples", "aliases", "shortcuts", "operation_id",
+                        "hidden", "deprecated", "method", "path", "default_hostname", "params", "body", "output",
+                        "security", "notes", "prerequisites", "known_errors"});
+  Op op;
+  op.use = str(v, "use", where0, true);
+  const std::string where = where0 + " (" + op.use + ")";
+  op.group = str(v, "group", where, true);
+  op.shortHelp = str(v, "short", where, true);
+  op.longHelp = str(v, "long", where);
+  op.example = str(v, "example", where);
+  op.aliases = strings(v, "aliases", where);
+  op.operationID = str(v, "operation_id", where, true);
+  op.hidden = boolean(v, "hidden", where);
+  op.deprecated = boolean(v, "deprecated", where);
+  op.method = str(v, "method", where, true);
+  op.path = str(v, "path", where, true);
+  op.defaultHostname = str(v, "default_hostname", where);
+  op.notes = strings(v, "notes", where);
+  op.prerequisites = strings(v, "prerequisites", where);
+
+  if (op.use != useFromOperationID(op.operationID))
+    bad(where, "use does not follow from operation id \"" + op.operationID + "\"");
+  static const std::set<std::string> methods = {"GET", "POST", "PUT", "PATCH", "DELETE"};
+  if (!methods.count(op.method)) bad(where, "method \"" + op.method + "\" is not an upper-case HTTP method");
+  if (op.group.empty() || op.shortHelp.empty()) bad(where, "group and short help must not be empty");
+
+  if (const Value* params = member(v, "params")) {
+    if (!params->IsArray()) bad(where, "\"params\" must be a list");
+    for (const auto& p : params->GetArray()) op.params.push_back(readParam(p, where + " param " + std::to_string(op.params.size())));
+  }
+  std::set<std::string> names, flags;
+  for (const auto& p : op.params) {
+    if (!names.insert(p.name).second) bad(where, "two parameters named \"" + p.name + "\"");
+    if (!flags.insert(p.flag).second) bad(where, "two parameters with flag \"" + p.flag + "\"");
+    if (p.in == "path" && op.path.find("{" + p.name + "}") == std::string::npos)
+      bad(where, "path template has no {" + p.name + "}");
+  }
+  for (const auto& p : op.params)
+    for (const char* suffix : {"-env", "-file", "-stdin"})
+      if (flags.count(p.flag + suffix)) bad(where, "flag \"" + p.flag + suffix + "\" collides with a secret input flag");
+
+  if (const Value* body = member(v, "body")) {
+    checkKeys(*body, where + " body", {"required", "media_type", "schema", "template", "merge_path"});
+    op.hasBody = true;
+    op.bodyRequired = boolean(*body, "required", where);
+    op.mediaType = str(*body, "media_type", where);
+    op.bodyTemplate = str(*body, "template", where);
+    op.mergePath = str(*body, "merge_path", where);
+    if (const Value* schema = member(*body, "schema")) op.schema = schemas.add(*schema, where + " schema");
+  }
+
+  const Value* output = member(v, "output");
+  if (!output) bad(where, "missing \"output\"");
+  checkKeys(*output, where + " output", {"list_path", "default_columns", "response_media_type", "pagination", "streaming"});
+  op.listPath = str(*output, "list_path", where);
+  op.columns = strings(*output, "default_columns", where);
+  op.responseMediaType = str(*output, "response_media_type", where);
+  if (const Value* pg = member(*output, "pagination")) {
+    checkKeys(*pg, where + " pagination", {"strategy", "token_param", "token_field", "limit_param"});
+    op.hasPagination = true;
+    op.pagination = {str(*pg, "strategy", where, true), str(*pg, "token_param", where), str(*pg, "token_field", where),
+                     str(*pg, "limit_param", where)};
+  }
+  if (const Value* st = member(*output, "streaming")) {
+    checkKeys(*st, where + " streaming", {"strategy"});
+    op.hasStreaming = true;
+    op.streaming = str(*st, "strategy", where, true);
+  }
+
+  if (const Value* sec = member(v, "security")) {
+    checkKeys(*sec, where + " security", {"public", "scopes"});
+    op.hasSecurity = true;
+    op.securityPublic = boolean(*sec, "public", where);
+    op.scopes = strings(*sec, "scopes", where);
+  }
+  if (const Value* errs = member(v, "known_errors")) {
+    if (!errs->IsArray()) bad(where, "\"known_errors\" must be a list");
+    for (const auto& e : errs->GetArray()) {
+      checkKeys(e, where + " known error", {"status", "cause"});
+      const Value* status = member(e, "status");
+      if (!status || !status->IsInt()) bad(where, "a known error needs an integer \"status\"");
+      op.knownErrors.emplace_back(status->GetInt(), str(e, "cause", where));
+    }
+  }
+  if (const Value* exs = member(v, "examples")) {
+    if (!exs->IsArray()) bad(where, "\"examples\" must be a list");
+    for (const auto& e : exs->GetArray()) {
+      checkKeys(e, where + " example", {"summary", "command", "body_shape", "output_hints", "follow_up_commands"});
+      Example ex;
+      ex.summary = str(e, "summary", where);
+      ex.command = str(e, "command", where);
+      if (const Value* shape = member(e, "body_shape")) ex.bodyShape = compactJSON(*shape);
+      if (const Value* hints = member(e, "output_hints")) {
+        checkKeys(*hints, where + " example output hints", {"id_path", "list_path"});
+        ex.hasOutputHints = true;
+        ex.idPath = str(*hints, "id_path", where);
+        ex.listPath = str(*hints, "list_path", where);
+      }
+      ex.followUps = strings(e, "follow_up_commands", where);
+      op.examples.push_back(std::move(ex));
+    }
+  }
+  if (const Value* scs = member(v, "shortcuts")) {
+    if (!scs->IsArray()) bad(where, "\"shortcuts\" must be a list");
+    for (const auto& s : scs->GetArray()) {
+      checkKeys(s, where + " shortcut", {"use", "params"});
+      Shortcut sc;
+      sc.use = str(s, "use", where, true);
+      if (const Value* ps = member(s, "params")) {
+        if (!ps->IsObject()) bad(where, "shortcut \"params\" must be an object");
+        for (auto it = ps->MemberBegin(); it != ps->MemberEnd(); ++it) {
+          if (!it->value.IsString()) bad(where, "shortcut params must be strings");
+          sc.params.emplace_back(it->name.GetString(), it->value.GetString());
+        }
+        std::sort(sc.params.begin(), sc.params.end());
+      }
+      op.shortcuts.push_back(std::move(sc));
+    }
+  }
+  return op;
+}
+
+// ---- writing ---------------------------------------------------------------------------------
+
+// A C++ string literal holding exactly the given bytes.
+std::string lit(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7f || c == '?') {
+          // Octal escapes are at most three digits, so they never swallow what follows; '?'
+          // is escaped so that no trigraph can form.
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\%03o", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// Writes one designated-initialiser list; empty values are left to the members' defaults.
+class Init {
+ public:
+  explicit Init(std::ostream& os) : os_(os) { os_ << "{"; }
+  Init& operator()(const char* name, const std::string& value) {
+    if (value.empty()) return *this;
+    os_ << (first_ ? "" : ", ") << name << " = " << value;
+    first_ = false;
+    return *this;
+  }
+  void close(const char* tail = "") { os_ << "}" << tail; }
+
+ private:
+  std::ostream& os_;
+  bool first_ = true;
+};
+
+std::string optLit(const std::string& s) { return s.empty() ? "" : lit(s); }
+
+class Emitter {
+ public:
+  explicit Emitter(std::ostream& os) : os_(os) {}
+
+  // Emits a static array of string views; returns its name, or "" for an empty list.
+  std::string views(const std::string& name, const std::vector<std::string>& values) {
+    if (values.empty()) return "";
+    os_ << "constexpr std::string_view " << name << "[] = {";
+    for (size_t i = 0; i < values.size(); ++i) os_ << (i ? ", " : "") << lit(values[i]);
+    os_ << "};\n";
+    return name;
+  }
+
+  // Children come before their parents in the node table, so every reference is to an earlier object.
+  void schemas(const Schemas& s) {
+    for (size_t i = 0; i < s.nodes.size(); ++i) {
+      const Node& n = s.nodes[i];
+      std::string id = std::to_string(i);
+      std::string props;
+      if (!n.properties.empty()) {
+        props = "schema_props_" + id;
+        os_ << "constexpr SchemaProperty " << props << "[] = {\n";
+        for (const auto& [name, idx] : n.properties) os_ << "    {" << lit(name) << ", schema_" << idx << "},\n";
+        os_ << "};\n";
+      }
+      std::string required = views("schema_required_" + id, n.required);
+      os_ << "constexpr SchemaSpec schema_" << id << "";
+      Init{os_}(".Ref", optLit(n.ref))(".Type", optLit(n.type))(".Properties", props)(".Required", required)(
+          ".Items", n.items < 0 ? "" : "&schema_" + std::to_string(n.items)).close(";\n");
+    }
+  }
+
+  void op(const Op& o, size_t index) {
+    std::string id = std::to_string(index);
+    os_ << "\n// " << o.group << " / " << o.use << "\n";
+
+    std::string params;
+    if (!o.params.empty()) {
+      std::vector<std::string> enums;
+      for (size_t i = 0; i < o.params.size(); ++i)
+        enums.push_back(views("enum_" + id + "_" + std::to_string(i), o.params[i].enumValues));
+      params = "params_" + id;
+      os_ << "constexpr ParamSpec " << params << "[] = {\n";
+      for (size_t i = 0; i < o.params.size(); ++i) {
+        const Param& p = o.params[i];
+        os_ << "    ";
+        Init{os_}(".Name", lit(p.name))(".Flag", lit(p.flag))(".In", lit(p.in))(".ValueType", lit(p.type))(
+            ".Help", lit(p.help))(".Required", p.required ? "true" : "")(".Default", optLit(p.def))(".Enum", enums[i])(
+            ".Format", optLit(p.format))(".Deprecated", p.deprecated ? "true" : "")
+            .close(",\n");
+      }
+      os_ << "};\n";
+    }
+
+    std::string body;
+    if (o.hasBody) {
+      body = "&body_" + id;
+      os_ << "constexpr RequestBody body_" << id;
+      Init{os_}(".Required", o.bodyRequired ? "true" : "")(".MediaType", optLit(o.mediaType))(
+          ".Schema", o.schema < 0 ? "" : "&schema_" + std::to_string(o.schema))(".Template", optLit(o.bodyTemplate))(
+          ".MergePath", optLit(o.mergePath))
+          .close(";\n");
+    }
+
+    std::string pagination, streaming, security;
+    if (o.hasPagination) {
+      pagination = "&pagination_" + id;
+      os_ << "constexpr PaginationHint pagination_" << id;
+      Init{os_}(".Strategy", lit(o.pagination.strategy))(".TokenParam", optLit(o.pagination.tokenParam))(
+          ".TokenField", optLit(o.pagination.tokenField))(".LimitParam", optLit(o.pagination.limitParam))
+          .close(";\n");
+    }
+    if (o.hasStreaming) {
+      streaming = "&streaming_" + id;
+      os_ << "constexpr StreamingHint streaming_" << id;
+      Init{os_}(".Strategy", lit(o.streaming)).close(";\n");
+    }
+    if (o.hasSecurity) {
+      std::string scopes = views("scopes_" + id, o.scopes);
+      security = "&security_" + id;
+      os_ << "constexpr SecurityHint security_" << id;
+      Init{os_}(".Public", o.securityPublic ? "true" : "")(".Scopes", scopes).close(";\n");
+    }
+
+    std::string columns = views("columns_" + id, o.columns);
+    std::string aliases = views("aliases_" + id, o.aliases);
+    std::string notes = views("notes_" + id, o.notes);
+    std::string prerequisites = views("prerequisites_" + id, o.prerequisites);
+
+    std::string knownErrors;
+    if (!o.knownErrors.empty()) {
+      knownErrors = "known_errors_" + id;
+      os_ << "constexpr KnownError " << knownErrors << "[] = {";
+      for (const auto& [status, cause] : o.knownErrors) {
+        Init{os_}(".Status", std::to_string(status))(".Cause", optLit(cause)).close(", ");
+      }
+      os_ << "};\n";
+    }
+
+    std::string examples;
+    if (!o.examples.empty()) {
+      std::vector<std::string> hints, followUps;
+      for (size_t i = 0; i < o.examples.size(); ++i) {
+        const Example& e = o.examples[i];
+        std::string eid = id + "_" + std::to_string(i);
+        followUps.push_back(views("follow_ups_" + eid, e.followUps));
+        if (e.hasOutputHints) {
+          os_ << "constexpr ExampleOutputHints example_hints_" << eid;
+          Init{os_}(".IDPath", optLit(e.idPath))(".ListPath", optLit(e.listPath)).close(";\n");
+          hints.push_back("&example_hints_" + eid);
+        } else {
+          hints.emplace_back();
+        }
+      }
+      examples = "examples_" + id;
+      os_ << "constexpr CommandExample " << examples << "[] = {\n";
+      for (size_t i = 0; i < o.examples.size(); ++i) {
+        const Example& e = o.examples[i];
+        os_ << "    ";
+        Init{os_}(".Summary", optLit(e.summary))(".Command", optLit(e.command))(".BodyShape", optLit(e.bodyShape))(
+            ".OutputHints", hints[i])(".FollowUpCommands", followUps[i])
+            .close(",\n");
+      }
+      os_ << "};\n";
+    }
+
+    std::string shortcuts;
+    if (!o.shortcuts.empty()) {
+      std::vector<std::string> presets;
+      for (size_t i = 0; i < o.shortcuts.size(); ++i) {
+        const Shortcut& s = o.shortcuts[i];
+        if (s.params.empty()) {
+          presets.emplace_back();
+          continue;
+        }
+        std::string name = "shortcut_params_" + id + "_" + std::to_string(i);
+        os_ << "constexpr ShortcutParam " << name << "[] = {";
+        for (const auto& [k, val] : s.params) Init{os_}(".Key", lit(k))(".Value", lit(val)).close(", ");
+        os_ << "};\n";
+        presets.push_back(name);
+      }
+      shortcuts = "shortcuts_" + id;
+      os_ << "constexpr CommandShortcut " << shortcuts << "[] = {";
+      for (size_t i = 0; i < o.shortcuts.size(); ++i)
+        Init{os_}(".Use", lit(o.shortcuts[i].use))(".Params", presets[i]).close(", ");
+      os_ << "};\n";
+    }
+
+    std::ostringstream output;
+    Init{output}(".ListPath", optLit(o.listPath))(".DefaultColumns", columns)(
+        ".ResponseMediaType", optLit(o.responseMediaType))(".Pagination", pagination)(".Streaming", streaming)
+        .close();
+
+    specs_ << "    ";
+    Init{specs_}(".Group", lit(o.group))(".Use", lit(o.use))(".Aliases", aliases)(".Shortcuts", shortcuts)(
+        ".Short", lit(o.shortHelp))(".Long", optLit(o.longHelp))(".Example", optLit(o.example))(".Examples", examples)(
+        ".OperationID", lit(o.operationID))(".Hidden", o.hidden ? "true" : "")(".Deprecated", o.deprecated ? "true" : "")(
+        ".Method", lit(o.method))(".PathTpl", lit(o.path))(".DefaultHostname", optLit(o.defaultHostname))(
+        ".Params", params)(".RequestBody", body)(".Output", output.str())(".Security", security)(".Notes", notes)(
+        ".Prerequisites", prerequisites)(".KnownErrors", knownErrors)
+        .close(",\n");
+  }
+
+  std::string specsTable() const { return specs_.str(); }
+
+ private:
+  std::ostream& os_;
+  std::ostringstream specs_;
+};
+
+void generate(const rapidjson::Document& doc, std::ostream& os) {
+  if (!doc.IsArray()) bad("data", "must be a list of operations");
+  Schemas schemas;
+  std::vector<Op> ops;
+  for (const auto& v : doc.GetArray()) ops.push_back(readOp(v, "operation " + std::to_string(ops.size()), schemas));
+
+  // Groups in ascending byte order, operations within a group in ascending order of use.
+  for (size_t i = 1; i < ops.size(); ++i) {
+    const Op& a = ops[i - 1];
+    const Op& b = ops[i];
+    if (std::tie(a.group, a.use) >= std::tie(b.group, b.use))
+      bad("operation " + std::to_string(i) + " (" + b.use + ")", "out of order after \"" + a.group + "\" / \"" + a.use + "\"");
+  }
+
+  os << "// Generated from the operation data file by module_gen; do not edit.\n"
+        "#include \"generated/vorn_module.h\"\n\n"
+        "namespace ferno::generated {\n"
+        "namespace {\n\n"
+        "using namespace ferno::runtime;\n\n";
+  Emitter e(os);
+  e.schemas(schemas);
+  for (size_t i = 0; i < ops.size(); ++i) e.op(ops[i], i);
+  os << "\nconstexpr CommandSpec kSpecs[] = {\n" << e.specsTable() << "};\n\n"
+     << "}  // namespace\n\n"
+     << "std::span<const runtime::CommandSpec> VornSpecs() { return kSpecs; }\n\n"
+     << "}  // namespace ferno::generated\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: module_gen <data.json> <output.cpp>\n";
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::cerr << "module_gen: cannot read " << argv[1] << "\n";
+    return 1;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  rapidjson::Document doc;
+  doc.Parse(text.c_str(), text.size());
+  if (doc.HasParseError()) {
+    std::cerr << "module_gen: " << argv[1] << ": offset " << doc.GetErrorOffset() << ": "
+              << rapidjson::GetParseError_En(doc.GetParseError()) << "\n";
+    return 1;
+  }
+  std::ostringstream out;
+  try {
+    generate(doc, out);
+  } catch (const DataError& e) {
+    std::cerr << "module_gen: " << argv[1] << ": " << e.what() << "\n";
+    return 1;
+  }
+  std::string content = out.str();
+  std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
+  file << content;
+  if (!file) {
+    std::cerr << "module_gen: cannot write " << argv[2] << "\n";
+    return 1;
+  }
+  return 0;
+}
