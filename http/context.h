@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "support/error.h"
 
@@ -21,9 +22,8 @@ class Context {
   // A copy whose deadline is the earlier of this one's and `deadline`.
   Context withDeadline(Clock::time_point deadline) const;
 
-  void cancel() const {
-    if (own_) own_->store(true);
-  }
+  // Cancels this context, its copies and the contexts made from it with withCancel.
+  void cancel() const { flags_.back()->store(true); }
   bool cancelled() const;
   const std::optional<Clock::time_point>& deadline() const { return deadline_; }
   // Why the context ended: Canceled() or DeadlineExceeded(); success while it is live.
@@ -34,8 +34,8 @@ class Context {
   static const Error& DeadlineExceeded();  // "context deadline exceeded"
 
  private:
-  std::shared_ptr<std::atomic<bool>> own_ = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<const std::atomic<bool>> parent_;
+  // Its own flag last, the flags of the contexts it was made from before it.
+  std::vector<std::shared_ptr<std::atomic<bool>>> flags_{std::make_shared<std::atomic<bool>>(false)};
   std::optional<Clock::time_point> deadline_;
 };
 

@@ -1,0 +1,208 @@
+#include "http/curl_transport.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include "http/status_text.h"
+#include "http/strings.h"
+#include "support/quote.h"
+
+namespace ferno::http {
+namespace {
+
+Status ensureCurlInitialised() {
+  static std::once_flag once;
+  static CURLcode code = CURLE_OK;
+  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (code != CURLE_OK) return failf("initialise libcurl: {}", curl_easy_strerror(code));
+  return {};
+}
+
+bool isHeaderNameChar(unsigned char c) {
+  if (c >= '0' && c <= '9') return true;
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
+  return c != 0 && std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool validHeaderName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return isHeaderNameChar(c); });
+}
+
+// No control characters other than horizontal tab: CR or LF would split the header.
+bool validHeaderValue(std::string_view value) {
+  return std::none_of(value.begin(), value.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && u != '\t') || u == 0x7F;
+  });
+}
+
+struct Exchange {
+  const Context* ctx = nullptr;
+  Response response;
+  bool headersDone = false;  // the final status line and its blank line arrived
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  ex->response.body.append(data, size * n);
+  return size * n;
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  std::string_view line(data, size * n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  Response& r = ex->response;
+  if (line.starts_with("HTTP/")) {
+    // A new status line (after an interim 1xx answer) starts the headers afresh.
+    r.header = Header();
+    ex->headersDone = false;
+    auto sp = line.find(' ');
+    std::string_view rest = sp == std::string_view::npos ? std::string_view() : line.substr(sp + 1);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    std::string_view code = rest.substr(0, 3);
+    int value = 0;
+    for (char c : code) value = c >= '0' && c <= '9' ? value * 10 + (c - '0') : -1000;
+    r.statusCode = value;
+    std::string_view reason = rest.size() > 3 ? trimSpace(rest.substr(3)) : std::string_view();
+    r.status = fmt::format("{} {}", code, reason.empty() ? statusText(value) : reason);
+    return size * n;
+  }
+  if (line.empty()) {
+    if (r.statusCode >= 200) ex->headersDone = true;
+    return size * n;
+  }
+  auto colon = line.find(':');
+  if (colon == std::string_view::npos) return size * n;
+  r.header.add(trimSpace(line.substr(0, colon)), std::string(trimSpace(line.substr(colon + 1))));
+  return size * n;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* ex = static_cast<Exchange*>(user);
+  return ex->ctx->cancelled() ? 1 : 0;
+}
+
+// libcurl's own message, starting lower case like the rest of the program's messages.
+std::string curlMessage(CURLcode code, const char* errbuf) {
+  std::string text = errbuf[0] ? errbuf : curl_easy_strerror(code);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+class curlTransport final : public Transport {
+ public:
+  explicit curlTransport(bool insecure) : insecure_(insecure) {}
+  Result<Response> roundTrip(const Request& request) override;
+
+ private:
+  bool insecure_;
+};
+
+Result<Response> curlTransport::roundTrip(const Request& request) {
+  if (auto live = request.ctx.err(); !live) return fail(live.error());
+  if (auto init = ensureCurlInitialised(); !init) return fail(init.error());
+
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
+  if (!easy) return fail("initialise libcurl handle");
+  CURL* h = easy.get();
+
+  // Headers the client computes itself are not taken from the request's header map, so that a stray
+  // value cannot break the message framing.
+  struct SlistFree {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  };
+  std::unique_ptr<curl_slist, SlistFree> headers;
+  auto addHeader = [&](const std::string& line) { headers.reset(curl_slist_append(headers.release(), line.c_str())); };
+  for (const auto& [name, values] : request.header) {
+    if (!validHeaderName(name)) return failf("invalid header field name {}", quote(name));
+    if (name == "Host" || name == "Content-Length" || name == "Transfer-Encoding") continue;
+    for (const auto& v : values) {
+      if (!validHeaderValue(v)) return failf("invalid header field value for {}", quote(name));
+      // "Name;" is libcurl's spelling of a header with an empty value.
+      addHeader(v.empty() ? name + ";" : name + ": " + v);
+    }
+  }
+  // Leave out what libcurl would add on its own.
+  if (!request.header.has("Accept")) addHeader("Accept:");
+  if (!request.header.has("Content-Type")) addHeader("Content-Type:");
+  addHeader("Expect:");
+
+  Exchange ex;
+  ex.ctx = &request.ctx;
+  char errbuf[CURL_ERROR_SIZE] = {0};
+
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_PROXY, "");
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  bool decode = !request.header.has("Accept-Encoding");
+  if (decode) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl decodes
+  if (insecure_) {
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+  }
+  if (const auto& deadline = request.ctx.deadline()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Context::Clock::now()).count();
+    if (left <= 0) return fail(Context::DeadlineExceeded());
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+  }
+
+  const std::string& method = request.method;
+  if (method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else if (request.body) {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
+    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method == "POST" || method == "PUT" || method == "PATCH") {
+    // No body: an explicit zero length, as servers expect for these methods.
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
+    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method != "GET") {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+
+  CURLcode code = curl_easy_perform(h);
+  if (code == CURLE_OK) {
+    if (decode && ex.response.header.has("Content-Encoding")) {
+      // The body was decoded on the way in; the headers about the encoded form no longer apply.
+      ex.response.header.del("Content-Encoding");
+      ex.response.header.del("Content-Length");
+    }
+    return std::move(ex.response);
+  }
+
+  Error cause(curlMessage(code, errbuf));
+  if (code == CURLE_ABORTED_BY_CALLBACK && request.ctx.cancelled()) cause = Context::Canceled();
+  else if (code == CURLE_OPERATION_TIMEDOUT) cause = Error(cause.text(), {Context::DeadlineExceeded()});
+  if (ex.headersDone) {
+    // The answer arrived; only its body did not.
+    ex.response.bodyError = cause;
+    return std::move(ex.response);
+  }
+  return fail(cause);
+}
+
+}  // namespace
+
+std::shared_ptr<Transport> newCurlTransport(bool insecure) { return std::make_shared<curlTransport>(insecure); }
+
+}  // namespace ferno::http

@@ -1,0 +1,59 @@
+#include "http/debug.h"
+
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "http/duration_text.h"
+#include "http/redact.h"
+
+namespace ferno::http {
+namespace {
+
+constexpr std::size_t requestPeekLimit = 1024;
+constexpr std::size_t responsePeekLimit = 4096;
+
+void writeHeaders(std::ostream& out, std::string_view prefix, const Header& header,
+                  const std::vector<std::string>& credentialHeaders) {
+  for (const auto& [name, values] : header)
+    out << prefix << ' ' << name << ": " << debugHeaderValue(name, values, credentialHeaders) << '\n';
+}
+
+void writeBody(std::ostream& out, std::string_view prefix, std::string_view contentType, std::string_view body,
+               std::size_t limit) {
+  if (!isTextContent(contentType)) return;
+  auto peeked = peekBody(body, limit);
+  dumpBody(out, prefix, redactDebugBody(contentType, peeked), limit);
+}
+
+}  // namespace
+
+debugTransport::debugTransport(std::shared_ptr<Transport> inner, std::vector<std::string> credentialHeaders,
+                               std::ostream* out)
+    : inner_(std::move(inner)), credentialHeaders_(std::move(credentialHeaders)), out_(out) {}
+
+Result<Response> debugTransport::roundTrip(const Request& request) {
+  std::ostream& out = out_ ? *out_ : std::cerr;
+  out << "> " << request.method << ' ' << request.url << '\n';
+  writeHeaders(out, ">", request.header, credentialHeaders_);
+  if (request.body) writeBody(out, ">", request.header.get("Content-Type"), *request.body, requestPeekLimit);
+  out << '\n';
+  out.flush();
+
+  auto start = std::chrono::steady_clock::now();
+  auto response = inner_->roundTrip(request);
+  auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+  if (!response) {
+    out << fmt::format("< error: {} ({})\n\n", response.error().text(), formatDuration(elapsed));
+    out.flush();
+    return response;
+  }
+  out << fmt::format("< {} ({})\n", response->status, formatDuration(elapsed));
+  writeHeaders(out, "<", response->header, credentialHeaders_);
+  writeBody(out, "<", response->header.get("Content-Type"), response->body, responsePeekLimit);
+  out << '\n';
+  out.flush();
+  return response;
+}
+
+}  // namespace ferno::http

@@ -1,0 +1,74 @@
+#include "http/retry.h"
+
+#include <charconv>
+#include <iostream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "http/duration_text.h"
+
+namespace ferno::http {
+namespace {
+
+bool isRetryableStatus(int code) { return code == 429 || code == 500 || code == 502 || code == 503 || code == 504; }
+
+bool isSafeMethod(std::string_view m) { return m == "GET" || m == "HEAD" || m == "OPTIONS"; }
+
+// Base-10 integer with an optional sign, nothing else around it.
+bool parseInt(std::string_view s, long long& out) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return false;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+std::chrono::nanoseconds retryBackoff(int attempt, const Response* previous) {
+  if (previous) {
+    std::string ra = previous->header.get("Retry-After");
+    long long n = 0;
+    if (!ra.empty() && parseInt(ra, n) && n >= 1 && n <= 300) return std::chrono::seconds(n);
+  }
+  // 2^33 seconds is centuries already; the cap only keeps the shift defined.
+  int shift = attempt < 1 ? 0 : attempt - 1 > 33 ? 33 : attempt - 1;
+  return std::chrono::seconds(1LL << shift);
+}
+
+retryTransport::retryTransport(std::shared_ptr<Transport> inner, int maxRetries, SleepFunc sleepFn, bool debug,
+                               bool safeMethodsOnly, std::ostream* out)
+    : inner_(std::move(inner)),
+      maxRetries_(maxRetries),
+      sleepFn_(std::move(sleepFn)),
+      debug_(debug),
+      safeMethodsOnly_(safeMethodsOnly),
+      out_(out) {}
+
+Result<Response> retryTransport::roundTrip(const Request& request) {
+  std::optional<Response> previous;
+  for (int i = 0;; ++i) {
+    if (i > maxRetries_) return std::move(*previous);
+    if (i > 0) {
+      auto wait = retryBackoff(i, &*previous);
+      if (debug_) {
+        std::string ra = previous->header.get("Retry-After");
+        std::ostream& out = out_ ? *out_ : std::cerr;
+        out << fmt::format("[retry {}/{}] {} - waiting {} ({})\n", i, maxRetries_, previous->status,
+                           formatDuration(wait), ra.empty() ? std::string("backoff") : "Retry-After=" + ra);
+        out.flush();
+      }
+      // The wait is not cut short by the time limit; the next attempt then fails on the deadline.
+      if (sleepFn_) sleepFn_(wait);
+      else std::this_thread::sleep_for(wait);
+      // The body is held as bytes in the request, so sending it again needs no rewind.
+    }
+    auto response = inner_->roundTrip(request);
+    if (!response) return response;
+    bool retry = isRetryableStatus(response->statusCode) && (!safeMethodsOnly_ || isSafeMethod(request.method));
+    if (!retry || i >= maxRetries_) return response;
+    previous = std::move(*response);
+  }
+}
+
+}  // namespace ferno::http
