@@ -1,0 +1,39 @@
+#pragma once
+// Output formats: the registry of named formatters and the entry point that renders a response body.
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/render_hints.h"
+#include "support/error.h"
+
+namespace ferno::output {
+
+class Formatter {
+ public:
+  virtual ~Formatter() = default;
+  // Renders `body` on `out`. A body that is not JSON is written unchanged.
+  virtual Status Format(std::ostream& out, std::string_view body, const RenderHints& hints) const = 0;
+};
+
+// The formatter registered under `name` (exactly as typed: "", "table", "json", "yaml", "yml",
+// "raw"); nullptr for any other name.
+const Formatter* lookupFormatter(std::string_view name);
+
+// Renders `body` in the named format. An empty body writes nothing. An unknown name fails with
+// "unknown output format: <name> (supported: table|json|yaml|raw)". Write failures of `out` fail
+// with "write output: ..." text.
+Status FormatOutput(std::string_view body, std::string_view format, std::ostream& out,
+                    const RenderHints& hints);
+
+// The format names for the catalog: table, json, yaml, raw.
+std::vector<std::string> FormatterNames();
+
+// Pretty JSON (two-space indentation, sorted members, numbers as 64-bit floats) followed by a line
+// break; a body that is not exactly one JSON document is written unchanged.
+Status renderJSON(std::string_view body, std::ostream& out);
+// Block-style YAML; a body that is not exactly one JSON document is written unchanged.
+Status renderYAML(std::string_view body, std::ostream& out);
+
+}  // namespace ferno::output

@@ -1,0 +1,50 @@
+#pragma once
+// The table format: rows from the response, a handful of columns, one aligned line per row.
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "output/render_hints.h"
+#include "support/error.h"
+
+namespace ferno::output {
+
+using Rows = std::vector<const rapidjson::Value*>;  // each row is an object of the document
+
+// The column paths preferred by the automatic choice, in order.
+const std::vector<std::string>& preferredColumns();
+
+// Renders `body` as a table; falls back to renderJSON when there are no rows or no columns, and
+// writes a body that is not JSON unchanged.
+Status renderTable(std::string_view body, std::ostream& out, const RenderHints& hints);
+
+// The rows of a document: the object elements of an array document, of the "items" array of an
+// object document (or the object itself), or of the array that `listPath` leads to.
+Rows extractRows(const rapidjson::Value& document, std::string_view listPath);
+// The columns: the DefaultColumns present in the rows, else the automatic choice.
+std::vector<std::string> chooseColumns(const Rows& rows, const RenderHints& hints);
+// The automatic choice: preferred paths first, then the others; at most six, two levels deep.
+std::vector<std::string> pickColumns(const Rows& rows);
+// Adds the dotted paths of the scalar members of `value` (objects walked while shallower than
+// `depthLimit`) to `paths`.
+void collectPaths(const rapidjson::Value& value, std::string_view prefix, int depthLimit,
+                  std::set<std::string>& paths);
+// The cell text of `row` at a dotted column path ("" when the path is missing).
+std::string lookupPath(const rapidjson::Value& row, std::string_view path);
+// The cell text of one value.
+std::string stringify(const rapidjson::Value& value);
+// The header of a column: the last path element, upper-cased.
+std::string columnHeader(std::string_view path);
+// The header line and one line per row, aligned.
+Status writeTable(const std::vector<std::string>& columns, const Rows& rows, std::ostream& out);
+
+// Elastic-tab alignment of tab-separated lines: each tab-terminated cell is padded with blanks to the
+// width of the widest cell of its column block plus `padding`; widths count code points. The last
+// cell of a line is written as it is. Text after the last line break is written as it is.
+std::string alignTabs(std::string_view text, std::size_t padding = 2);
+
+}  // namespace ferno::output

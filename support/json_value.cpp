@@ -1,0 +1,172 @@
+#include "support/json_value.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include <rapidjson/error/error.h>
+
+#include "support/utf8.h"
+
+namespace ferno {
+namespace {
+
+constexpr int kMaxDepth = 10000;
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of a \uXXXX escape starting at `pos` (the backslash), or -1.
+int escapedUnit(std::string_view s, std::size_t pos) {
+  if (pos + 6 > s.size() || s[pos] != '\\' || s[pos + 1] != 'u') return -1;
+  int v = 0;
+  for (std::size_t k = pos + 2; k < pos + 6; ++k) {
+    const int h = hexValue(s[k]);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+struct Prepared {
+  std::optional<std::string> fixed;  // set when the text had to change
+  std::optional<std::size_t> tooDeep;  // offset where the nesting limit was passed
+};
+
+// One pass over the text before parsing: replaces invalid UTF-8 bytes by U+FFFD and unpaired
+// surrogate escapes by \ufffd (so every decoded string is valid UTF-8), and finds nesting that goes
+// deeper than the limit. Copies the text only when something changes.
+Prepared prepare(std::string_view s) {
+  Prepared p;
+  std::size_t copied = 0;
+  auto replace = [&](std::size_t at, std::size_t len, std::string_view with) {
+    if (!p.fixed) {
+      p.fixed.emplace();
+      p.fixed->reserve(s.size() + 16);
+    }
+    p.fixed->append(s, copied, at - copied);
+    p.fixed->append(with);
+    copied = at + len;
+  };
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  bool inString = false;
+  int depth = 0;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      const auto d = utf8::decode(s, i);
+      if (d.rune == utf8::kRuneError && d.size == 1) replace(i, 1, kReplacement);
+      i += d.size;
+      continue;
+    }
+    if (!inString) {
+      if (c == '"') {
+        inString = true;
+      } else if (c == '[' || c == '{') {
+        if (++depth > kMaxDepth) {
+          p.tooDeep = i;
+          return p;
+        }
+      } else if (c == ']' || c == '}') {
+        --depth;
+      }
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      inString = false;
+      ++i;
+      continue;
+    }
+    if (c != '\\') {
+      ++i;
+      continue;
+    }
+    const int unit = escapedUnit(s, i);
+    if (unit < 0) {
+      i += 2;  // a short escape (or a malformed one, which the parser reports)
+      continue;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const int next = escapedUnit(s, i + 6);
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        i += 12;
+        continue;
+      }
+      replace(i, 6, "\\ufffd");
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      replace(i, 6, "\\ufffd");
+    }
+    i += 6;
+  }
+  if (p.fixed) p.fixed->append(s, copied, s.size() - copied);
+  return p;
+}
+
+const char* reason(rapidjson::ParseErrorCode code) {
+  switch (code) {
+    case rapidjson::kParseErrorDocumentEmpty: return "unexpected end of input";
+    case rapidjson::kParseErrorDocumentRootNotSingular: return "data after the top-level value";
+    case rapidjson::kParseErrorValueInvalid: return "invalid value";
+    case rapidjson::kParseErrorObjectMissName: return "missing object member name";
+    case rapidjson::kParseErrorObjectMissColon: return "missing colon after object member name";
+    case rapidjson::kParseErrorObjectMissCommaOrCurlyBracket: return "missing comma or '}' after object member";
+    case rapidjson::kParseErrorArrayMissCommaOrSquareBracket: return "missing comma or ']' after array element";
+    case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex: return "invalid \\u escape in string";
+    case rapidjson::kParseErrorStringUnicodeSurrogateInvalid: return "invalid surrogate pair in string";
+    case rapidjson::kParseErrorStringEscapeInvalid: return "invalid escape in string";
+    case rapidjson::kParseErrorStringMissQuotationMark: return "unterminated string";
+    case rapidjson::kParseErrorStringInvalidEncoding: return "invalid character in string";
+    case rapidjson::kParseErrorNumberTooBig: return "number out of range";
+    case rapidjson::kParseErrorNumberMissFraction: return "missing digits after decimal point";
+    case rapidjson::kParseErrorNumberMissExponent: return "missing digits in exponent";
+    case rapidjson::kParseErrorTermination: return "parsing stopped";
+    case rapidjson::kParseErrorUnspecificSyntaxError: return "syntax error";
+    default: return "syntax error";
+  }
+}
+
+}  // namespace
+
+Result<rapidjson::Document> decodeJSON(std::string_view text) {
+  const Prepared p = prepare(text);
+  if (p.tooDeep) return failf("invalid JSON: exceeded max depth at offset {}", *p.tooDeep);
+  const std::string_view input = p.fixed ? std::string_view(*p.fixed) : text;
+  rapidjson::Document doc;
+  doc.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(input.data(), input.size());
+  if (doc.HasParseError()) return failf("invalid JSON: {} at offset {}", reason(doc.GetParseError()), doc.GetErrorOffset());
+  return doc;
+}
+
+std::vector<const rapidjson::Value::Member*> sortedMembers(const rapidjson::Value& object) {
+  std::vector<const rapidjson::Value::Member*> out;
+  if (!object.IsObject()) return out;
+  out.reserve(object.MemberCount());
+  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) out.push_back(&*it);
+  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) {
+    return stringOf(a->name) < stringOf(b->name);
+  });
+  // Of members with equal keys the last in the document stays (stable sort keeps document order).
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (i + 1 < out.size() && stringOf(out[i]->name) == stringOf(out[i + 1]->name)) continue;
+    out[kept++] = out[i];
+  }
+  out.resize(kept);
+  return out;
+}
+
+const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_view key) {
+  if (!object.IsObject()) return nullptr;
+  const rapidjson::Value* found = nullptr;
+  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
+    if (stringOf(it->name) == key) found = &it->value;
+  return found;
+}
+
+}  // namespace ferno

@@ -1,0 +1,32 @@
+#pragma once
+// Decoding JSON documents into generic values, and reading those values.
+#include <string_view>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "support/error.h"
+
+namespace ferno {
+
+// Decodes exactly one JSON document (surrounding white space allowed) with exact floating-point
+// conversion. The decoded strings are valid UTF-8: each invalid byte and each unpaired surrogate
+// escape (\ud800) becomes U+FFFD. Fails for invalid text, for a second document after the first, for
+// an empty or blank text and for nesting deeper than 10000 levels. The error text is
+// "invalid JSON: <reason> at offset <n>".
+Result<rapidjson::Document> decodeJSON(std::string_view text);
+
+// The members of an object as a map would hold them: in ascending byte order of their keys, the last
+// of duplicate keys winning. Empty for a value that is not an object.
+std::vector<const rapidjson::Value::Member*> sortedMembers(const rapidjson::Value& object);
+
+// The member `key` of an object (the last one when the key repeats); nullptr when the value is not an
+// object or has no such member.
+const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_view key);
+
+// A string value's text.
+inline std::string_view stringOf(const rapidjson::Value& v) {
+  return std::string_view(v.GetString(), v.GetStringLength());
+}
+
+}  // namespace ferno

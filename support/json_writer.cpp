@@ -1,0 +1,301 @@
+#include "support/json_writer.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
+
+#include "support/json_value.h"
+#include "support/number_format.h"
+#include "support/utf8.h"
+
+namespace ferno {
+namespace {
+
+constexpr std::size_t kFlushThreshold = 1 << 16;
+constexpr char kHex[] = "0123456789abcdef";
+
+bool needsEscapeASCII(unsigned char c) {
+  return c < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&';
+}
+
+void appendUnicodeEscape(std::string& out, unsigned v) {
+  out += "\\u";
+  out.push_back(kHex[(v >> 12) & 0xF]);
+  out.push_back(kHex[(v >> 8) & 0xF]);
+  out.push_back(kHex[(v >> 4) & 0xF]);
+  out.push_back(kHex[v & 0xF]);
+}
+
+}  // namespace
+
+void appendJSONString(std::string& out, std::string_view s) {
+  out.push_back('"');
+  std::size_t start = 0;  // start of the pending run of bytes written as they are
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      if (!needsEscapeASCII(c)) {
+        ++i;
+        continue;
+      }
+      out.append(s, start, i - start);
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: appendUnicodeEscape(out, c); break;  // other controls and < > &
+      }
+      start = ++i;
+      continue;
+    }
+    const auto d = utf8::decode(s, i);
+    if (d.rune == utf8::kRuneError && d.size == 1) {
+      out.append(s, start, i - start);
+      out += "\\ufffd";
+      start = ++i;
+      continue;
+    }
+    if (d.rune == 0x2028 || d.rune == 0x2029) {
+      out.append(s, start, i - start);
+      appendUnicodeEscape(out, d.rune);
+      i += d.size;
+      start = i;
+      continue;
+    }
+    i += d.size;
+  }
+  out.append(s, start, s.size() - start);
+  out.push_back('"');
+}
+
+JsonWriter::JsonWriter(JsonStyle style) : style_(style) {}
+
+JsonWriter::JsonWriter(JsonStyle style, std::ostream& sink) : style_(style), sink_(&sink) {}
+
+void JsonWriter::indent() {
+  if (style_ != JsonStyle::Indented) return;
+  out_.push_back('\n');
+  out_.append(2 * stack_.size(), ' ');
+}
+
+void JsonWriter::beforeValue() {
+  if (stack_.empty()) return;
+  Frame& top = stack_.back();
+  if (top.isObject) {
+    afterKey_ = false;  // the key already wrote the separators
+    return;
+  }
+  if (!top.empty) out_.push_back(',');
+  top.empty = false;
+  indent();
+}
+
+void JsonWriter::open(char c, bool isObject) {
+  beforeValue();
+  out_.push_back(c);
+  stack_.push_back(Frame{isObject, true});
+}
+
+void JsonWriter::close(char c) {
+  if (stack_.empty()) return;
+  const bool empty = stack_.back().empty;
+  stack_.pop_back();
+  if (!empty) indent();
+  out_.push_back(c);
+  maybeFlush();
+}
+
+void JsonWriter::maybeFlush() {
+  if (sink_ && out_.size() >= kFlushThreshold) flush();
+}
+
+bool JsonWriter::flush() {
+  if (!sink_) return true;
+  if (!out_.empty()) {
+    sink_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+    out_.clear();
+  }
+  return static_cast<bool>(*sink_);
+}
+
+std::string JsonWriter::take() {
+  std::string s = std::move(out_);
+  out_.clear();
+  return s;
+}
+
+JsonWriter& JsonWriter::beginObject() {
+  open('{', true);
+  return *this;
+}
+JsonWriter& JsonWriter::endObject() {
+  close('}');
+  return *this;
+}
+JsonWriter& JsonWriter::beginArray() {
+  open('[', false);
+  return *this;
+}
+JsonWriter& JsonWriter::endArray() {
+  close(']');
+  return *this;
+}
+
+JsonWriter& JsonWriter::key(std::string_view k) {
+  if (!stack_.empty()) {
+    Frame& top = stack_.back();
+    if (!top.empty) out_.push_back(',');
+    top.empty = false;
+    indent();
+  }
+  appendJSONString(out_, k);
+  out_ += style_ == JsonStyle::Indented ? ": " : ":";
+  afterKey_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::string(std::string_view s) {
+  beforeValue();
+  appendJSONString(out_, s);
+  maybeFlush();
+  return *this;
+}
+
+JsonWriter& JsonWriter::integer(std::int64_t v) {
+  beforeValue();
+  out_ += std::to_string(v);
+  return *this;
+}
+
+JsonWriter& JsonWriter::unsignedInteger(std::uint64_t v) {
+  beforeValue();
+  out_ += std::to_string(v);
+  return *this;
+}
+
+JsonWriter& JsonWriter::number(double v) {
+  beforeValue();
+  out_ += formatJSONNumber(v);
+  return *this;
+}
+
+JsonWriter& JsonWriter::numberLiteral(std::string_view literal) {
+  beforeValue();
+  out_ += literal;
+  return *this;
+}
+
+JsonWriter& JsonWriter::boolean(bool v) {
+  beforeValue();
+  out_ += v ? "true" : "false";
+  return *this;
+}
+
+JsonWriter& JsonWriter::null() {
+  beforeValue();
+  out_ += "null";
+  return *this;
+}
+
+JsonWriter& JsonWriter::newline() {
+  out_.push_back('\n');
+  maybeFlush();
+  return *this;
+}
+
+namespace {
+
+// Re-emits SAX events of an embedded JSON text into a writer, number literals unchanged.
+struct RawEmitter : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RawEmitter> {
+  JsonWriter& w;
+  explicit RawEmitter(JsonWriter& writer) : w(writer) {}
+  bool Null() { w.null(); return true; }
+  bool Bool(bool b) { w.boolean(b); return true; }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    w.numberLiteral(std::string_view(s, n));
+    return true;
+  }
+  bool String(const char* s, rapidjson::SizeType n, bool) { w.string(std::string_view(s, n)); return true; }
+  bool Key(const char* s, rapidjson::SizeType n, bool) { w.key(std::string_view(s, n)); return true; }
+  bool StartObject() { w.beginObject(); return true; }
+  bool EndObject(rapidjson::SizeType) { w.endObject(); return true; }
+  bool StartArray() { w.beginArray(); return true; }
+  bool EndArray(rapidjson::SizeType) { w.endArray(); return true; }
+};
+
+constexpr unsigned kRawFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+
+}  // namespace
+
+Status JsonWriter::raw(std::string_view json) {
+  {
+    rapidjson::Reader check;
+    rapidjson::BaseReaderHandler<> ignore;
+    rapidjson::MemoryStream ms(json.data(), json.size());
+    if (!check.Parse<kRawFlags>(ms, ignore)) {
+      // Reuse the decoder's wording for the failure.
+      auto decoded = decodeJSON(json);
+      if (!decoded) return fail(decoded.error());
+      return fail("invalid JSON");
+    }
+  }
+  rapidjson::Reader reader;
+  RawEmitter emitter(*this);
+  rapidjson::MemoryStream ms(json.data(), json.size());
+  reader.Parse<kRawFlags>(ms, emitter);
+  maybeFlush();
+  return {};
+}
+
+void JsonWriter::genericValue(const rapidjson::Value& v, JsonNumbers numbers) {
+  switch (v.GetType()) {
+    case rapidjson::kNullType: null(); break;
+    case rapidjson::kFalseType: boolean(false); break;
+    case rapidjson::kTrueType: boolean(true); break;
+    case rapidjson::kStringType: string(stringOf(v)); break;
+    case rapidjson::kNumberType:
+      if (numbers == JsonNumbers::KeepIntegers && v.IsInt64()) {
+        integer(v.GetInt64());
+      } else if (numbers == JsonNumbers::KeepIntegers && v.IsUint64()) {
+        unsignedInteger(v.GetUint64());
+      } else {
+        number(v.GetDouble());
+      }
+      break;
+    case rapidjson::kObjectType: {
+      beginObject();
+      for (const auto* m : sortedMembers(v)) {
+        key(stringOf(m->name));
+        genericValue(m->value, numbers);
+      }
+      endObject();
+      break;
+    }
+    case rapidjson::kArrayType: {
+      beginArray();
+      for (const auto& e : v.GetArray()) genericValue(e, numbers);
+      endArray();
+      break;
+    }
+  }
+}
+
+JsonWriter& JsonWriter::value(const rapidjson::Value& v, JsonNumbers numbers) {
+  genericValue(v, numbers);
+  return *this;
+}
+
+std::string toJSON(const rapidjson::Value& v, JsonStyle style, JsonNumbers numbers) {
+  JsonWriter w(style);
+  w.value(v, numbers);
+  return w.take();
+}
+
+}  // namespace ferno

@@ -1,0 +1,336 @@
+#include "support/yaml_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "support/json_value.h"
+#include "support/number_format.h"
+#include "support/text.h"
+#include "support/utf8.h"
+
+namespace ferno {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// Characters that YAML cannot carry unescaped in any scalar style (or that a reader would take as
+// line breaks or a byte order mark).
+bool needsEscape(char32_t r) {
+  if (r < 0x20) return true;  // includes tab, which plain and block scalars handle poorly
+  if (r == 0x7F) return true;
+  if (r >= 0x80 && r <= 0x9F) return true;  // C1 controls and NEL
+  if (r == 0x2028 || r == 0x2029 || r == 0xFEFF || r == 0xFFFE || r == 0xFFFF) return true;
+  return false;
+}
+
+bool anyNeedsEscape(std::string_view s, bool allowNewlineAndTab) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto d = utf8::decode(s, i);
+    if (d.rune == utf8::kRuneError && d.size == 1) return true;
+    if (needsEscape(d.rune) && !(allowNewlineAndTab && (d.rune == '\n' || d.rune == '\t'))) return true;
+    i += d.size;
+  }
+  return false;
+}
+
+std::string lowerASCII(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a plain scalar with this text would read as something other than a string (null, a
+// boolean of YAML 1.1 or 1.2, a number, an infinity, a timestamp, a merge key). Errs on the side of
+// quoting.
+bool resolvesToOtherType(std::string_view s) {
+  static constexpr std::array<std::string_view, 17> kWords = {
+      "~",    "null", "true", "false", "yes", "no",  "on",   "off", "y",
+      "n",    ".inf", "+.inf", "-.inf", ".nan", "<<", "=",  ""};
+  const std::string lower = lowerASCII(s);
+  for (auto w : kWords)
+    if (lower == w) return true;
+  if (isASCIIDigit(s[0])) return true;
+  if (s.size() >= 2 && (s[0] == '+' || s[0] == '-' || s[0] == '.') && isASCIIDigit(s[1])) return true;
+  if (s.size() >= 3 && (s[0] == '+' || s[0] == '-') && s[1] == '.' && isASCIIDigit(s[2])) return true;
+  return false;
+}
+
+bool plainAllowed(std::string_view s) {
+  static constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@`";
+  if (kIndicators.find(s[0]) != std::string_view::npos) return false;
+  if (s.front() == ' ' || s.back() == ' ') return false;
+  if (s.starts_with("...")) return false;
+  if (s.back() == ':') return false;
+  if (s.find(": ") != std::string_view::npos) return false;
+  if (s.find(" #") != std::string_view::npos) return false;
+  return true;
+}
+
+void appendDoubleQuoted(std::string& out, std::string_view s) {
+  out.push_back('"');
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto d = utf8::decode(s, i);
+    const char32_t r = (d.rune == utf8::kRuneError && d.size == 1) ? utf8::kRuneError : d.rune;
+    switch (r) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case 0: out += "\\0"; break;
+      case '\a': out += "\\a"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\v': out += "\\v"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      case 0x1B: out += "\\e"; break;
+      case 0x85: out += "\\N"; break;
+      case 0x2028: out += "\\L"; break;
+      case 0x2029: out += "\\P"; break;
+      default:
+        if (r < 0x20 || r == 0x7F || (r >= 0x80 && r <= 0x9F)) {
+          out += "\\x";
+          out.push_back(kHex[(r >> 4) & 0xF]);
+          out.push_back(kHex[r & 0xF]);
+        } else if (r == 0xFEFF || r == 0xFFFE || r == 0xFFFF || r == utf8::kRuneError) {
+          out += "\\u";
+          for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(r >> shift) & 0xF]);
+        } else {
+          out.append(s, i, d.size);
+        }
+    }
+    i += d.size;
+  }
+  out.push_back('"');
+}
+
+void appendSingleQuoted(std::string& out, std::string_view s) {
+  out.push_back('\'');
+  for (char c : s) {
+    if (c == '\'') out.push_back('\'');
+    out.push_back(c);
+  }
+  out.push_back('\'');
+}
+
+// Whether a string with line breaks can be written as a literal block scalar.
+bool literalAllowed(std::string_view s) {
+  if (s.find('\n') == std::string_view::npos) return false;
+  if (anyNeedsEscape(s, true)) return false;
+  return s.find_first_not_of(" \n") != std::string_view::npos;
+}
+
+class YamlEmitter {
+ public:
+  explicit YamlEmitter(std::string& out) : out_(out) {}
+
+  void document(const rapidjson::Value& v) {
+    if (v.IsObject() && v.MemberCount() > 0) {
+      mapping(v, 0, false);
+    } else if (v.IsArray() && !v.Empty()) {
+      sequence(v, 0, false);
+    } else if (v.IsString() && literalAllowed(stringOf(v)) && !needsIndicator(stringOf(v))) {
+      literal(stringOf(v), 0, false);
+    } else {
+      scalarLine(v);
+    }
+  }
+
+ private:
+  static bool needsIndicator(std::string_view s) { return s.front() == ' ' || s.front() == '\n'; }
+
+  void spaces(int n) { out_.append(static_cast<std::size_t>(n), ' '); }
+
+  // A scalar or an empty collection followed by a line break.
+  void scalarLine(const rapidjson::Value& v) {
+    switch (v.GetType()) {
+      case rapidjson::kNullType: out_ += "null"; break;
+      case rapidjson::kFalseType: out_ += "false"; break;
+      case rapidjson::kTrueType: out_ += "true"; break;
+      case rapidjson::kNumberType: out_ += formatShortestG(v.GetDouble()); break;
+      case rapidjson::kStringType: out_ += yamlScalar(stringOf(v)); break;
+      case rapidjson::kObjectType: out_ += "{}"; break;
+      case rapidjson::kArrayType: out_ += "[]"; break;
+    }
+    out_.push_back('\n');
+  }
+
+  // A literal block scalar whose header goes at the cursor; the content lines are indented by
+  // `indent` + 2 (the indentation indicator, when needed, is relative to `indent`).
+  void literal(std::string_view s, int indent, bool withIndicator) {
+    out_.push_back('|');
+    if (withIndicator) out_.push_back('2');
+    std::size_t trailing = 0;
+    while (trailing < s.size() && s[s.size() - 1 - trailing] == '\n') ++trailing;
+    if (trailing == 0) out_.push_back('-');
+    if (trailing > 1) out_.push_back('+');
+    out_.push_back('\n');
+    std::size_t start = 0;
+    while (start < s.size()) {
+      std::size_t end = s.find('\n', start);
+      if (end == std::string_view::npos) end = s.size();
+      if (end > start) {
+        spaces(indent + 2);
+        out_.append(s, start, end - start);
+      }
+      out_.push_back('\n');
+      start = end + 1;
+    }
+  }
+
+  // The value part after "key:" or "- ". `afterDash` tells whether the cursor follows "- " (then
+  // nested collections start on the same line) or follows "key:".
+  void value(const rapidjson::Value& v, int indent, bool afterDash) {
+    const bool emptyCollection = (v.IsObject() && v.MemberCount() == 0) || (v.IsArray() && v.Empty());
+    if (v.IsObject() && !emptyCollection) {
+      if (afterDash) {
+        mapping(v, indent + 2, true);
+      } else {
+        out_.push_back('\n');
+        mapping(v, indent + 2, false);
+      }
+      return;
+    }
+    if (v.IsArray() && !emptyCollection) {
+      if (afterDash) {
+        sequence(v, indent + 2, true);
+      } else {
+        out_.push_back('\n');
+        sequence(v, indent + 2, false);
+      }
+      return;
+    }
+    if (!afterDash) out_.push_back(' ');
+    if (v.IsString() && literalAllowed(stringOf(v))) {
+      literal(stringOf(v), indent, needsIndicator(stringOf(v)));
+      return;
+    }
+    scalarLine(v);
+  }
+
+  void mapping(const rapidjson::Value& obj, int indent, bool firstInline) {
+    auto members = sortedMembers(obj);
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto* a, const auto* b) { return naturalLess(stringOf(a->name), stringOf(b->name)); });
+    bool first = true;
+    for (const auto* m : members) {
+      if (!first || !firstInline) spaces(indent);
+      first = false;
+      const std::string key = yamlScalar(stringOf(m->name));
+      if (key.size() > 1000) {
+        // Implicit keys are limited in length; long ones use the explicit form.
+        out_ += "? ";
+        out_ += key;
+        out_.push_back('\n');
+        spaces(indent);
+      } else {
+        out_ += key;
+      }
+      out_.push_back(':');
+      value(m->value, indent, false);
+    }
+  }
+
+  void sequence(const rapidjson::Value& arr, int indent, bool firstInline) {
+    bool first = true;
+    for (const auto& item : arr.GetArray()) {
+      if (!first || !firstInline) spaces(indent);
+      first = false;
+      out_ += "- ";
+      value(item, indent, true);
+    }
+  }
+
+  std::string& out_;
+};
+
+}  // namespace
+
+std::string yamlScalar(std::string_view s) {
+  std::string out;
+  if (s.empty() || anyNeedsEscape(s, false) || resolvesToOtherType(s)) {
+    appendDoubleQuoted(out, s);
+  } else if (plainAllowed(s)) {
+    out.assign(s);
+  } else {
+    appendSingleQuoted(out, s);
+  }
+  return out;
+}
+
+namespace {
+
+bool isASCII(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::vector<char32_t> toRunes(std::string_view s) {
+  std::vector<char32_t> out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto d = utf8::decode(s, i);
+    out.push_back(d.rune);
+    i += d.size;
+  }
+  return out;
+}
+
+// The comparison on two random-access sequences of code points.
+template <class Seq>
+bool naturalLessRunes(const Seq& ar, const Seq& br) {
+  auto at = [](const Seq& s, std::size_t i) { return static_cast<char32_t>(static_cast<std::make_unsigned_t<std::remove_cvref_t<decltype(s[i])>>>(s[i])); };
+  const std::size_t na = ar.size(), nb = br.size();
+  bool digits = false;
+  for (std::size_t i = 0; i < na && i < nb; ++i) {
+    const char32_t ca = at(ar, i), cb = at(br, i);
+    if (ca == cb) {
+      digits = isDigit(ca);
+      continue;
+    }
+    const bool al = isLetter(ca);
+    const bool bl = isLetter(cb);
+    if (al && bl) return ca < cb;
+    if (al || bl) return digits ? al : bl;
+    // Runs of digits that start here compare by value; when one side starts with a zero inside a
+    // run that began earlier with a non-zero digit, both values start from one.
+    std::uint64_t an = 0, bn = 0;  // wraps on overflow, like a 64-bit counter
+    if (ca == '0' || cb == '0') {
+      for (std::size_t j = i; j-- > 0 && isDigit(at(ar, j));) {
+        if (at(ar, j) != '0') {
+          an = 1;
+          bn = 1;
+          break;
+        }
+      }
+    }
+    std::size_t ai = i, bi = i;
+    for (; ai < na && isDigit(at(ar, ai)); ++ai) an = an * 10 + (static_cast<std::uint64_t>(at(ar, ai)) - '0');
+    for (; bi < nb && isDigit(at(br, bi)); ++bi) bn = bn * 10 + (static_cast<std::uint64_t>(at(br, bi)) - '0');
+    if (an != bn) return static_cast<std::int64_t>(an) < static_cast<std::int64_t>(bn);
+    if (ai != bi) return ai < bi;
+    return ca < cb;
+  }
+  return na < nb;
+}
+
+}  // namespace
+
+bool naturalLess(std::string_view a, std::string_view b) {
+  if (isASCII(a) && isASCII(b)) return naturalLessRunes(a, b);
+  return naturalLessRunes(toRunes(a), toRunes(b));
+}
+
+void appendYAML(std::string& out, const rapidjson::Value& v) {
+  YamlEmitter(out).document(v);
+}
+
+}  // namespace ferno
