@@ -172,8 +172,6 @@ class Command {
   std::string usageString();
 
  private:
-  friend struct ExecuteAccess;
-
   std::string use_;
   std::vector<std::string> aliases_;
   std::string short_;

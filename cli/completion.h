@@ -41,11 +41,12 @@ CompletionResult complete(Command& root, const std::vector<std::string>& words, 
 // for it, so callers rarely need this.
 std::unique_ptr<Command> newCompleteRequestCommand(std::string_view name);
 
-// Scripts completing `program` (the root's name) through `program __complete`.
+// Scripts completing `program` (the root's name) through `program __complete` (or
+// `__completeNoDesc` without descriptions; bash never shows descriptions).
 std::string bashCompletionScript(std::string_view program);
-std::string zshCompletionScript(std::string_view program);
-std::string fishCompletionScript(std::string_view program);
-std::string powershellCompletionScript(std::string_view program);
+std::string zshCompletionScript(std::string_view program, bool withDescriptions = true);
+std::string fishCompletionScript(std::string_view program, bool withDescriptions = true);
+std::string powershellCompletionScript(std::string_view program, bool withDescriptions = true);
 
 // The `completion` command with the children bash, zsh, fish and powershell, each printing its
 // script for the root it finally runs under. Its help texts are written now, naming `parent`'s

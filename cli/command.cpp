@@ -1,0 +1,318 @@
+#include "cli/command.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace ferno::cli {
+
+Command::Command(std::string use, std::string shortHelp) : use_(std::move(use)), short_(std::move(shortHelp)) {}
+
+Command::~Command() = default;
+
+Command& Command::setUse(std::string use) {
+  use_ = std::move(use);
+  return *this;
+}
+
+std::string Command::name() const {
+  const auto end = use_.find_first_of(" \t\n");
+  return use_.substr(0, end);
+}
+
+Command& Command::setAliases(std::vector<std::string> aliases) {
+  aliases_ = std::move(aliases);
+  return *this;
+}
+
+bool Command::isNamed(std::string_view word) const {
+  if (name() == word) return true;
+  return std::find(aliases_.begin(), aliases_.end(), word) != aliases_.end();
+}
+
+Command& Command::setShort(std::string text) {
+  short_ = std::move(text);
+  return *this;
+}
+
+Command& Command::setLong(std::string text) {
+  long_ = std::move(text);
+  return *this;
+}
+
+Command& Command::setExample(std::string text) {
+  example_ = std::move(text);
+  return *this;
+}
+
+Command& Command::setHidden(bool hidden) {
+  hidden_ = hidden;
+  return *this;
+}
+
+Command& Command::setDeprecated(std::string message) {
+  deprecated_ = std::move(message);
+  return *this;
+}
+
+Command& Command::setGroupId(std::string id) {
+  groupId_ = std::move(id);
+  return *this;
+}
+
+Command& Command::setAnnotation(std::string key, std::string value) {
+  annotations_[std::move(key)] = std::move(value);
+  return *this;
+}
+
+Command& Command::setVersion(std::string version) {
+  version_ = std::move(version);
+  return *this;
+}
+
+Command& Command::setVersionTemplate(std::string tmpl) {
+  versionTemplate_ = std::move(tmpl);
+  return *this;
+}
+
+std::string Command::versionText() const {
+  std::string text = versionTemplate_.empty() ? "{{.Name}} version {{.Version}}\n" : versionTemplate_;
+  const std::pair<std::string_view, std::string> fields[] = {
+      {"{{.Use}}", use_},         {"{{.Name}}", name()},   {"{{.CommandPath}}", commandPath()},
+      {"{{.Short}}", short_},     {"{{.Version}}", version_},
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    bool replaced = false;
+    for (const auto& [key, value] : fields) {
+      if (std::string_view(text).substr(i, key.size()) == key) {
+        out += value;
+        i += key.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += text[i++];
+  }
+  return out;
+}
+
+Command& Command::setRun(RunFunc run) {
+  run_ = std::move(run);
+  return *this;
+}
+
+Command& Command::setPersistentPreRun(RunFunc hook) {
+  persistentPreRun_ = std::move(hook);
+  return *this;
+}
+
+Command& Command::setArgsValidator(ArgsValidator validator) {
+  argsValidator_ = std::move(validator);
+  return *this;
+}
+
+Command& Command::setArgsCompletion(CompletionFunc fn) {
+  argsCompletion_ = std::move(fn);
+  return *this;
+}
+
+Command& Command::setValidArgs(std::vector<std::string> values) {
+  validArgs_ = std::move(values);
+  return *this;
+}
+
+Command& Command::setSilenceUsage(bool silence) {
+  silenceUsage_ = silence;
+  return *this;
+}
+
+Command& Command::setSilenceErrors(bool silence) {
+  silenceErrors_ = silence;
+  return *this;
+}
+
+Command& Command::setDisableFlagParsing(bool disable) {
+  disableFlagParsing_ = disable;
+  return *this;
+}
+
+Command& Command::addCommand(std::unique_ptr<Command> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return *children_.back();
+}
+
+std::unique_ptr<Command> Command::removeCommand(const Command& child) {
+  auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+  if (it == children_.end()) return nullptr;
+  std::unique_ptr<Command> detached = std::move(*it);
+  children_.erase(it);
+  detached->parent_ = nullptr;
+  return detached;
+}
+
+Command& Command::root() {
+  Command* c = this;
+  while (c->parent_) c = c->parent_;
+  return *c;
+}
+
+const Command& Command::root() const {
+  const Command* c = this;
+  while (c->parent_) c = c->parent_;
+  return *c;
+}
+
+std::vector<Command*> Command::commands() const {
+  std::vector<Command*> out;
+  out.reserve(children_.size());
+  for (const auto& c : children_) out.push_back(c.get());
+  std::stable_sort(out.begin(), out.end(), [](const Command* a, const Command* b) { return a->name() < b->name(); });
+  return out;
+}
+
+Command* Command::findChild(std::string_view word) const {
+  for (const auto& c : children_)
+    if (c->name() == word) return c.get();
+  for (const auto& c : children_)
+    if (c->isNamed(word)) return c.get();
+  return nullptr;
+}
+
+Command* Command::findCommand(const std::vector<std::string>& path) {
+  Command* c = this;
+  for (const auto& word : path) {
+    c = c->findChild(word);
+    if (!c) return nullptr;
+  }
+  return c;
+}
+
+std::string Command::commandPath() const {
+  if (!parent_) return name();
+  return parent_->commandPath() + " " + name();
+}
+
+std::string Command::useLine() const {
+  std::string line = parent_ ? parent_->commandPath() + " " + use_ : use_;
+  const auto flags = allFlags();
+  const bool anyShown = std::any_of(flags.begin(), flags.end(), [](const Flag* f) { return !f->hidden(); });
+  if (anyShown && line.find("[flags]") == std::string::npos) line += " [flags]";
+  return line;
+}
+
+bool Command::isAvailable() const {
+  if (hidden_ || !deprecated_.empty()) return false;
+  if (runnable()) return true;
+  return std::any_of(children_.begin(), children_.end(), [](const auto& c) { return c->isAvailable(); });
+}
+
+Command& Command::addGroup(std::string id, std::string title) {
+  groups_.push_back(CommandGroup{std::move(id), std::move(title)});
+  return *this;
+}
+
+bool Command::hasGroup(std::string_view id) const {
+  return std::any_of(groups_.begin(), groups_.end(), [&](const CommandGroup& g) { return g.id == id; });
+}
+
+Flag* Command::lookupFlag(std::string_view name) const {
+  if (Flag* f = flags_.lookup(name)) return f;
+  for (const Command* c = this; c; c = c->parent_)
+    if (Flag* f = c->persistentFlags_.lookup(name)) return f;
+  return nullptr;
+}
+
+Flag* Command::lookupShorthand(char shorthand) const {
+  if (Flag* f = flags_.lookupShorthand(shorthand)) return f;
+  for (const Command* c = this; c; c = c->parent_)
+    if (Flag* f = c->persistentFlags_.lookupShorthand(shorthand)) return f;
+  return nullptr;
+}
+
+bool Command::flagChanged(std::string_view name) const {
+  const Flag* f = lookupFlag(name);
+  return f && f->changed();
+}
+
+std::vector<Flag*> Command::localFlags() const {
+  std::vector<Flag*> out = flags_.all();
+  for (Flag* f : persistentFlags_.all())
+    if (!flags_.lookup(f->name())) out.push_back(f);
+  return out;
+}
+
+std::vector<Flag*> Command::inheritedFlags() const {
+  std::vector<Flag*> out;
+  for (const Command* c = parent_; c; c = c->parent_) {
+    for (Flag* f : c->persistentFlags_.all()) {
+      // A nearer flag of the same name shadows this one.
+      if (lookupFlag(f->name()) == f) out.push_back(f);
+    }
+  }
+  return out;
+}
+
+std::vector<Flag*> Command::allFlags() const {
+  std::vector<Flag*> out = localFlags();
+  for (Flag* f : inheritedFlags()) out.push_back(f);
+  return out;
+}
+
+void Command::resetFlags() {
+  for (Flag* f : flags_.all()) f->reset();
+  for (Flag* f : persistentFlags_.all()) f->reset();
+  for (const auto& c : children_) c->resetFlags();
+}
+
+Command& Command::setArgs(std::vector<std::string> args) {
+  args_ = std::move(args);
+  return *this;
+}
+
+Command& Command::setOut(std::ostream& out) {
+  out_ = &out;
+  return *this;
+}
+
+Command& Command::setErr(std::ostream& err) {
+  err_ = &err;
+  return *this;
+}
+
+Command& Command::setIn(std::istream& in) {
+  in_ = &in;
+  return *this;
+}
+
+std::ostream& Command::out() const {
+  for (const Command* c = this; c; c = c->parent_)
+    if (c->out_) return *c->out_;
+  return std::cout;
+}
+
+std::ostream& Command::err() const {
+  for (const Command* c = this; c; c = c->parent_)
+    if (c->err_) return *c->err_;
+  return std::cerr;
+}
+
+std::istream& Command::in() const {
+  for (const Command* c = this; c; c = c->parent_)
+    if (c->in_) return *c->in_;
+  return std::cin;
+}
+
+Command& Command::setContext(Context ctx) {
+  context_ = std::move(ctx);
+  contextSet_ = true;
+  return *this;
+}
+
+const Context& Command::context() const {
+  for (const Command* c = this; c; c = c->parent_)
+    if (c->contextSet_) return c->context_;
+  return root().context_;
+}
+
+}  // namespace ferno::cli

@@ -1,0 +1,137 @@
+// The `completion` command and its one child per shell.
+#include <ostream>
+
+#include "cli/args.h"
+#include "cli/completion.h"
+
+namespace ferno::cli {
+
+namespace {
+
+std::string replaceAll(std::string text, std::string_view key, std::string_view value) {
+  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+    text.replace(at, key.size(), value);
+  return text;
+}
+
+// {CMD} is the completion command's path, {NAME} the program name.
+std::string helpText(std::string_view tmpl, std::string_view completionPath, std::string_view program) {
+  return replaceAll(replaceAll(std::string(tmpl), "{CMD}", completionPath), "{NAME}", program);
+}
+
+constexpr std::string_view kLong =
+    "Generate the autocompletion script for {NAME} for the specified shell.\n"
+    "See each sub-command's help for details on how to use the generated script.\n";
+
+constexpr std::string_view kBashLong = R"(Generate the autocompletion script for the bash shell.
+
+The script works best with the 'bash-completion' package installed.
+If it is not installed already, you can install it via your OS's package manager.
+
+To load completions in your current shell session:
+
+	source <({CMD} bash)
+
+To load completions for every new session, execute once:
+
+#### Linux:
+
+	{CMD} bash > /etc/bash_completion.d/{NAME}
+
+#### macOS:
+
+	{CMD} bash > $(brew --prefix)/etc/bash_completion.d/{NAME}
+
+You will need to start a new shell for this setup to take effect.
+)";
+
+constexpr std::string_view kZshLong = R"(Generate the autocompletion script for the zsh shell.
+
+If shell completion is not already enabled in your environment you will need
+to enable it.  You can execute the following once:
+
+	echo "autoload -U compinit; compinit" >> ~/.zshrc
+
+To load completions in your current shell session:
+
+	source <({CMD} zsh)
+
+To load completions for every new session, execute once:
+
+#### Linux:
+
+	{CMD} zsh > "${fpath[1]}/_{NAME}"
+
+#### macOS:
+
+	{CMD} zsh > $(brew --prefix)/share/zsh/site-functions/_{NAME}
+
+You will need to start a new shell for this setup to take effect.
+)";
+
+constexpr std::string_view kFishLong = R"(Generate the autocompletion script for the fish shell.
+
+To load completions in your current shell session:
+
+	{CMD} fish | source
+
+To load completions for every new session, execute once:
+
+	{CMD} fish > ~/.config/fish/completions/{NAME}.fish
+
+You will need to start a new shell for this setup to take effect.
+)";
+
+constexpr std::string_view kPowershellLong = R"(Generate the autocompletion script for powershell.
+
+To load completions in your current shell session:
+
+	{CMD} powershell | Out-String | Invoke-Expression
+
+To load completions for every new session, add the output of the above command
+to your powershell profile.
+)";
+
+using ScriptFunc = std::string (*)(std::string_view program, bool withDescriptions);
+
+std::string bashScript(std::string_view program, bool) { return bashCompletionScript(program); }
+
+std::unique_ptr<Command> shellCommand(std::string_view shell, std::string_view longTmpl, ScriptFunc script,
+                                      bool descriptionsFlag, std::string_view completionPath,
+                                      std::string_view program) {
+  auto cmd = newCommand(std::string(shell), "Generate the autocompletion script for " + std::string(shell));
+  cmd->setLong(helpText(longTmpl, completionPath, program));
+  cmd->setArgsValidator(noArgs());
+  if (descriptionsFlag) cmd->flags().addBool("no-descriptions", false, "disable completion descriptions");
+  cmd->setRun([script](Command& self, const std::vector<std::string>&) -> Status {
+    const Flag* noDesc = self.flags().lookup("no-descriptions");
+    const bool withDescriptions = !(noDesc && noDesc->boolValue());
+    self.out() << script(self.root().name(), withDescriptions);
+    if (!self.out()) return fail("write completion script: output stream failed");
+    return {};
+  });
+  return cmd;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> newCompletionCommand(const Command& parent, std::string programName) {
+  if (programName.empty()) programName = parent.root().name();
+  const std::string path = parent.commandPath() + " completion";
+
+  auto completion = newCommand("completion", "Generate the autocompletion script for the specified shell");
+  completion->setLong(helpText(kLong, path, programName));
+  completion->setArgsValidator(noArgs());
+  completion->addCommand(shellCommand("bash", kBashLong, bashScript, false, path, programName));
+  completion->addCommand(shellCommand("zsh", kZshLong, zshCompletionScript, true, path, programName));
+  completion->addCommand(shellCommand("fish", kFishLong, fishCompletionScript, true, path, programName));
+  completion->addCommand(
+      shellCommand("powershell", kPowershellLong, powershellCompletionScript, true, path, programName));
+  return completion;
+}
+
+Command& addCompletionCommand(Command& parent, std::string programName) {
+  return parent.addCommand(newCompletionCommand(parent, std::move(programName)));
+}
+
+}  // namespace ferno::cli

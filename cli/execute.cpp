@@ -1,0 +1,129 @@
+// Running a command tree: find the command, parse flags, handle help and version, check arguments
+// and required flags, then run.
+#include <algorithm>
+#include <ostream>
+
+#include "cli/builtins.h"
+#include "cli/command.h"
+#include "cli/completion.h"
+#include "cli/parse.h"
+#include "cli/suggest.h"
+#include "support/quote.h"
+
+namespace ferno::cli {
+
+namespace {
+
+bool errorsSilenced(const Command& cmd) {
+  for (const Command* c = &cmd; c; c = c->parent())
+    if (c->silenceErrors()) return true;
+  return false;
+}
+
+bool usageSilenced(const Command& cmd) {
+  for (const Command* c = &cmd; c; c = c->parent())
+    if (c->silenceUsage()) return true;
+  return false;
+}
+
+Error unknownCommand(const Command& cmd, const std::string& word) {
+  std::string text = fmt::format("unknown command {} for {}", quote(word), quote(cmd.commandPath()));
+  const auto suggestions = detail::suggestionsFor(cmd, word);
+  if (!suggestions.empty()) {
+    text += "\n\nDid you mean this?\n";
+    for (const auto& s : suggestions) text += "\t" + s + "\n";
+  }
+  return Error(std::move(text));
+}
+
+Status checkRequiredFlags(const Command& cmd) {
+  std::vector<std::string> missing;
+  for (const Flag* f : cmd.allFlags())
+    if (f->required() && !f->changed()) missing.push_back(f->name());
+  if (missing.empty()) return {};
+  std::sort(missing.begin(), missing.end());
+  std::string names;
+  for (const auto& name : missing) names += (names.empty() ? "" : ", ") + quote(name);
+  return failf("required flag(s) {} not set", names);
+}
+
+}  // namespace
+
+Status Command::execute() { return executeC().status; }
+
+Execution Command::executeC() {
+  Command& top = root();
+  const std::vector<std::string> args = top.args_;  // a copy: a run step may execute the tree again
+
+  detail::ensureHelpCommand(top);
+  if (!args.empty() && (args[0] == kCompleteCommand || args[0] == kCompleteNoDescCommand) &&
+      !top.findChild(args[0]))
+    top.addCommand(newCompleteRequestCommand(args[0]));
+
+  detail::Target target = detail::findTarget(top, args);
+  Command& cmd = *target.command;
+
+  bool unknown = false;
+  Status status = [&]() -> Status {
+    if (!cmd.deprecated().empty())
+      cmd.err() << "Command " << quote(cmd.name()) << " is deprecated, " << cmd.deprecated() << "\n";
+    detail::ensureHelpFlag(cmd);
+    detail::ensureVersionFlag(cmd);
+
+    std::vector<std::string> positional;
+    if (cmd.disableFlagParsing()) {
+      positional = target.rest;
+    } else {
+      auto parsed = detail::parseFlags(cmd, target.rest, {.notices = &cmd.err(), .lenient = false});
+      if (!parsed) return fail(parsed.error());
+      positional = std::move(*parsed);
+    }
+
+    // A command that only groups others does not take words of its own.
+    if (!cmd.runnable() && cmd.hasSubCommands() && !positional.empty()) {
+      unknown = true;
+      return fail(unknownCommand(cmd, positional[0]));
+    }
+
+    if (!cmd.disableFlagParsing()) {
+      if (const Flag* help = cmd.lookupFlag("help"); help && help->isBool() && help->boolValue()) {
+        cmd.out() << cmd.helpString();
+        return {};
+      }
+      if (!cmd.version().empty()) {
+        if (const Flag* v = cmd.lookupFlag("version"); v && v->isBool() && v->boolValue()) {
+          cmd.out() << cmd.versionText();
+          return {};
+        }
+      }
+    }
+    if (!cmd.runnable()) {
+      cmd.out() << cmd.helpString();
+      return {};
+    }
+
+    if (cmd.argsValidator_) {
+      if (auto ok = cmd.argsValidator_(cmd, positional); !ok) return ok;
+    }
+    if (auto ok = checkRequiredFlags(cmd); !ok) return ok;
+
+    for (Command* c = &cmd; c; c = c->parent_) {
+      if (c->persistentPreRun_) {
+        if (auto ok = c->persistentPreRun_(cmd, positional); !ok) return ok;
+        break;
+      }
+    }
+    return cmd.run_(cmd, positional);
+  }();
+
+  if (!status) {
+    if (!errorsSilenced(cmd)) {
+      cmd.err() << "Error: " << status.error().text() << "\n";
+      if (unknown) cmd.err() << "Run '" << cmd.commandPath() << " --help' for usage.\n";
+    }
+    if (!unknown && !usageSilenced(cmd)) cmd.err() << cmd.usageString() << "\n";
+  }
+  return Execution{&cmd, std::move(status)};
+}
+
+}  // namespace ferno::cli

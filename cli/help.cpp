@@ -1,0 +1,94 @@
+// Help and usage texts of a command.
+#include <algorithm>
+
+#include "cli/builtins.h"
+#include "cli/command.h"
+
+namespace ferno::cli {
+
+namespace {
+
+std::string trimTrailingSpace(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+    text.pop_back();
+  return text;
+}
+
+bool anyShown(const std::vector<Flag*>& flags) {
+  return std::any_of(flags.begin(), flags.end(), [](const Flag* f) { return !f->hidden(); });
+}
+
+// Children listed in help: available ones, and the help command.
+std::vector<Command*> listedChildren(const Command& cmd) {
+  std::vector<Command*> out;
+  for (Command* c : cmd.commands())
+    if (c->isAvailable() || c->name() == "help") out.push_back(c);
+  return out;
+}
+
+std::string commandLines(const std::vector<Command*>& cmds, std::size_t pad) {
+  std::string out;
+  for (const Command* c : cmds) {
+    std::string name = c->name();
+    name.resize(std::max(pad, name.size()), ' ');
+    out += "\n  " + name + " " + c->shortHelp();
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Command::usageString() {
+  detail::ensureHelpFlag(*this);
+  detail::ensureVersionFlag(*this);
+
+  const std::vector<Command*> listed = listedChildren(*this);
+  std::string out = "Usage:";
+  if (runnable()) out += "\n  " + useLine();
+  if (!listed.empty()) out += "\n  " + commandPath() + " [command]";
+
+  if (!aliases_.empty()) {
+    out += "\n\nAliases:\n  " + name();
+    for (const auto& alias : aliases_) out += ", " + alias;
+  }
+  if (!example_.empty()) out += "\n\nExamples:\n" + example_;
+
+  if (!listed.empty()) {
+    // The name column is as wide as the longest listed name (at least 11).
+    std::size_t pad = 11;
+    for (const Command* c : listed) pad = std::max(pad, c->name().size());
+    if (groups_.empty()) {
+      out += "\n\nAvailable Commands:" + commandLines(listed, pad);
+    } else {
+      for (const CommandGroup& group : groups_) {
+        std::vector<Command*> members;
+        for (Command* c : listed)
+          if (c->groupId() == group.id) members.push_back(c);
+        if (!members.empty()) out += "\n\n" + group.title + commandLines(members, pad);
+      }
+      std::vector<Command*> ungrouped;
+      for (Command* c : listed)
+        if (!hasGroup(c->groupId())) ungrouped.push_back(c);
+      if (!ungrouped.empty()) out += "\n\nAdditional Commands:" + commandLines(ungrouped, pad);
+    }
+  }
+
+  const std::vector<Flag*> local = localFlags();
+  if (anyShown(local)) out += "\n\nFlags:\n" + trimTrailingSpace(flagUsages(local));
+  const std::vector<Flag*> inherited = inheritedFlags();
+  if (anyShown(inherited)) out += "\n\nGlobal Flags:\n" + trimTrailingSpace(flagUsages(inherited));
+
+  if (!listed.empty())
+    out += "\n\nUse \"" + commandPath() + " [command] --help\" for more information about a command.";
+  return out + "\n";
+}
+
+std::string Command::helpString() {
+  std::string out;
+  const std::string text = trimTrailingSpace(long_.empty() ? short_ : long_);
+  if (!text.empty()) out += text + "\n\n";
+  if (runnable() || hasSubCommands()) out += usageString();
+  return out;
+}
+
+}  // namespace ferno::cli
