@@ -1,0 +1,419 @@
+// Whole exchanges against an in-process server: retries, status handling, the refresh after a 401,
+// time limits, TLS and redirects.
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "http/client.h"
+#include "http/http_error.h"
+#include "tests/http/test_server.h"
+
+namespace ferno::http {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Recorded;
+using testing::Reply;
+using testing::TestServer;
+
+// Options whose retry waits are recorded instead of slept.
+struct Recorder {
+  std::vector<std::chrono::nanoseconds> waits;
+  ClientOptions options() {
+    ClientOptions o;
+    o.Sleep = [this](std::chrono::nanoseconds d) { waits.push_back(d); };
+    return o;
+  }
+};
+
+std::vector<long> inSeconds(const std::vector<std::chrono::nanoseconds>& waits) {
+  std::vector<long> out;
+  for (auto w : waits) out.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(w).count()));
+  return out;
+}
+
+Reply status(int code, std::string body = "", std::vector<std::pair<std::string, std::string>> headers = {}) {
+  Reply r;
+  r.status = code;
+  r.body = std::move(body);
+  r.headers = std::move(headers);
+  return r;
+}
+
+TEST(Retry, Sequences) {
+  struct Case {
+    std::string name, method;
+    int retries;
+    std::vector<Reply> replies;
+    int wantAttempts;
+    std::vector<long> wantWaits;
+    int wantStatus;  // 0: success
+    std::string wantBody;
+  };
+  const std::vector<Case> cases = {
+      {"503 four times", "GET", 0,
+       {status(503, "one"), status(503, "two"), status(503, "three"), status(503, "four"), status(200, "late")},
+       4, {1, 2, 4}, 503, "four"},
+      {"Retry-After 7", "GET", 0, {status(429, "", {{"Retry-After", "7"}}), status(200, "ok")}, 2, {7}, 0, "ok"},
+      {"Retry-After 301", "GET", 0, {status(429, "", {{"Retry-After", "301"}}), status(200, "ok")}, 2, {1}, 0, "ok"},
+      {"Retry-After 0", "GET", 0, {status(429, "", {{"Retry-After", "0"}}), status(200, "ok")}, 2, {1}, 0, "ok"},
+      {"Retry-After date", "HEAD", 0,
+       {status(503, "", {{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}}), status(502), status(200)}, 3, {1, 2}, 0, ""},
+      {"POST not retried by default", "POST", 0, {status(503, "busy"), status(200, "ok")}, 1, {}, 503, "busy"},
+      {"POST with Retries 2", "POST", 2, {status(503), status(500), status(504, "last"), status(200)}, 3, {1, 2}, 504,
+       "last"},
+      {"DELETE with Retries 2 recovers", "DELETE", 2, {status(502), status(204)}, 2, {1}, 0, ""},
+      {"501 never retried", "GET", 0, {status(501, "no"), status(200)}, 1, {}, 501, "no"},
+      {"400 never retried", "GET", 5, {status(400, "bad"), status(200)}, 1, {}, 400, "bad"},
+      {"no retry layer", "GET", -1, {status(503, "x"), status(200)}, 1, {}, 503, "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestServer server;
+    server.script(c.replies);
+    Recorder rec;
+    auto opts = rec.options();
+    opts.Retries = c.retries;
+    RequestBody body = c.method == "POST" ? RequestBody(RawBody{"{\"n\":1}"}) : RequestBody(std::monostate{});
+    auto result = DoRawFull(Context::background(), server.url(), c.method, "/items?x=1", body, opts);
+    auto requests = server.requests();
+    EXPECT_EQ(static_cast<int>(requests.size()), c.wantAttempts);
+    EXPECT_EQ(inSeconds(rec.waits), c.wantWaits);
+    for (const auto& r : requests) {
+      EXPECT_EQ(r.method, c.method);
+      EXPECT_EQ(r.path, "/items?x=1");
+      if (c.method == "POST") {
+        EXPECT_EQ(r.body, "{\"n\":1}");
+      }
+    }
+    if (c.wantStatus == 0) {
+      ASSERT_TRUE(result) << result.error().text();
+      EXPECT_EQ(result->Body, c.wantBody);
+    } else {
+      ASSERT_FALSE(result);
+      const auto* e = find<HTTPError>(result.error());
+      ASSERT_NE(e, nullptr) << result.error().text();
+      EXPECT_EQ(e->Status, c.wantStatus);
+      EXPECT_EQ(e->Body, c.wantBody);
+      EXPECT_EQ(e->Method, c.method);
+      EXPECT_EQ(e->URL, server.url() + "/items?x=1");
+    }
+  }
+}
+
+TEST(Status, EmptySuccessAndNotModified) {
+  TestServer server;
+  server.script({status(204)});
+  auto ok = DoRawFull(Context::background(), server.url(), "DELETE", "/a", std::monostate{}, {});
+  ASSERT_TRUE(ok) << ok.error().text();
+  EXPECT_EQ(ok->StatusCode, 204);
+  EXPECT_EQ(ok->Body, "");
+
+  server.script({status(304)});
+  std::string errorBody = "untouched";
+  auto notModified = DoRaw(Context::background(), server.url(), "GET", "/a", std::monostate{}, {}, &errorBody);
+  ASSERT_FALSE(notModified);
+  const auto* e = find<HTTPError>(notModified.error());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Status, 304);
+  EXPECT_EQ(errorBody, "");
+}
+
+TEST(Status, SuccessCarriesHeadersAndStatus) {
+  TestServer server;
+  server.script({status(201, "{\"id\":1}", {{"X-Trace", "t1"}})});
+  auto ok = DoRawFull(Context::background(), server.hostPort().insert(0, "http://"), "POST", "/a",
+                      RawBody{"{}"}, {});
+  ASSERT_TRUE(ok) << ok.error().text();
+  EXPECT_EQ(ok->StatusCode, 201);
+  EXPECT_EQ(ok->Body, "{\"id\":1}");
+  EXPECT_EQ(ok->Header.get("x-trace"), "t1");
+  EXPECT_EQ(ok->Header.get("Content-Type"), "application/json");
+}
+
+TEST(Status, ErrorBodyIsCutInTheMessageAndHandedBackWhole) {
+  TestServer server;
+  std::string body(300, 'e');
+  server.script({status(400, body)});
+  std::string errorBody;
+  auto got = DoRaw(Context::background(), server.url(), "GET", "/x", std::monostate{}, {}, &errorBody);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(errorBody, body);
+  EXPECT_EQ(got.error().text(),
+            "GET " + server.url() + "/x: HTTP 400: " + std::string(200, 'e') + "\xE2\x80\xA6");
+}
+
+TEST(Headers, WhatTheServerReceives) {
+  TestServer server;
+  server.script({status(200, "{}")});
+  ClientOptions opts;
+  opts.Auth = std::make_shared<APIKeyAuth>("k-123", "x-custom-key");
+  opts.UserAgent = "vorn";
+  opts.Headers = {{"accept", "application/yaml"}, {"x-extra", "1"}};
+  auto ok = DoRawFull(Context::background(), server.url(), "POST", "/h", FormValues{{"b", {"2"}}, {"a", {"1 2"}}}, opts);
+  ASSERT_TRUE(ok) << ok.error().text();
+  auto r = server.requests().at(0);
+  EXPECT_EQ(r.header("X-Custom-Key"), "k-123");
+  EXPECT_EQ(r.header("Accept"), "application/yaml");
+  EXPECT_EQ(r.header("User-Agent"), "vorn");
+  EXPECT_EQ(r.header("X-Extra"), "1");
+  EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(r.body, "a=1+2&b=2");
+  EXPECT_FALSE(r.hasHeader("Authorization"));
+  EXPECT_FALSE(r.hasHeader("Expect"));
+}
+
+TEST(Headers, ValueWithLineBreakIsRefused) {
+  TestServer server;
+  ClientOptions opts;
+  opts.Headers = {{"X-Evil", "a\r\nInjected: yes"}};
+  auto got = DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, opts);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().text(), "GET " + server.url() + "/: invalid header field value for \"X-Evil\"");
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(Refresh, After401OneRepeatWithTheNewCredential) {
+  TestServer server;
+  server.handle([](const Recorded& r, int) {
+    return r.header("Authorization") == "Bearer new" ? status(200, "fine") : status(401, "expired");
+  });
+  int calls = 0;
+  ClientOptions opts;
+  opts.Auth = std::make_shared<BearerAuth>("old");
+  opts.RefreshAuth = [&](const Context&) -> Result<std::shared_ptr<const Authenticator>> {
+    ++calls;
+    return std::make_shared<BearerAuth>("new");
+  };
+  auto ok = DoRawFull(Context::background(), server.url(), "POST", "/p?q=1", RawBody{"{\"a\":1}"}, opts);
+  ASSERT_TRUE(ok) << ok.error().text();
+  EXPECT_EQ(ok->Body, "fine");
+  EXPECT_EQ(calls, 1);
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].header("Authorization"), "Bearer old");
+  EXPECT_EQ(requests[1].header("Authorization"), "Bearer new");
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.path, "/p?q=1");
+    EXPECT_EQ(r.body, "{\"a\":1}");
+    EXPECT_EQ(r.header("Content-Type"), "application/json");
+  }
+}
+
+TEST(Refresh, SecondRejectionIsReturnedWithoutAnotherRefresh) {
+  TestServer server;
+  server.script({status(401, "no")});
+  int calls = 0;
+  ClientOptions opts;
+  opts.RefreshAuth = [&](const Context&) -> Result<std::shared_ptr<const Authenticator>> {
+    ++calls;
+    return std::make_shared<BearerAuth>("new");
+  };
+  auto got = DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, opts);
+  ASSERT_FALSE(got);
+  ASSERT_NE(find<HTTPError>(got.error()), nullptr);
+  EXPECT_EQ(find<HTTPError>(got.error())->Status, 401);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST(Refresh, FailedRefreshIsWrapped) {
+  TestServer server;
+  server.script({status(401, "no")});
+  ClientOptions opts;
+  opts.RefreshAuth = [](const Context&) -> Result<std::shared_ptr<const Authenticator>> {
+    return fail("token endpoint down");
+  };
+  auto got = DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, opts);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().text(), "refresh auth after 401: token endpoint down");
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(Refresh, OtherStatusesAndNoCallbackDoNotRefresh) {
+  TestServer server;
+  server.script({status(403, "forbidden")});
+  int calls = 0;
+  ClientOptions opts;
+  opts.RefreshAuth = [&](const Context&) -> Result<std::shared_ptr<const Authenticator>> {
+    ++calls;
+    return std::make_shared<BearerAuth>("new");
+  };
+  EXPECT_FALSE(DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, opts));
+  EXPECT_EQ(calls, 0);
+  server.script({status(401, "no")});
+  EXPECT_FALSE(DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, ClientOptions{}));
+  EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST(Failures, NoResponse) {
+  int port = testing::closedPort();
+  std::string url = "http://127.0.0.1:" + std::to_string(port);
+  Recorder rec;
+  auto refused = DoRawFull(Context::background(), url, "GET", "/x", std::monostate{}, rec.options());
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().text().starts_with("GET " + url + "/x: ")) << refused.error().text();
+  EXPECT_EQ(find<HTTPError>(refused.error()), nullptr);
+  EXPECT_TRUE(rec.waits.empty());  // connection failures are never retried
+
+  TestServer server;
+  ClientOptions tiny;
+  tiny.Timeout = 1ns;  // the limit is over before the first attempt
+  auto late = DoRawFull(Context::background(), server.url(), "GET", "/x", std::monostate{}, tiny);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().text(), "GET " + server.url() + "/x: context deadline exceeded");
+  EXPECT_TRUE(is(late.error(), Context::DeadlineExceeded()));
+
+  auto ctx = Context::background().withCancel();
+  ctx.cancel();
+  auto cancelled = DoRawFull(ctx, server.url(), "GET", "/x", std::monostate{}, {});
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().text(), "GET " + server.url() + "/x: context canceled");
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(TLS, VerificationUnlessInsecure) {
+  TestServer server(/*tls=*/true);
+  server.script({status(200, "secure")});
+  auto refused = DoRawFull(Context::background(), server.url(), "GET", "/t", std::monostate{}, {});
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().text().starts_with("GET " + server.url() + "/t: ")) << refused.error().text();
+  EXPECT_TRUE(server.requests().empty());
+
+  ClientOptions insecure;
+  insecure.Insecure = true;
+  auto ok = DoRawFull(Context::background(), server.hostPort(), "GET", "/t", std::monostate{}, insecure);
+  ASSERT_TRUE(ok) << ok.error().text();
+  EXPECT_EQ(ok->Body, "secure");
+}
+
+// A transport given in the options is used as is; Insecure does not reach it.
+struct CannedTransport final : Transport {
+  std::vector<Request> seen;
+  Result<Response> roundTrip(const Request& request) override {
+    seen.push_back(request);
+    Response r;
+    r.statusCode = 200;
+    r.status = "200 OK";
+    r.body = "canned";
+    return r;
+  }
+};
+
+TEST(Transport, GivenTransportIsTheBase) {
+  auto canned = std::make_shared<CannedTransport>();
+  ClientOptions opts;
+  opts.Transport = canned;
+  opts.Insecure = true;
+  auto ok = DoRawFull(Context::background(), "api.example.test", "GET", "/v1/x", std::monostate{}, opts);
+  ASSERT_TRUE(ok) << ok.error().text();
+  EXPECT_EQ(ok->Body, "canned");
+  ASSERT_EQ(canned->seen.size(), 1u);
+  EXPECT_EQ(canned->seen[0].url, "https://api.example.test/v1/x");
+  ASSERT_TRUE(canned->seen[0].ctx.deadline());  // the default 30-second limit applies
+  auto left = *canned->seen[0].ctx.deadline() - Context::Clock::now();
+  EXPECT_GT(left, 25s);
+  EXPECT_LE(left, 30s);
+}
+
+// Answers 503 first, then 200, keeping every request it saw.
+struct FlakyTransport final : Transport {
+  std::vector<Request> seen;
+  Result<Response> roundTrip(const Request& request) override {
+    seen.push_back(request);
+    Response r;
+    r.statusCode = seen.size() == 1 ? 503 : 200;
+    r.status = seen.size() == 1 ? "503 Service Unavailable" : "200 OK";
+    return r;
+  }
+};
+
+TEST(Transport, OneTimeLimitCoversEveryAttempt) {
+  auto flaky = std::make_shared<FlakyTransport>();
+  Recorder rec;
+  ClientOptions opts = rec.options();
+  opts.Transport = flaky;
+  opts.Timeout = 10s;
+  auto ok = DoRawFull(Context::background(), "api.example.test", "GET", "/", std::monostate{}, opts);
+  ASSERT_TRUE(ok) << ok.error().text();
+  ASSERT_EQ(flaky->seen.size(), 2u);
+  ASSERT_TRUE(flaky->seen[0].ctx.deadline());
+  EXPECT_EQ(flaky->seen[0].ctx.deadline(), flaky->seen[1].ctx.deadline());
+  EXPECT_LE(*flaky->seen[0].ctx.deadline() - Context::Clock::now(), 10s);
+}
+
+TEST(Redirects, CredentialsStayWithTheirHost) {
+  TestServer target;
+  target.script({status(200, "landed")});
+  TestServer origin;
+  const std::string elsewhere = target.url() + "/landing";
+  origin.handle([&](const Recorded& r, int) {
+    if (r.path == "/same") return status(302, "", {{"Location", "/final"}});
+    if (r.path == "/final") return status(200, "same host");
+    return status(307, "", {{"Location", elsewhere}});
+  });
+
+  struct Case {
+    std::string name;
+    std::shared_ptr<const Authenticator> auth;
+    std::string header;
+  };
+  const Case cases[] = {
+      {"bearer", std::make_shared<BearerAuth>("tok"), "Authorization"},
+      {"basic", std::make_shared<BasicAuth>("u", "p"), "Authorization"},
+      {"api key", std::make_shared<APIKeyAuth>("k1", "X-Tenant-Auth"), "X-Tenant-Auth"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClientOptions opts;
+    opts.Auth = c.auth;
+    opts.Headers = {{"X-Request-Id", "r1"}};
+    auto cross = DoRawFull(Context::background(), origin.url(), "POST", "/start", RawBody{"{\"a\":1}"}, opts);
+    ASSERT_TRUE(cross) << cross.error().text();
+    EXPECT_EQ(cross->Body, "landed");
+    auto landed = target.requests().back();
+    EXPECT_EQ(landed.path, "/landing");
+    EXPECT_EQ(landed.method, "POST");  // 307 keeps method and body
+    EXPECT_EQ(landed.body, "{\"a\":1}");
+    EXPECT_FALSE(landed.hasHeader(c.header));
+    EXPECT_EQ(landed.header("X-Request-Id"), "r1");
+    EXPECT_TRUE(origin.requests().back().hasHeader(c.header));
+
+    auto same = DoRawFull(Context::background(), origin.url(), "GET", "/same", std::monostate{}, opts);
+    ASSERT_TRUE(same) << same.error().text();
+    EXPECT_EQ(same->Body, "same host");
+    EXPECT_TRUE(origin.requests().back().hasHeader(c.header));
+    EXPECT_EQ(origin.requests().back().path, "/final");
+  }
+}
+
+TEST(Redirects, SeeOtherBecomesGetAndLoopsAreBounded) {
+  TestServer server;
+  server.handle([](const Recorded& r, int) {
+    if (r.path == "/create") return status(303, "", {{"Location", "/result"}});
+    if (r.path == "/result") return status(200, r.method + ":" + r.body + ":" + r.header("Content-Type"));
+    return status(302, "", {{"Location", "/loop"}});
+  });
+  auto seeOther = DoRawFull(Context::background(), server.url(), "POST", "/create", RawBody{"{}"}, {});
+  ASSERT_TRUE(seeOther) << seeOther.error().text();
+  EXPECT_EQ(seeOther->Body, "GET::");
+
+  auto before = server.requests().size();
+  auto loop = DoRawFull(Context::background(), server.url(), "GET", "/loop", std::monostate{}, {});
+  ASSERT_FALSE(loop);
+  EXPECT_EQ(loop.error().text(), "GET " + server.url() + "/loop: stopped after 10 redirects");
+  EXPECT_EQ(server.requests().size() - before, 11u);
+}
+
+TEST(Redirects, RedirectWithoutLocationIsAnError) {
+  TestServer server;
+  server.script({status(302, "moved somewhere")});
+  auto got = DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, {});
+  ASSERT_FALSE(got);
+  ASSERT_NE(find<HTTPError>(got.error()), nullptr);
+  EXPECT_EQ(find<HTTPError>(got.error())->Status, 302);
+}
+
+}  // namespace
+}  // namespace ferno::http

@@ -1,0 +1,127 @@
+// Masking rules, media types, body dumps and the compact duration form.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "http/duration_text.h"
+#include "http/redact.h"
+
+namespace ferno::http {
+namespace {
+
+TEST(SensitiveNames, Rule) {
+  for (const char* name : {"Cookie", "set-cookie", "AUTHORIZATION", "Proxy-Authorization", "x-api-key", "api_key",
+                           "keyID", "access_token", "client_secret", "Password", "db_credentials", "monkey"})
+    EXPECT_TRUE(isSensitiveDebugName(name)) << name;
+  for (const char* name : {"Accept", "username", "value", "x-request-id", "cookies-count", "auth", "pass"})
+    EXPECT_FALSE(isSensitiveDebugName(name)) << name;
+  EXPECT_TRUE(isSensitiveHeaderName("X-Tenant-Auth", {"X-Tenant-Auth"}));
+  EXPECT_TRUE(isSensitiveHeaderName("x-tenant-auth", {"X-Tenant-Auth"}));
+  EXPECT_FALSE(isSensitiveHeaderName("X-Tenant", {"X-Tenant-Auth"}));
+  EXPECT_EQ(debugHeaderValue("Accept", {"a", "b"}, {}), "a, b");
+  EXPECT_EQ(debugHeaderValue("Authorization", {"Bearer x"}, {}), "***");
+}
+
+TEST(TextContent, MediaTypes) {
+  struct Case {
+    const char* contentType;
+    bool text;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"application/json", true},
+      {"Application/JSON; charset=utf-8", true},
+      {"application/json; charset", true},  // malformed parameters do not matter
+      {"text/plain", true},
+      {"text/csv;header=present", true},
+      {"application/xml", true},
+      {"application/x-www-form-urlencoded", true},
+      {"application/problem+json", false},
+      {"image/png", false},
+      {"application/octet-stream", false},
+      {"/json", false},
+      {"text/", false},
+      {"text/plain extra", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isTextContent(c.contentType), c.text) << c.contentType;
+}
+
+TEST(EnvContainers, Names) {
+  for (const char* n : {"env", "ENV", "env_vars", "envVars", "environment-variables", "Environment_Variables"})
+    EXPECT_TRUE(isDebugEnvVarContainer(n)) << n;
+  for (const char* n : {"environment", "vars", "envs", "env_var"}) EXPECT_FALSE(isDebugEnvVarContainer(n)) << n;
+}
+
+TEST(RedactBody, JSONMembersMaskedSortedAndCompact) {
+  struct Case {
+    std::string contentType, in, want;
+  };
+  const Case cases[] = {
+      {"application/json", R"({"username": "ann", "password": "pw", "n": 1.0})",
+       R"({"n":1,"password":"***","username":"ann"})"},
+      // Whole objects and arrays under a sensitive name are masked.
+      {"application/json", R"({"b": {"client_secret": {"x": 1}}, "a": [{"tokens": [1, 2]}, "<&>"]})",
+       R"({"a":[{"tokens":"***"},"\u003c\u0026\u003e"],"b":{"client_secret":"***"}})"},
+      // Environment pairs keep their names and lose their values.
+      {"application/json",
+       R"({"envVars": [{"key": "DB_HOST", "value": "db1"}, {"key": "X", "value": "y", "VALUE": "z", "note": "n"}]})",
+       R"({"envVars":[{"key":"DB_HOST","value":"***"},{"VALUE":"***","key":"X","note":"n","value":"***"}]})"},
+      // Both exact members are needed for a pair.
+      {"application/json", R"({"env": [{"key": "A", "Value": "b"}]})", R"({"env":[{"Value":"b","key":"***"}]})"},
+      // Outside a container "key" is a sensitive name like any other.
+      {"application/json", R"({"items": [{"key": "DB_HOST", "value": "db1"}]})",
+       R"({"items":[{"key":"***","value":"db1"}]})"},
+      // Nothing sensitive: spacing and order are kept.
+      {"application/json", "{\"b\": 1,  \"a\": [1, 2]}", "{\"b\": 1,  \"a\": [1, 2]}"},
+      // Not JSON by media type: text masking only.
+      {"application/problem+json", R"({"password": "pw"})", R"({"password": "pw"})"},
+      {"application/x-www-form-urlencoded", "username=ann&password=s3cret&token=", "username=ann&password=***&token="},
+      {"text/plain", "a=1\nAPI_KEY = abc;x=2\r\nsecret=", "a=1\nAPI_KEY =***;x=2\r\nsecret="},
+      // Undecodable JSON falls back to text masking.
+      {"application/json", "{\"password\": \"pw\", ", "{\"password\": \"pw\", "},
+      {"application/json", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(redactDebugBody(c.contentType, c.in), c.want) << c.in;
+}
+
+TEST(RedactText, ReplacesEveryOccurrenceOfTheField) {
+  EXPECT_EQ(redactDebugText("password=a&x=password=a"), "password=***&x=password=***");
+  EXPECT_EQ(redactDebugText("no fields here"), "no fields here");
+}
+
+TEST(Dump, AnnouncesCounts) {
+  std::ostringstream small, big, none;
+  dumpBody(small, ">", "abc", 1024);
+  EXPECT_EQ(small.str(), "> [body 3 bytes]\nabc\n");
+  std::string body(4097, 'x');
+  dumpBody(big, "<", body, 4096);
+  EXPECT_EQ(big.str(), "< [body at least 4097 bytes, showing first 4096]\n" + std::string(4096, 'x') + "\n");
+  dumpBody(none, "<", "", 4096);
+  EXPECT_EQ(none.str(), "");
+  EXPECT_EQ(peekBody(std::string(5000, 'y'), 4096).size(), 4097u);
+  EXPECT_EQ(peekBody("short", 4096), "short");
+}
+
+TEST(Durations, CompactForm) {
+  using namespace std::chrono;
+  struct Case {
+    nanoseconds d;
+    const char* want;
+  };
+  const Case cases[] = {
+      {nanoseconds(0), "0s"},
+      {nanoseconds(999), "999ns"},
+      {nanoseconds(1500), "1.5\xC2\xB5s"},
+      {nanoseconds(153'247'000), "153.247ms"},
+      {milliseconds(1500), "1.5s"},
+      {seconds(4), "4s"},
+      {seconds(120), "2m0s"},
+      {milliseconds(123'500), "2m3.5s"},
+      {hours(1), "1h0m0s"},
+      {seconds(-2), "-2s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatDuration(c.d), c.want);
+}
+
+}  // namespace
+}  // namespace ferno::http
