@@ -1,6 +1,8 @@
 #include "http/body.h"
 
-#include "http/json_local.h"
+#include <cmath>
+
+#include "support/json_writer.h"
 
 namespace ferno::http {
 namespace {
@@ -20,6 +22,19 @@ void appendQueryEscaped(std::string& out, std::string_view s) {
       out += hex[c & 15];
     }
   }
+}
+
+// JSON has no text for NaN and the infinities.
+bool allNumbersFinite(const rapidjson::Value& v) {
+  if (v.IsDouble()) return std::isfinite(v.GetDouble());
+  if (v.IsArray()) {
+    for (const auto& e : v.GetArray())
+      if (!allNumbersFinite(e)) return false;
+  } else if (v.IsObject()) {
+    for (const auto& m : v.GetObject())
+      if (!allNumbersFinite(m.value)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -44,9 +59,9 @@ Result<EncodedBody> encodeRequestBody(const RequestBody& body) {
     return EncodedBody{encodeForm(*form), "application/x-www-form-urlencoded"};
   const auto& json = std::get<JSONBody>(body);
   if (!json.doc) return EncodedBody{std::string("null"), "application/json"};
-  auto text = compactJSON(*json.doc, /*keepIntegers=*/true);
-  if (!text) return fail(wrap(Error("json: unsupported value: NaN or infinity"), "marshal request body"));
-  return EncodedBody{std::move(*text), "application/json"};
+  if (!allNumbersFinite(*json.doc))
+    return fail(wrap(Error("json: unsupported value: NaN or infinity"), "marshal request body"));
+  return EncodedBody{toJSON(*json.doc, JsonStyle::Compact, JsonNumbers::KeepIntegers), "application/json"};
 }
 
 }  // namespace ferno::http

@@ -6,8 +6,8 @@
 #include "http/debug.h"
 #include "http/http_error.h"
 #include "http/retry.h"
-#include "http/strings.h"
 #include "http/url.h"
+#include "support/text.h"
 
 namespace ferno::http {
 namespace {

@@ -9,6 +9,7 @@
 #include "http/status_text.h"
 #include "http/strings.h"
 #include "support/quote.h"
+#include "support/text.h"
 
 namespace ferno::http {
 namespace {

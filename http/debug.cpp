@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "http/duration_text.h"
+#include "support/text.h"
 #include "http/redact.h"
 
 namespace ferno::http {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "http/strings.h"
+#include "support/text.h"
 
 namespace ferno::http {
 

@@ -5,8 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "http/json_local.h"
 #include "http/strings.h"
+#include "support/json_value.h"
+#include "support/json_writer.h"
+#include "support/text.h"
 
 namespace ferno::http {
 namespace {
@@ -148,13 +150,10 @@ std::string redactDebugText(std::string_view text) {
 std::string redactDebugBody(std::string_view contentType, std::string_view bytes) {
   if (bytes.empty()) return std::string(bytes);
   if (mediaType(contentType) == "application/json") {
-    rapidjson::Document doc;
-    if (decodeOneJSON(bytes, doc)) {
+    if (auto doc = decodeJSON(bytes)) {
       std::vector<std::string> path;
-      if (redactDebugJSONAt(doc, path)) {
-        // Re-encoded as a generic decode carries it: numbers as 64-bit floats, members sorted.
-        if (auto text = compactJSON(doc, /*keepIntegers=*/false)) return *text;
-      }
+      // Re-encoded as a generic decode carries it: numbers as 64-bit floats, members sorted.
+      if (redactDebugJSONAt(*doc, path)) return toJSON(*doc, JsonStyle::Compact, JsonNumbers::Float64);
     }
   }
   return redactDebugText(bytes);

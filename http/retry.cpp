@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "http/duration_text.h"
+#include "support/text.h"
 
 namespace ferno::http {
 namespace {

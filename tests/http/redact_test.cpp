@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "http/duration_text.h"
+#include "support/text.h"
 #include "http/redact.h"
 
 namespace ferno::http {
