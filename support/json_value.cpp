@@ -5,6 +5,7 @@
 #include <string>
 
 #include <rapidjson/error/error.h>
+#include <rapidjson/memorystream.h>
 
 #include "support/utf8.h"
 
@@ -138,7 +139,10 @@ Result<rapidjson::Document> decodeJSON(std::string_view text) {
   if (p.tooDeep) return failf("invalid JSON: exceeded max depth at offset {}", *p.tooDeep);
   const std::string_view input = p.fixed ? std::string_view(*p.fixed) : text;
   rapidjson::Document doc;
-  doc.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(input.data(), input.size());
+  // A plain memory stream: unlike the encoded one it does not skip a byte order mark, which is not
+  // JSON.
+  rapidjson::MemoryStream stream(input.data(), input.size());
+  doc.ParseStream<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag, rapidjson::UTF8<>>(stream);
   if (doc.HasParseError()) return failf("invalid JSON: {} at offset {}", reason(doc.GetParseError()), doc.GetErrorOffset());
   return doc;
 }

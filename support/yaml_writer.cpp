@@ -93,15 +93,12 @@ void appendDoubleQuoted(std::string& out, std::string_view s) {
       case '\f': out += "\\f"; break;
       case '\r': out += "\\r"; break;
       case 0x1B: out += "\\e"; break;
-      case 0x85: out += "\\N"; break;
-      case 0x2028: out += "\\L"; break;
-      case 0x2029: out += "\\P"; break;
       default:
         if (r < 0x20 || r == 0x7F || (r >= 0x80 && r <= 0x9F)) {
           out += "\\x";
           out.push_back(kHex[(r >> 4) & 0xF]);
           out.push_back(kHex[r & 0xF]);
-        } else if (r == 0xFEFF || r == 0xFFFE || r == 0xFFFF || r == utf8::kRuneError) {
+        } else if (r == 0x2028 || r == 0x2029 || r == 0xFEFF || r == 0xFFFE || r == 0xFFFF || r == utf8::kRuneError) {
           out += "\\u";
           for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(r >> shift) & 0xF]);
         } else {
@@ -299,7 +296,7 @@ bool naturalLessRunes(const Seq& ar, const Seq& br) {
     const bool al = isLetter(ca);
     const bool bl = isLetter(cb);
     if (al && bl) return ca < cb;
-    if (al || bl) return digits ? al : bl;
+    if (al || bl) return digits ? bl : al;
     // Runs of digits that start here compare by value; when one side starts with a zero inside a
     // run that began earlier with a non-zero digit, both values start from one.
     std::uint64_t an = 0, bn = 0;  // wraps on overflow, like a 64-bit counter

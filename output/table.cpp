@@ -1,0 +1,241 @@
+#include "output/table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ostream>
+
+#include "output/formatter.h"
+#include "output/write_all.h"
+#include "support/json_value.h"
+#include "support/number_format.h"
+#include "support/text.h"
+
+namespace ferno::output {
+namespace {
+
+constexpr std::size_t kMaxAutoColumns = 6;
+constexpr int kAutoDepth = 2;
+constexpr int kHintDepth = 4;
+
+// One step of a dotted path: a member name and, with "name[n]", an element index (-1 for none).
+struct PathStep {
+  std::string_view key;
+  long long idx = -1;
+};
+
+// "a.b[2].c": dots between keys; "name[n]" picks element n when n is a base-10 integer (sign and
+// leading zeros allowed); any other bracketed text is part of the name; a negative n means no index.
+PathStep parseStep(std::string_view part) {
+  const auto open = part.find('[');
+  if (open == std::string_view::npos || part.empty() || part.back() != ']') return {part, -1};
+  std::string_view digits = part.substr(open + 1, part.size() - open - 2);
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  long long n = 0;
+  const char* first = digits.data();
+  const char* last = digits.data() + digits.size();
+  auto [ptr, ec] = std::from_chars(first, last, n);
+  if (digits.empty() || ec != std::errc() || ptr != last || (part[open + 1] == '+' && digits.front() == '-'))
+    return {part, -1};
+  return {part.substr(0, open), n < 0 ? -1 : n};
+}
+
+// The value at a dotted path with element indexes; nullptr when it is not there.
+const rapidjson::Value* getNestedPath(const rapidjson::Value& root, std::string_view path) {
+  if (path.empty()) return &root;
+  const rapidjson::Value* v = &root;
+  for (auto part : splitString(path, ".")) {
+    const PathStep step = parseStep(part);
+    v = findMember(*v, step.key);
+    if (!v) return nullptr;
+    if (step.idx >= 0) {
+      if (!v->IsArray() || static_cast<unsigned long long>(step.idx) >= v->Size()) return nullptr;
+      v = &(*v)[static_cast<rapidjson::SizeType>(step.idx)];
+    }
+  }
+  return v;
+}
+
+void objectElements(const rapidjson::Value& array, Rows& rows) {
+  for (const auto& e : array.GetArray())
+    if (e.IsObject()) rows.push_back(&e);
+}
+
+void appendNested(std::string& out, const rapidjson::Value& v) {
+  switch (v.GetType()) {
+    case rapidjson::kNullType: out += "<nil>"; break;
+    case rapidjson::kFalseType: out += "false"; break;
+    case rapidjson::kTrueType: out += "true"; break;
+    case rapidjson::kStringType: out += stringOf(v); break;
+    case rapidjson::kNumberType: out += formatShortestG(v.GetDouble()); break;
+    case rapidjson::kObjectType: {
+      out += "map[";
+      bool first = true;
+      for (const auto* m : sortedMembers(v)) {
+        if (!first) out.push_back(' ');
+        first = false;
+        out += stringOf(m->name);
+        out.push_back(':');
+        appendNested(out, m->value);
+      }
+      out.push_back(']');
+      break;
+    }
+    case rapidjson::kArrayType: {
+      out.push_back('[');
+      bool first = true;
+      for (const auto& e : v.GetArray()) {
+        if (!first) out.push_back(' ');
+        first = false;
+        appendNested(out, e);
+      }
+      out.push_back(']');
+      break;
+    }
+  }
+}
+
+std::size_t dots(std::string_view s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '.')); }
+
+std::set<std::string> pathsOf(const Rows& rows, int depthLimit) {
+  std::set<std::string> paths;
+  for (const auto* row : rows) collectPaths(*row, "", depthLimit, paths);
+  return paths;
+}
+
+}  // namespace
+
+const std::vector<std::string>& preferredColumns() {
+  static const std::vector<std::string> columns = {
+      "metadata.name", "name", "metadata.namespace", "namespace", "status.phase", "phase", "status.ready",
+      "kind", "type", "spec.provider", "spec.region", "status.version", "spec.version",
+      "metadata.creationTimestamp", "creationTimestamp", "id", "uid", "uuid", "modelName",
+  };
+  return columns;
+}
+
+Rows extractRows(const rapidjson::Value& document, std::string_view listPath) {
+  Rows rows;
+  if (document.IsArray()) {
+    objectElements(document, rows);
+  } else if (document.IsObject() && listPath.empty()) {
+    const rapidjson::Value* items = findMember(document, "items");
+    if (items && items->IsArray()) {
+      objectElements(*items, rows);
+    } else {
+      rows.push_back(&document);
+    }
+  } else if (document.IsObject()) {
+    const rapidjson::Value* list = getNestedPath(document, listPath);
+    if (list && list->IsArray()) objectElements(*list, rows);
+  }
+  return rows;
+}
+
+void collectPaths(const rapidjson::Value& value, std::string_view prefix, int depthLimit,
+                  std::set<std::string>& paths) {
+  if (!value.IsObject()) return;
+  for (const auto* m : sortedMembers(value)) {
+    std::string path = prefix.empty() ? std::string(stringOf(m->name))
+                                      : std::string(prefix) + "." + std::string(stringOf(m->name));
+    const rapidjson::Value& v = m->value;
+    if (v.IsNull() || v.IsArray()) continue;
+    if (v.IsObject()) {
+      if (static_cast<long long>(dots(path)) + 1 < depthLimit) collectPaths(v, path, depthLimit, paths);
+      continue;
+    }
+    paths.insert(std::move(path));
+  }
+}
+
+std::vector<std::string> pickColumns(const Rows& rows) {
+  const std::set<std::string> present = pathsOf(rows, kAutoDepth);
+  std::vector<std::string> columns;
+  if (present.empty()) return columns;
+  for (const auto& p : preferredColumns()) {
+    if (columns.size() >= kMaxAutoColumns) break;
+    if (present.contains(p) && std::find(columns.begin(), columns.end(), p) == columns.end()) columns.push_back(p);
+  }
+  // The set iterates in ascending byte order.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& p : present) {
+      const bool dotted = p.find('.') != std::string::npos;
+      if (dotted != (pass == 1)) continue;
+      if (std::find(columns.begin(), columns.end(), p) == columns.end()) columns.push_back(p);
+    }
+  }
+  if (columns.size() > kMaxAutoColumns) columns.resize(kMaxAutoColumns);
+  return columns;
+}
+
+std::vector<std::string> chooseColumns(const Rows& rows, const RenderHints& hints) {
+  if (!hints.DefaultColumns.empty()) {
+    const std::set<std::string> present = pathsOf(rows, kHintDepth);
+    std::vector<std::string> columns;
+    for (const auto& c : hints.DefaultColumns)
+      if (present.contains(c)) columns.push_back(c);
+    if (!columns.empty()) return columns;
+  }
+  return pickColumns(rows);
+}
+
+std::string stringify(const rapidjson::Value& value) {
+  switch (value.GetType()) {
+    case rapidjson::kNullType: return "";
+    case rapidjson::kFalseType: return "false";
+    case rapidjson::kTrueType: return "true";
+    case rapidjson::kStringType: return std::string(stringOf(value));
+    case rapidjson::kNumberType: {
+      const double d = value.GetDouble();
+      if (isInt64Value(d)) return std::to_string(static_cast<long long>(d));
+      return formatShortestG(d);
+    }
+    default: {
+      std::string out;
+      appendNested(out, value);
+      return out;
+    }
+  }
+}
+
+std::string lookupPath(const rapidjson::Value& row, std::string_view path) {
+  const rapidjson::Value* v = &row;
+  for (auto key : splitString(path, ".")) {
+    v = findMember(*v, key);
+    if (!v) return "";
+  }
+  return stringify(*v);
+}
+
+std::string columnHeader(std::string_view path) {
+  const auto dot = path.rfind('.');
+  return toUpper(dot == std::string_view::npos ? path : path.substr(dot + 1));
+}
+
+Status writeTable(const std::vector<std::string>& columns, const Rows& rows, std::ostream& out) {
+  std::string text;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i) text.push_back('\t');
+    text += columnHeader(columns[i]);
+  }
+  text.push_back('\n');
+  for (const auto* row : rows) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (i) text.push_back('\t');
+      text += lookupPath(*row, columns[i]);
+    }
+    text.push_back('\n');
+  }
+  return writeAll(out, alignTabs(text));
+}
+
+Status renderTable(std::string_view body, std::ostream& out, const RenderHints& hints) {
+  auto doc = decodeJSON(body);
+  if (!doc) return writeAll(out, body);
+  const Rows rows = extractRows(*doc, hints.ListPath);
+  if (rows.empty()) return renderJSON(body, out);
+  const auto columns = chooseColumns(rows, hints);
+  if (columns.empty()) return renderJSON(body, out);
+  return writeTable(columns, rows, out);
+}
+
+}  // namespace ferno::output

@@ -1,0 +1,22 @@
+#include "output/write_all.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+
+namespace ferno::output {
+
+Error writeError() {
+  const int err = errno;
+  if (err != 0) return errorf("write output: {}", std::strerror(err));
+  return Error("write output: stream error");
+}
+
+Status writeAll(std::ostream& out, std::string_view text) {
+  errno = 0;
+  if (!text.empty()) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out) return fail(writeError());
+  return {};
+}
+
+}  // namespace ferno::output

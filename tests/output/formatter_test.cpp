@@ -1,0 +1,93 @@
+#include "output/formatter.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace ferno::output {
+namespace {
+
+Result<std::string> render(std::string_view body, std::string_view format, const RenderHints& hints = {}) {
+  std::ostringstream out;
+  auto st = FormatOutput(body, format, out, hints);
+  if (!st) return fail(st.error());
+  return out.str();
+}
+
+TEST(FormatOutput, FormatNamesAreExact) {
+  for (const char* bad : {"JSON", "Table", " json", "json ", "xml"}) {
+    auto r = render("{}", bad);
+    ASSERT_FALSE(r) << bad;
+    EXPECT_EQ(r.error().text(), std::string("unknown output format: ") + bad + " (supported: table|json|yaml|raw)");
+  }
+  EXPECT_EQ(*render(R"({"a":1})", "yml"), *render(R"({"a":1})", "yaml"));
+  EXPECT_EQ(*render(R"({"a":1})", "yml"), "a: 1\n");
+  EXPECT_EQ(*render(R"({"a":1})", ""), "A\n1\n");
+  EXPECT_EQ(*render(R"({"a":1})", ""), *render(R"({"a":1})", "table"));
+}
+
+TEST(FormatOutput, EmptyBodyPrintsNothingInEveryFormat) {
+  for (const char* format : {"", "table", "json", "yaml", "yml", "raw", "unknown"}) {
+    auto r = render("", format);
+    ASSERT_TRUE(r) << format;
+    EXPECT_EQ(*r, "") << format;
+  }
+}
+
+TEST(FormatOutput, NonJSONBodiesPassThroughUnchanged) {
+  for (const char* format : {"", "table", "json", "yaml", "raw"}) {
+    for (const char* body : {"pong", " ", "{}\n{}\n", "\x89PNG\r\n\x1a\n", "{\"a\":"}) {
+      auto r = render(body, format);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(*r, body) << format;
+    }
+  }
+}
+
+TEST(FormatOutput, RawWritesJSONUnchanged) { EXPECT_EQ(*render("{\"b\": 1,\"a\":2}", "raw"), "{\"b\": 1,\"a\":2}"); }
+
+TEST(FormatterNames, PreferredOrderWithoutAliases) {
+  EXPECT_EQ(FormatterNames(), (std::vector<std::string>{"table", "json", "yaml", "raw"}));
+  for (const char* name : {"", "table", "json", "yaml", "yml", "raw"}) EXPECT_NE(lookupFormatter(name), nullptr);
+  EXPECT_EQ(lookupFormatter("JSON"), nullptr);
+}
+
+TEST(RenderJSON, SortedMembersIndentedWithFinalNewline) {
+  EXPECT_EQ(*render(R"({"b": 1, "a": {"d": [], "c": {}}})", "json"),
+            "{\n  \"a\": {\n    \"c\": {},\n    \"d\": []\n  },\n  \"b\": 1\n}\n");
+  EXPECT_EQ(*render("[1.0, 1e23, 0.5]", "json"), "[\n  1,\n  1e+23,\n  0.5\n]\n");
+  EXPECT_EQ(*render(R"({"q": "fish & chips <b>"})", "json"), "{\n  \"q\": \"fish \\u0026 chips \\u003cb\\u003e\"\n}\n");
+  EXPECT_EQ(*render("9007199254740993", "json"), "9007199254740992\n");
+  EXPECT_EQ(*render(R"("a\u2028b")", "json"), "\"a\\u2028b\"\n");
+  EXPECT_EQ(*render("\"x\xff\"", "json"), "\"x\xEF\xBF\xBD\"\n");
+  EXPECT_EQ(*render("[1e-7, 1e21, 123456789012345678901234567890]", "json"),
+            "[\n  1e-7,\n  1e+21,\n  1.2345678901234568e+29\n]\n");
+}
+
+TEST(RenderYAML, NumbersAndOrder) {
+  EXPECT_EQ(*render(R"({"total": 1500000, "count": 42})", "yaml"), "count: 42\ntotal: 1.5e+06\n");
+}
+
+TEST(FormatOutput, DeepDocumentsRender) {
+  const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+  for (const char* format : {"json", "yaml", "table"}) {
+    auto r = render(deep, format);
+    ASSERT_TRUE(r) << format;
+    EXPECT_FALSE(r->empty()) << format;
+  }
+  const std::string tooDeep = std::string(10001, '[') + std::string(10001, ']');
+  EXPECT_EQ(*render(tooDeep, "json"), tooDeep);
+}
+
+TEST(FormatOutput, WriteFailuresAreReported) {
+  for (const char* format : {"table", "json", "yaml", "raw"}) {
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    auto st = FormatOutput(R"([{"a": 1}])", format, out, {});
+    ASSERT_FALSE(st) << format;
+    EXPECT_TRUE(st.error().text().starts_with("write output: ")) << st.error().text();
+  }
+}
+
+}  // namespace
+}  // namespace ferno::output

@@ -1,0 +1,162 @@
+#include "support/json_writer.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "support/json_value.h"
+
+namespace ferno {
+namespace {
+
+struct EscapeCase {
+  std::string input;
+  std::string want;
+};
+
+TEST(AppendJSONString, EscapesLikeTheProgramsOtherJSON) {
+  const EscapeCase cases[] = {
+      {"plain text", R"("plain text")"},
+      {"<b>tag</b> & co", R"("\u003cb\u003etag\u003c/b\u003e \u0026 co")"},
+      {"quote \" backslash \\ slash /", R"("quote \" backslash \\ slash /")"},
+      {"\n\t\r\b\f", R"("\n\t\r\b\f")"},
+      {std::string("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
+      {"del \x7f stays", "\"del \x7f stays\""},
+      {"é 日本 😀", "\"é 日本 😀\""},
+      {"line\xE2\x80\xA8para\xE2\x80\xA9", R"("line\u2028para\u2029")"},
+      {"bad \xff byte", R"("bad \ufffd byte")"},
+      {"cut \xC3", R"("cut \ufffd")"},
+      {"surrogate \xED\xA0\x80", R"("surrogate \ufffd\ufffd\ufffd")"},
+      {"overlong \xC0\xAF", R"("overlong \ufffd\ufffd")"},
+      {"", R"("")"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    appendJSONString(out, c.input);
+    EXPECT_EQ(out, c.want) << c.want;
+  }
+}
+
+TEST(JsonWriter, WritesTheErrorEnvelopeIndentedWithFinalNewline) {
+  JsonWriter w(JsonStyle::Indented);
+  w.beginObject().key("error").beginObject();
+  w.key("code").string("not_authenticated");
+  w.key("message").string(
+      "not logged in to any vorn host; run `vorn auth login` to authenticate: not authenticated");
+  w.endObject().endObject().newline();
+  EXPECT_EQ(w.str(),
+            "{\n"
+            "  \"error\": {\n"
+            "    \"code\": \"not_authenticated\",\n"
+            "    \"message\": \"not logged in to any vorn host; run `vorn auth login` to authenticate: not "
+            "authenticated\"\n"
+            "  }\n"
+            "}\n");
+}
+
+TEST(JsonWriter, EscapesTagsInEnvelopeMessages) {
+  JsonWriter w(JsonStyle::Indented);
+  w.beginObject().key("message").string("bad <b> value").endObject();
+  EXPECT_EQ(w.str(), "{\n  \"message\": \"bad \\u003cb\\u003e value\"\n}");
+}
+
+TEST(JsonWriter, CompactAndIndentedLayouts) {
+  auto build = [](JsonWriter& w) {
+    w.beginObject();
+    w.key("a").beginArray().integer(1).number(0.5).boolean(true).null().endArray();
+    w.key("b").beginObject().endObject();
+    w.key("c").beginArray().endArray();
+    w.key("d").beginArray().beginObject().key("x").unsignedInteger(18446744073709551615ull).endObject().endArray();
+    w.endObject();
+  };
+  JsonWriter compact(JsonStyle::Compact);
+  build(compact);
+  EXPECT_EQ(compact.str(), R"({"a":[1,0.5,true,null],"b":{},"c":[],"d":[{"x":18446744073709551615}]})");
+  JsonWriter indented(JsonStyle::Indented);
+  build(indented);
+  EXPECT_EQ(indented.str(),
+            "{\n"
+            "  \"a\": [\n"
+            "    1,\n"
+            "    0.5,\n"
+            "    true,\n"
+            "    null\n"
+            "  ],\n"
+            "  \"b\": {},\n"
+            "  \"c\": [],\n"
+            "  \"d\": [\n"
+            "    {\n"
+            "      \"x\": 18446744073709551615\n"
+            "    }\n"
+            "  ]\n"
+            "}");
+}
+
+TEST(JsonWriter, RawKeepsOrderDuplicatesAndNumberLiteralsInTheWritersLayout) {
+  JsonWriter w(JsonStyle::Indented);
+  w.beginObject().key("summary").string("s").key("body_shape");
+  ASSERT_TRUE(w.raw(R"( {"z": 1.50, "a": ["<x>", {}], "z": -0} )"));
+  w.endObject();
+  EXPECT_EQ(w.str(),
+            "{\n"
+            "  \"summary\": \"s\",\n"
+            "  \"body_shape\": {\n"
+            "    \"z\": 1.50,\n"
+            "    \"a\": [\n"
+            "      \"\\u003cx\\u003e\",\n"
+            "      {}\n"
+            "    ],\n"
+            "    \"z\": -0\n"
+            "  }\n"
+            "}");
+  JsonWriter c(JsonStyle::Compact);
+  ASSERT_TRUE(c.beginArray().raw("[1e5, \"a\"]"));
+  c.endArray();
+  EXPECT_EQ(c.str(), R"([[1e5,"a"]])");
+}
+
+TEST(JsonWriter, RawRejectsInvalidTextAndWritesNothing) {
+  for (const char* bad : {"", "{", "[1,]", "{} {}", "nope"}) {
+    JsonWriter w(JsonStyle::Compact);
+    w.beginArray();
+    auto st = w.raw(bad);
+    EXPECT_FALSE(st) << bad;
+    if (!st) {
+      EXPECT_TRUE(st.error().text().starts_with("invalid JSON: ")) << st.error().text();
+    }
+    EXPECT_EQ(w.str(), "[") << bad;
+  }
+}
+
+TEST(JsonWriter, GenericValuesSortMembersAndLastDuplicateWins) {
+  auto doc = decodeJSON(R"({"b": 1, "a": {"y": [true, null], "x": "s"}, "B": 0, "b": 2, "": 3})");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(toJSON(*doc), R"({"":3,"B":0,"a":{"x":"s","y":[true,null]},"b":2})");
+}
+
+TEST(JsonWriter, GenericNumbersAreFloat64OrKeepIntegers) {
+  auto doc = decodeJSON(R"([1.0, 1e23, 0.5, 9007199254740993, -5, 18446744073709551615, 1e-7, 100])");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(toJSON(*doc), "[1,1e+23,0.5,9007199254740992,-5,18446744073709552000,1e-7,100]");
+  EXPECT_EQ(toJSON(*doc, JsonStyle::Compact, JsonNumbers::KeepIntegers),
+            "[1,1e+23,0.5,9007199254740993,-5,18446744073709551615,1e-7,100]");
+  EXPECT_EQ(toJSON(*doc, JsonStyle::Indented).substr(0, 16), "[\n  1,\n  1e+23,\n");
+}
+
+TEST(JsonWriter, StreamsIntoASinkWithTheSameText) {
+  std::string big(70000, 'x');
+  JsonWriter kept(JsonStyle::Indented);
+  std::ostringstream sink;
+  JsonWriter streamed(JsonStyle::Indented, sink);
+  for (JsonWriter* w : {&kept, &streamed}) {
+    w->beginArray();
+    for (int i = 0; i < 5; ++i) w->string(big).integer(i);
+    w->endArray().newline();
+  }
+  EXPECT_TRUE(streamed.flush());
+  EXPECT_EQ(sink.str(), kept.str());
+  EXPECT_TRUE(streamed.str().empty());
+}
+
+}  // namespace
+}  // namespace ferno

@@ -1,0 +1,234 @@
+#include "support/yaml_writer.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include "support/json_value.h"
+
+namespace ferno {
+namespace {
+
+std::string yamlOf(const std::string& json) {
+  auto doc = decodeJSON(json);
+  EXPECT_TRUE(doc) << json;
+  std::string out;
+  if (doc) appendYAML(out, *doc);
+  return out;
+}
+
+TEST(AppendYAML, BlockStyleWithTwoSpaceIndentAndSortedKeys) {
+  EXPECT_EQ(yamlOf(R"({"b": 1, "a": "x", "list": [1, "two", {"k": true, "j": null}, [], [3, [4]]],
+                      "empty": {}, "none": [], "nested": {"z": 1.5e6, "y": 0.00001, "deeper": {"q": 42}}})"),
+            "a: x\n"
+            "b: 1\n"
+            "empty: {}\n"
+            "list:\n"
+            "  - 1\n"
+            "  - two\n"
+            "  - j: null\n"
+            "    k: true\n"
+            "  - []\n"
+            "  - - 3\n"
+            "    - - 4\n"
+            "nested:\n"
+            "  deeper:\n"
+            "    q: 42\n"
+            "  \"y\": 1e-05\n"
+            "  z: 1.5e+06\n"
+            "none: []\n");
+}
+
+TEST(AppendYAML, NumberForms) {
+  EXPECT_EQ(yamlOf(R"({"count": 1500000, "n": 42, "a": 1234567, "b": 100000, "c": 0.0001, "d": 0.00001,
+                      "e": 1.0, "f": -2.5})"),
+            "a: 1.234567e+06\nb: 100000\nc: 0.0001\ncount: 1.5e+06\nd: 1e-05\ne: 1\nf: -2.5\n\"n\": 42\n");
+}
+
+TEST(AppendYAML, TopLevelScalarsAndEmptyCollections) {
+  EXPECT_EQ(yamlOf("42"), "42\n");
+  EXPECT_EQ(yamlOf("null"), "null\n");
+  EXPECT_EQ(yamlOf("\"hello\""), "hello\n");
+  EXPECT_EQ(yamlOf("\"true\""), "\"true\"\n");
+  EXPECT_EQ(yamlOf("{}"), "{}\n");
+  EXPECT_EQ(yamlOf("[]"), "[]\n");
+  EXPECT_EQ(yamlOf("[{\"a\": {}}]"), "- a: {}\n");
+}
+
+TEST(AppendYAML, LastDuplicateKeyWins) { EXPECT_EQ(yamlOf(R"({"a": 1, "a": 2})"), "a: 2\n"); }
+
+TEST(AppendYAML, MultiLineStringsUseLiteralBlocks) {
+  EXPECT_EQ(yamlOf(R"({"a": "one\ntwo", "b": "one\n", "c": "x\n\n", "d": ["p\nq"], "e": "  lead\nx"})"),
+            "a: |-\n"
+            "  one\n"
+            "  two\n"
+            "b: |\n"
+            "  one\n"
+            "c: |+\n"
+            "  x\n"
+            "\n"
+            "d:\n"
+            "  - |-\n"
+            "    p\n"
+            "    q\n"
+            "e: |2-\n"
+            "    lead\n"
+            "  x\n");
+}
+
+struct ScalarCase {
+  std::string input;
+  std::string want;
+};
+
+TEST(YamlScalar, QuotesOnlyWhereNeeded) {
+  const ScalarCase cases[] = {
+      {"gw.internal", "gw.internal"},
+      {"abc123", "abc123"},
+      {"http://localhost:8080", "http://localhost:8080"},
+      {"it's", "it's"},
+      {"a,b", "a,b"},
+      {"é日本", "é日本"},
+      {"", R"("")"},
+      {"true", R"("true")"},
+      {"True", R"("True")"},
+      {"yes", R"("yes")"},
+      {"off", R"("off")"},
+      {"y", R"("y")"},
+      {"null", R"("null")"},
+      {"~", R"("~")"},
+      {"123", R"("123")"},
+      {"1.5", R"("1.5")"},
+      {"-1", R"("-1")"},
+      {".5", R"(".5")"},
+      {".inf", R"(".inf")"},
+      {"0x1F", R"("0x1F")"},
+      {"2024-01-01", R"("2024-01-01")"},
+      {"<<", R"("<<")"},
+      {"a: b", "'a: b'"},
+      {"key:", "'key:'"},
+      {"a #b", "'a #b'"},
+      {"#comment", "'#comment'"},
+      {"- item", "'- item'"},
+      {"-", "'-'"},
+      {"'quoted'", "'''quoted'''"},
+      {"\"dq\"", "'\"dq\"'"},
+      {"@at", "'@at'"},
+      {"*star", "'*star'"},
+      {"&anchor", "'&anchor'"},
+      {"!tag", "'!tag'"},
+      {"{x}", "'{x}'"},
+      {"[x]", "'[x]'"},
+      {"|", "'|'"},
+      {">", "'>'"},
+      {"%", "'%'"},
+      {"`", "'`'"},
+      {"...", "'...'"},
+      {" lead", "' lead'"},
+      {"trail ", "'trail '"},
+      {"line\nbreak", R"("line\nbreak")"},
+      {"tab\there", R"("tab\there")"},
+      {"cr\r", R"("cr\r")"},
+      {"bell\a", R"("bell\a")"},
+      {std::string("nul\0", 4), R"("nul\0")"},
+      {"esc\x1b", R"("esc\e")"},
+      {"\x7f", R"("\x7F")"},
+      {"nel\xC2\x85", R"("nel\x85")"},
+      {"ls\xE2\x80\xA8", R"("ls\u2028")"},
+      {"bom\xEF\xBB\xBF", R"("bom\uFEFF")"},
+      {"bad\xff", R"("bad\uFFFD")"},
+      {"back\\slash", "back\\slash"},
+      {"q\"\\\n", R"("q\"\\\n")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(yamlScalar(c.input), c.want) << c.want;
+}
+
+TEST(YamlScalar, EveryFormReadsBackAsTheSameString) {
+  const std::vector<std::string> inputs = {
+      "gw.internal", "", "true", "123", "a: b", "key:", "a #b", "#c", "- x", "'q'", "\"d\"", "@", "*", "&",
+      "!", "{x}", "[x]", "|", ">", "%", "`", "...", "---", " lead", "trail ", "line\nbreak", "tab\tx",
+      "cr\r", "nul" + std::string(1, '\0'), "esc\x1b", "\x7f", "nel\xC2\x85", "ls\xE2\x80\xA8",
+      "a,b", "a]b", "a}b", "x: y: z", "?", "? x", ":x", "a:b", "é日本", "back\\slash", "=", "<<",
+      "http://h:1/p?q=1#f", "a\"b'c", "0", "-", "-a", "~x", "%x", "Null", "NO",
+  };
+  for (const auto& s : inputs) {
+    const std::string scalar = yamlScalar(s);
+    const std::string doc = "v: " + scalar + "\n" + scalar + ": k\nl:\n  - " + scalar + "\n";
+    YAML::Node node;
+    try {
+      node = YAML::Load(doc);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "parse failed for " << scalar << ": " << e.what();
+      continue;
+    }
+    EXPECT_EQ(node["v"].as<std::string>(), s) << scalar;
+    EXPECT_EQ(node["l"][0].as<std::string>(), s) << scalar;
+    bool foundKey = false;
+    for (const auto& kv : node)
+      if (kv.first.as<std::string>() == s && kv.second.IsScalar() && kv.second.as<std::string>() == "k") foundKey = true;
+    EXPECT_TRUE(foundKey) << scalar;
+    // Plain output only where the text cannot be taken for another type.
+    if (!scalar.empty() && scalar[0] != '"' && scalar[0] != '\'') {
+      EXPECT_EQ(node["v"].Tag(), "?") << scalar;
+    }
+  }
+}
+
+TEST(AppendYAML, DocumentsReadBackWithTheSameStrings) {
+  const std::vector<std::string> values = {
+      "one\ntwo", "one\n", "x\n\n", "\nlead", "  indented\nx", "a\n  \nb", "trailing \nspace ", "tab\tin\nline",
+      "\n", " \n ", "cr\r\nlf", "k: v\n- x\n# c", "end\n\n\n",
+  };
+  for (const auto& v : values) {
+    std::string json = "{\"k\": [\"";
+    for (char c : v) {
+      if (c == '\n') json += "\\n";
+      else if (c == '\r') json += "\\r";
+      else if (c == '\t') json += "\\t";
+      else json += c;
+    }
+    json += "\"], \"m\": {\"s\": \"" + json.substr(8) + "\"}}";
+    const std::string yaml = yamlOf(json);
+    YAML::Node node;
+    try {
+      node = YAML::Load(yaml);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "parse failed: " << e.what() << "\n" << yaml;
+      continue;
+    }
+    EXPECT_EQ(node["k"][0].as<std::string>(), v) << yaml;
+    EXPECT_EQ(node["m"]["s"].as<std::string>(), v) << yaml;
+  }
+}
+
+TEST(NaturalLess, DigitRunsByValueAndLettersBeforeOtherCharacters) {
+  // Each list is in natural order.
+  const std::vector<std::vector<std::string>> orders = {
+      {"item1", "item2", "item10", "item20"},
+      {"a/3", "a/10", "a/0012", "a/100"},
+      {"b1", "b01", "b3"},
+      {"c2.10", "c10.2"},
+      {"d1", "d7", "d7abc", "d12", "d12a"},
+      {"ab", "a_b"},
+      {"a1_", "a1b"},
+      {"", ".a", ".1", "1", "2"},
+      {"A", "B", "a", "b"},
+  };
+  for (const auto& order : orders) {
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+      EXPECT_TRUE(naturalLess(order[i], order[i + 1])) << order[i] << " < " << order[i + 1];
+      EXPECT_FALSE(naturalLess(order[i + 1], order[i])) << order[i + 1] << " !< " << order[i];
+    }
+  }
+  EXPECT_FALSE(naturalLess("same", "same"));
+}
+
+TEST(AppendYAML, KeysInNaturalOrder) {
+  EXPECT_EQ(yamlOf(R"({"item10": 1, "item2": 2, "item1": 3})"), "item1: 3\nitem2: 2\nitem10: 1\n");
+}
+
+}  // namespace
+}  // namespace ferno
