@@ -4,7 +4,9 @@
 #include <span>
 #include <string_view>
 
+#include "cli/command.h"
 #include "runtime/spec.h"
+#include "support/error.h"
 
 namespace ferno::generated {
 
@@ -13,5 +15,9 @@ inline constexpr std::string_view kVornServiceName = "Vorn Gateway API";
 
 // The module's specifications, in mount order (groups ascending, operations ascending by name).
 std::span<const runtime::CommandSpec> VornSpecs();
+
+// Mounts the module's group and operation commands under `root` (which must define the command
+// group "modules"); fails only on a name conflict.
+Status MountFlat(cli::Command& root);
 
 }  // namespace ferno::generated

@@ -1,0 +1,9 @@
+#include "generated/vorn_module.h"
+
+#include "runtime/builder.h"
+
+namespace ferno::generated {
+
+Status MountFlat(cli::Command& root) { return runtime::BuildFlat(root, kVornServiceName, VornSpecs()); }
+
+}  // namespace ferno::generated

@@ -1,0 +1,29 @@
+// The program's real layers behind the run step of operation commands.
+#include "output/formatter.h"
+#include "runtime/body.h"
+#include "runtime/build_pending.h"
+#include "runtime/builder.h"
+
+namespace ferno::runtime {
+
+const OperationRunHooks& defaultOperationRunHooks() {
+  static const OperationRunHooks hooks{
+      .loadHostOptions = loadOperationHostOptions,
+      .readBody = [](std::string_view path, std::istream& in) { return ReadBody(path, in); },
+      .invoke = [](const http::Context& ctx, const OperationInputs& inputs,
+                   const OperationOptions& options) { return InvokeOperation(ctx, inputs, options); },
+      .writeDryRun = [](std::ostream& out, const DryRunRequest& request) { return writeDryRun(out, request); },
+      .formatOutput =
+          [](std::string_view body, std::string_view format, std::ostream& out, const OutputHints& hints) {
+            output::RenderHints render{
+                .ListPath = std::string(hints.ListPath),
+                .DefaultColumns = {hints.DefaultColumns.begin(), hints.DefaultColumns.end()},
+                .ResponseMediaType = std::string(hints.ResponseMediaType),
+            };
+            return output::FormatOutput(body, format, out, render);
+          },
+  };
+  return hooks;
+}
+
+}  // namespace ferno::runtime

@@ -1,0 +1,72 @@
+// Mounting a module: group commands directly under the root, one per distinct group name.
+#include <algorithm>
+
+#include "runtime/build_pending.h"
+#include "runtime/builder.h"
+#include "support/quote.h"
+
+namespace ferno::runtime {
+
+namespace {
+
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  return out;
+}
+
+std::unique_ptr<cli::Command> newGroupCommand(std::string_view group) {
+  // The name line is the lower-cased group name, so the command's name is its first word.
+  auto cmd = cli::newCommand(asciiLower(group), fmt::format("{} operations", group));
+  cmd->setGroupId(std::string(kModulesGroupID));
+  return cmd;
+}
+
+}  // namespace
+
+Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view service,
+                                                               std::span<const CommandSpec> specs) {
+  std::vector<std::unique_ptr<cli::Command>> groups;
+  std::vector<std::string_view> groupNames;  // exact group value of each entry of `groups`
+  for (const CommandSpec& spec : specs) {
+    auto found = std::find(groupNames.begin(), groupNames.end(), spec.Group);
+    cli::Command* group = nullptr;
+    if (found == groupNames.end()) {
+      groups.push_back(newGroupCommand(spec.Group));
+      groupNames.push_back(spec.Group);
+      group = groups.back().get();
+    } else {
+      group = groups[static_cast<size_t>(found - groupNames.begin())].get();
+    }
+    auto cmd = buildCmd(spec);
+    if (!cmd) return fail(cmd.error());
+    AttachCatalogCommand(**cmd, service, spec);
+    group->addCommand(std::move(*cmd));
+  }
+  return groups;
+}
+
+Status BuildFlat(cli::Command& root, std::string_view service, std::span<const CommandSpec> specs) {
+  auto groups = buildGroups(service, specs);
+  if (!groups) return fail(groups.error());
+
+  for (size_t i = 0; i < groups->size(); ++i) {
+    cli::Command& group = *(*groups)[i];
+    group.setGroupId(std::string(kModulesGroupID));
+    const std::string name = group.name();
+    for (size_t j = 0; j < i; ++j)
+      if ((*groups)[j]->name() == name)
+        return failf("flat mount command {} conflicts with another generated command", quote(name));
+    if (root.findChild(name) != nullptr)
+      return failf("flat mount command {} conflicts with existing root command", quote(name));
+  }
+
+  if (auto ok = ValidateShortcuts(specs, rootCommandNames(root, *groups)); !ok) return ok;
+
+  for (auto& group : *groups) root.addCommand(std::move(group));
+  addHostnameCompletion(root);
+  return mountShortcuts(root, specs);
+}
+
+}  // namespace ferno::runtime

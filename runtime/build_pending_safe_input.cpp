@@ -1,0 +1,19 @@
+// Placeholder until secret parameters land: no parameter is sensitive (this build has none), so no
+// -env/-file/-stdin siblings are defined and nothing needs resolving. Delete with its block in
+// build_pending.h when the safe input modes are defined.
+#include "runtime/build_pending.h"
+
+namespace ferno::runtime {
+
+bool isSensitiveStringParam(const ParamSpec&) { return false; }
+
+void addSafeInputFlags(cli::Command&, const ParamSpec&) {}
+
+Status resolveSafeInputFlags(cli::Command&, std::span<const ParamSpec>,
+                             std::map<std::string, OperationInput, std::less<>>&) {
+  return {};
+}
+
+Status validateRequiredSafeParams(cli::Command&, std::span<const ParamSpec>, bool) { return {}; }
+
+}  // namespace ferno::runtime

@@ -1,0 +1,81 @@
+// The run step of an operation command: from parsed flags to the rendered response.
+#include "runtime/build_run.h"
+
+#include <ostream>
+
+#include "runtime/build_pending.h"
+
+namespace ferno::runtime {
+
+namespace {
+
+// The root's persistent flags (--debug, --output) are read by name; a root without them (as in
+// tests) reads as false and the default format.
+bool rootBoolFlag(const cli::Command& cmd, std::string_view name) {
+  const cli::Flag* flag = cmd.root().persistentFlags().lookup(name);
+  return flag != nullptr && flag->kind() == cli::FlagKind::Bool && flag->boolValue();
+}
+
+std::string rootStringFlag(const cli::Command& cmd, std::string_view name) {
+  const cli::Flag* flag = cmd.root().persistentFlags().lookup(name);
+  if (flag == nullptr || flag->kind() != cli::FlagKind::String) return {};
+  return flag->stringValue();
+}
+
+}  // namespace
+
+http::Context requestContext(const cli::Context& ctx) {
+  http::Context out = http::Context::background().withCancel();
+  if (ctx.deadline()) out = out.withDeadline(*ctx.deadline());
+  if (ctx.cancelled()) out.cancel();
+  return out;
+}
+
+Status runOperation(cli::Command& cmd, OperationCommandState& state) {
+  const CommandSpec& spec = state.spec;
+  const bool hasBody = spec.RequestBody != nullptr;
+
+  if (auto ok = resolveSafeInputFlags(cmd, spec.Params, state.values); !ok) return ok;
+  if (auto ok = validateRequiredSafeParams(cmd, spec.Params, hasBody); !ok) return ok;
+
+  // A dry run never refreshes a stored OAuth token.
+  const bool isPublic = spec.Security != nullptr && spec.Security->Public;
+  auto host = state.hooks.loadHostOptions(cmd, spec.DefaultHostname, !state.control.DryRun, isPublic);
+  if (!host) return fail(host.error());
+
+  OperationInputs inputs;
+  if (hasBody && cmd.flags().changed(state.controlNames.File)) {
+    auto body = state.hooks.readBody(state.control.BodyFile, cmd.in());
+    if (!body) return fail(body.error());
+    inputs.Body = std::move(*body);
+    inputs.BodyGiven = true;
+  }
+
+  http::ClientOptions client = std::move(host->Client);
+  if (rootBoolFlag(cmd, "debug")) {
+    client.Debug = true;
+    if (client.DebugOut == nullptr) client.DebugOut = &cmd.err();
+  }
+  client.UserAgent = cmd.root().use();
+
+  inputs.Values = state.values;
+  inputs.Changed = operationChangedFlags(cmd, spec.Params);
+  inputs.Sets = state.control.Sets;
+  inputs.SetStrs = state.control.SetStrs;
+
+  OperationOptions options;
+  options.Spec = spec;
+  options.Host = std::move(host->Host);
+  options.Client = std::move(client);
+  options.DryRun = state.control.DryRun;
+  options.All = state.control.All;
+  options.MaxPages = state.control.MaxPages;
+  options.Wait = state.control.Wait;
+
+  auto result = state.hooks.invoke(requestContext(cmd.context()), inputs, options);
+  if (!result) return fail(result.error());
+  if (result->dryRun) return state.hooks.writeDryRun(cmd.out(), *result->dryRun);
+  return state.hooks.formatOutput(result->body, rootStringFlag(cmd, "output"), cmd.out(), spec.Output);
+}
+
+}  // namespace ferno::runtime

@@ -1,0 +1,28 @@
+// Which parameters count as supplied: given on the command line, defaulted, or (secrets) given
+// through a sibling flag.
+#include <fmt/format.h>
+
+#include "runtime/build_pending.h"
+#include "runtime/builder.h"
+
+namespace ferno::runtime {
+
+bool flagChangedOrDefault(const cli::Command& cmd, const ParamSpec& param) {
+  if (cmd.flags().changed(param.Flag) || !param.Default.empty()) return true;
+  if (!isSensitiveStringParam(param)) return false;
+  for (const char* suffix : {"-env", "-file", "-stdin"})
+    if (cmd.flags().changed(fmt::format("{}{}", param.Flag, suffix))) return true;
+  return false;
+}
+
+std::set<std::string, std::less<>> operationChangedFlags(const cli::Command& cmd, std::span<const ParamSpec> params) {
+  std::set<std::string, std::less<>> changed;
+  for (const ParamSpec& param : params) {
+    if (!flagChangedOrDefault(cmd, param)) continue;
+    changed.emplace(param.Name);
+    changed.emplace(param.Flag);
+  }
+  return changed;
+}
+
+}  // namespace ferno::runtime

@@ -1,0 +1,99 @@
+#pragma once
+// The operation command builder: turns a module's CommandSpec records into group commands with one
+// operation command per spec, each with its parameter flags, control flags and run step.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cli/command.h"
+#include "http/client_options.h"
+#include "http/context.h"
+#include "runtime/control_flags.h"
+#include "runtime/operation.h"
+#include "runtime/spec.h"
+#include "support/error.h"
+
+namespace ferno::runtime {
+
+// The command group every module command is listed under in the root's help ("Modules:").
+inline constexpr std::string_view kModulesGroupID = "modules";
+
+// A variable a parameter flag is bound to, by the flag's kind.
+using ParamVariable = std::variant<std::string, bool, std::int64_t, double, std::vector<std::string>,
+                                   std::vector<bool>, std::vector<std::int64_t>, std::vector<double>>;
+
+// ParamSpec::Name to the variable its flag is bound to (pointers into the command's own state).
+using ParamValueMap = std::map<std::string, OperationInput, std::less<>>;
+
+// The host and client settings an operation runs with.
+struct HostOptions {
+  std::string Host;
+  http::ClientOptions Client;
+};
+
+// What the run step calls on its way to the API. Tests replace single members; the defaults
+// (defaultOperationRunHooks) are the program's real layers.
+struct OperationRunHooks {
+  // Host resolution and stored credentials; `tolerateMissing` is true for public operations,
+  // `allowRefresh` false for dry runs.
+  std::function<Result<HostOptions>(cli::Command& cmd, std::string_view defaultHostname, bool allowRefresh,
+                                    bool tolerateMissing)>
+      loadHostOptions;
+  std::function<Result<std::string>(std::string_view path, std::istream& in)> readBody;
+  std::function<Result<InvokeResult>(const http::Context& ctx, const OperationInputs& inputs,
+                                     const OperationOptions& options)>
+      invoke;
+  std::function<Status(std::ostream& out, const DryRunRequest& request)> writeDryRun;
+  std::function<Status(std::string_view body, std::string_view format, std::ostream& out, const OutputHints& hints)>
+      formatOutput;
+};
+
+const OperationRunHooks& defaultOperationRunHooks();
+
+// Mounts a module under `root`: its group commands (group "modules") with their operation commands,
+// then its shortcut commands. Fails without touching the root when a group command's name is taken
+// by another group of the module or by a command of the root:
+//   flat mount command "certs" conflicts with another generated command
+//   flat mount command "auth" conflicts with existing root command
+// The specs' storage must outlive the commands (module specs are static data).
+Status BuildFlat(cli::Command& root, std::string_view service, std::span<const CommandSpec> specs);
+
+// The group commands of a module, in order of first appearance, each holding its operation
+// commands in spec order; not yet attached anywhere.
+Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view service,
+                                                               std::span<const CommandSpec> specs);
+
+// One operation command with its flags and run step. Fails only when the spec defines a flag name
+// twice (its parameter flags collide with each other or with their secret siblings).
+Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec);
+Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks);
+
+// Defines the parameter's flag (and its secret siblings), binds it to a new variable stored in
+// `values` under the parameter's Name, and marks it required or deprecated. `variables` owns the
+// variables; it must keep element addresses stable (std::deque) and outlive the command.
+void bindParamFlag(cli::Command& cmd, ParamValueMap& values, std::deque<ParamVariable>& variables, bool hasBody,
+                   const ParamSpec& param);
+
+// The parameter counts as supplied: its flag was given, it has a default, or (secret parameters)
+// one of its -env, -file or -stdin siblings was given.
+bool flagChangedOrDefault(const cli::Command& cmd, const ParamSpec& param);
+
+// Name and Flag of every parameter for which flagChangedOrDefault holds.
+std::set<std::string, std::less<>> operationChangedFlags(const cli::Command& cmd, std::span<const ParamSpec> params);
+
+// The host names of the hosts file, for completing --hostname; empty when it cannot be read.
+std::vector<std::string> storedHostNames();
+// Offers storedHostNames() as the values of the root's persistent --hostname flag (unless the flag
+// already has a completion of its own). BuildFlat calls it.
+void addHostnameCompletion(cli::Command& root);
+
+}  // namespace ferno::runtime

@@ -1,0 +1,47 @@
+#pragma once
+// The framework's own flags on an operation command: body input (--file/-f, --set, --set-str),
+// paging (--all, --max-pages), waiting (--wait) and --dry-run. A control flag gives way to a
+// parameter flag of the same name by taking the "ferno-" prefix (and a counter if that is taken too).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+#include "runtime/spec.h"
+
+namespace ferno::runtime {
+
+// The variables the control flags are bound to.
+struct ControlValues {
+  std::string BodyFile;
+  std::vector<std::string> Sets;
+  std::vector<std::string> SetStrs;
+  bool All = false;
+  int MaxPages = 100;
+  bool Wait = false;
+  bool DryRun = false;
+};
+
+// The actual names of the control flags of one command; empty for a flag the command does not have.
+struct ControlFlagNames {
+  std::string File;
+  std::string Set;
+  std::string SetStr;
+  std::string All;
+  std::string MaxPages;
+  std::string Wait;
+  std::string DryRun;
+};
+
+// `base` when the command has no flag of that name yet, else "ferno-<base>", else
+// "ferno-<base>-2", "-3", and so on.
+std::string controlFlagName(const cli::Command& cmd, std::string_view base);
+
+// Whether the operation gets --wait: its method is exactly POST, PUT, DELETE or PATCH.
+bool methodSupportsWait(std::string_view method);
+
+// Defines the control flags that apply to `spec`, after its parameter flags, bound to `values`
+// (which must outlive the command).
+ControlFlagNames addControlFlags(cli::Command& cmd, const CommandSpec& spec, ControlValues& values);
+
+}  // namespace ferno::runtime
