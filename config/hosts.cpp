@@ -4,12 +4,12 @@
 
 #include "config/file_ops.h"
 #include "config/hosts_format.h"
-#include "config/text_fallback.h"
+#include "support/text.h"
 
 namespace ferno::config {
 
 std::string NormalizeHostname(std::string_view name) {
-  std::string_view s = text::trimSpace(name);
+  std::string_view s = trimSpace(name);
   while (!s.empty() && s.back() == '/') s.remove_suffix(1);
   if (s.starts_with("http://")) return std::string(s);
   if (s.starts_with("https://")) s.remove_prefix(8);

@@ -6,7 +6,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "config/yaml_decode.h"
-#include "config/yaml_scalar.h"
+#include "support/yaml_writer.h"
 
 namespace ferno::config {
 namespace {

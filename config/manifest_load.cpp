@@ -5,7 +5,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "config/manifest.h"
-#include "config/text_fallback.h"
+#include "support/text.h"
 #include "config/yaml_decode.h"
 #include "support/quote.h"
 
@@ -14,8 +14,8 @@ namespace {
 
 using namespace yamldecode;
 
-std::string trimmed(std::string_view s) { return std::string(text::trimSpace(s)); }
-std::string trimmedLower(std::string_view s) { return text::toLower(text::trimSpace(s)); }
+std::string trimmed(std::string_view s) { return std::string(trimSpace(s)); }
+std::string trimmedLower(std::string_view s) { return toLower(trimSpace(s)); }
 
 CLIInfo decodeCLI(const YAML::Node& n) {
   requireMapping(n, "CLIInfo");
@@ -214,7 +214,7 @@ Status checkCommandPath(CLIInfo& cli) {
 }
 
 void fillDefaults(CLIInfo& cli) {
-  const std::string upper = text::toUpper(cli.Name);
+  const std::string upper = toUpper(cli.Name);
   if (cli.ConfigDir.empty()) cli.ConfigDir = cli.Name;
   if (cli.ConfigDirEnv.empty()) cli.ConfigDirEnv = upper + "_CONFIG_DIR";
   if (cli.HostEnv.empty()) cli.HostEnv = upper + "_HOST";

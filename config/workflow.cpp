@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config/manifest.h"
-#include "config/text_fallback.h"
+#include "support/text.h"
 #include "support/quote.h"
 
 namespace ferno::config {
@@ -20,9 +20,9 @@ Status normalizeInputs(WorkflowCommand& cmd) {
   std::set<std::string> flags;
   for (std::size_t j = 0; j < cmd.Inputs.size(); ++j) {
     auto& in = cmd.Inputs[j];
-    in.Name = std::string(text::trimSpace(in.Name));
-    in.Flag = std::string(text::trimSpace(in.Flag));
-    in.Type = std::string(text::trimSpace(in.Type));
+    in.Name = std::string(trimSpace(in.Name));
+    in.Flag = std::string(trimSpace(in.Flag));
+    in.Type = std::string(trimSpace(in.Type));
     if (in.Name.empty()) return failf("workflow command {} input {} name is required", quote(cmd.Use), j);
     if (in.Flag.empty()) in.Flag = workflowInputFlag(in.Name);
     if (in.Type.empty()) in.Type = "string";
@@ -44,8 +44,8 @@ Status normalizeSteps(WorkflowCommand& cmd) {
   std::set<std::string> ids;
   for (std::size_t k = 0; k < cmd.Steps.size(); ++k) {
     auto& step = cmd.Steps[k];
-    step.ID = std::string(text::trimSpace(step.ID));
-    step.Uses = std::string(text::trimSpace(step.Uses));
+    step.ID = std::string(trimSpace(step.ID));
+    step.Uses = std::string(trimSpace(step.Uses));
     if (step.ID.empty()) return failf("workflow command {} steps[{}].id is required", quote(cmd.Use), k);
     if (step.ID.find('.') != std::string::npos)
       return failf("workflow command {} step id {} must not contain dots", quote(cmd.Use), quote(step.ID));
@@ -77,8 +77,8 @@ Status normalizeWorkflow(WorkflowInfo& info) {
   std::set<std::string> uses;
   for (std::size_t i = 0; i < info.Commands.size(); ++i) {
     auto& cmd = info.Commands[i];
-    cmd.Use = std::string(text::trimSpace(cmd.Use));
-    if (text::fields(cmd.Use).size() != 1)
+    cmd.Use = std::string(trimSpace(cmd.Use));
+    if (splitFields(cmd.Use).size() != 1)
       return failf("workflow.commands[{}].use must be a single command name", i);
     if (!uses.insert(cmd.Use).second)
       return failf("workflow command {} is declared more than once", quote(cmd.Use));

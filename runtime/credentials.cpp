@@ -1,0 +1,29 @@
+#include "runtime/credentials.h"
+
+#include "config/active_manifest.h"
+#include "support/quote.h"
+
+namespace ferno::runtime {
+
+const Error ErrNotAuthenticated("not authenticated");
+
+Error NewNotAuthenticatedError() {
+  const std::string& cli = config::Active()->CLI.Name;
+  return wrap(ErrNotAuthenticated,
+              fmt::format("not logged in to any {} host; run `{} auth login` to authenticate", cli, cli));
+}
+
+Error notAuthenticatedToHost(std::string_view host) {
+  return errorf("not authenticated to {} (run: {} auth login --hostname {})", host, config::Active()->CLI.Name,
+                host);
+}
+
+Result<std::shared_ptr<const http::Authenticator>> NewAuthFromHost(const config::HostEntry& entry) {
+  const std::string& type = entry.AuthType;
+  if (type.empty() || type == "bearer") return std::make_shared<const http::BearerAuth>(entry.OAuthToken);
+  if (type == "basic") return std::make_shared<const http::BasicAuth>(entry.BasicUser, entry.BasicPassword);
+  if (type == "apikey") return std::make_shared<const http::APIKeyAuth>(entry.APIKey, entry.APIKeyHeader);
+  return failf("unknown auth type: {}", quote(type));
+}
+
+}  // namespace ferno::runtime

@@ -1,0 +1,112 @@
+#include "runtime/host_resolution.h"
+
+#include <cstdlib>
+
+#include "config/active_manifest.h"
+#include "config/hosts.h"
+#include "runtime/credentials.h"
+#include "runtime/oauth_refresh.h"
+#include "support/quote.h"
+
+namespace ferno::runtime {
+namespace {
+
+// The root's global flags are read by name; a root without them reads as empty or false.
+std::string rootString(const cli::Command& cmd, std::string_view name) {
+  const cli::Flag* flag = cmd.root().persistentFlags().lookup(name);
+  if (flag == nullptr || flag->kind() != cli::FlagKind::String) return {};
+  return flag->stringValue();
+}
+
+bool rootBool(const cli::Command& cmd, std::string_view name) {
+  const cli::Flag* flag = cmd.root().persistentFlags().lookup(name);
+  return flag != nullptr && flag->kind() == cli::FlagKind::Bool && flag->boolValue();
+}
+
+std::string envValue(const std::string& name) {
+  if (name.empty()) return {};
+  const char* v = std::getenv(name.c_str());
+  return v ? std::string(v) : std::string();
+}
+
+// The command's deadline and cancellation carried over to the request layer.
+http::Context requestContextOf(const cli::Command& cmd) {
+  const cli::Context& ctx = cmd.context();
+  http::Context out = http::Context::background().withCancel();
+  if (ctx.deadline()) out = out.withDeadline(*ctx.deadline());
+  if (ctx.cancelled()) out.cancel();
+  return out;
+}
+
+enum class Tolerance { Strict, Public };
+
+Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, std::string_view defaultHostname,
+                                          bool allowRefresh, Tolerance tolerance) {
+  const bool lenient = tolerance == Tolerance::Public;
+  auto host = resolveHost(cmd, defaultHostname);
+  if (!host) return fail(host.error());
+  HostClientOptions out{*host, {}};
+
+  auto hosts = config::LoadHosts();
+  if (!hosts) {
+    if (lenient) return out;
+    return fail(hosts.error());
+  }
+  auto stored = hosts->Get(*host);
+  if (!stored) {
+    if (lenient) {
+      out.Client.Insecure = rootBool(cmd, "insecure");
+      return out;
+    }
+    return fail(notAuthenticatedToHost(*host));
+  }
+
+  config::HostEntry entry = std::move(*stored);
+  // The flag can add skipping of verification but cannot cancel a stored choice.
+  const bool insecure = entry.Insecure || rootBool(cmd, "insecure");
+  if (allowRefresh) {
+    auto refreshed = refreshHostAuthIfNeeded(requestContextOf(cmd), *host, *hosts, insecure, entry);
+    if (refreshed) entry = std::move(*refreshed);
+    else if (!lenient) return fail(refreshed.error());
+  }
+
+  auto auth = NewAuthFromHost(entry);
+  if (!auth) {
+    if (lenient) return HostClientOptions{*host, {}};
+    return fail(auth.error());
+  }
+  out.Client.Auth = std::move(*auth);
+  out.Client.Insecure = insecure;
+  if (allowRefresh && canRefreshHostAuth(entry))
+    out.Client.RefreshAuth = refreshAuthFunc(*host, entry.OAuthToken, insecure);
+  return out;
+}
+
+}  // namespace
+
+Result<std::string> resolveHost(const cli::Command& cmd, std::string_view defaultHostname) {
+  if (auto flag = rootString(cmd, "hostname"); !flag.empty()) return config::NormalizeHostname(flag);
+  const auto manifest = config::Active();
+  if (auto env = envValue(manifest->CLI.HostEnv); !env.empty()) return config::NormalizeHostname(env);
+  if (auto def = config::NormalizeHostname(defaultHostname); !def.empty()) return def;
+
+  auto hosts = config::LoadHosts();
+  if (!hosts) return fail(hosts.error());
+  auto names = hosts->Names();
+  if (names.empty()) return fail(NewNotAuthenticatedError());
+  if (names.size() == 1) return names.front();
+  return failf("multiple hosts configured ({}); specify --hostname or ${}", bracketList(names),
+               manifest->CLI.HostEnv);
+}
+
+Result<HostClientOptions> loadHostOptionsMaybeRefresh(const cli::Command& cmd, std::string_view defaultHostname,
+                                                      bool allowRefresh) {
+  return loadHostOptions(cmd, defaultHostname, allowRefresh, Tolerance::Strict);
+}
+
+Result<HostClientOptions> tryLoadHostOptionsMaybeRefresh(const cli::Command& cmd, std::string_view defaultHostname,
+                                                         bool allowRefresh) {
+  return loadHostOptions(cmd, defaultHostname, allowRefresh, Tolerance::Public);
+}
+
+}  // namespace ferno::runtime

@@ -1,0 +1,151 @@
+#include "runtime/oauth_refresh.h"
+
+#include <atomic>
+#include <chrono>
+
+#include <rapidjson/document.h>
+
+#include "config/active_manifest.h"
+#include "http/body.h"
+#include "http/client.h"
+#include "runtime/credentials.h"
+#include "support/json_value.h"
+
+namespace ferno::runtime {
+namespace {
+
+using config::HostEntry;
+using namespace std::chrono_literals;
+
+constexpr std::int64_t kRefreshAheadSeconds = 60;
+constexpr auto kRefreshTimeout = 10s;
+
+std::int64_t systemUnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::atomic<UnixClock>& clockSlot() {
+  static std::atomic<UnixClock> clock{nullptr};
+  return clock;
+}
+
+// The answer of the token-refresh endpoint.
+struct oauthTokenResponse {
+  std::string AccessToken;
+  std::string RefreshToken;
+  std::int64_t ExpiresIn = 0;
+};
+
+// Members of the wrong type fail, as a typed decode would; null leaves the zero value.
+Result<oauthTokenResponse> decodeTokenResponse(std::string_view body) {
+  auto doc = decodeJSON(body);
+  if (!doc) return fail(doc.error());
+  oauthTokenResponse out;
+  if (doc->IsNull()) return out;
+  if (!doc->IsObject()) return fail("cannot decode a non-object value into the token response");
+  auto readString = [&](const char* key, std::string& into) -> Status {
+    const rapidjson::Value* v = findMember(*doc, key);
+    if (v == nullptr || v->IsNull()) return {};
+    if (!v->IsString()) return failf("{} is not a string", key);
+    into = std::string(stringOf(*v));
+    return {};
+  };
+  if (auto s = readString("access_token", out.AccessToken); !s) return fail(s.error());
+  if (auto s = readString("refresh_token", out.RefreshToken); !s) return fail(s.error());
+  if (const rapidjson::Value* v = findMember(*doc, "expires_in"); v != nullptr && !v->IsNull()) {
+    if (!v->IsInt64()) return fail("expires_in is not a 64-bit integer");
+    out.ExpiresIn = v->GetInt64();
+  }
+  return out;
+}
+
+http::RequestBody refreshBody(const std::string& refreshToken) {
+  rapidjson::Document doc(rapidjson::kObjectType);
+  auto& alloc = doc.GetAllocator();
+  doc.AddMember("refresh_token", rapidjson::Value(refreshToken.c_str(), static_cast<rapidjson::SizeType>(refreshToken.size()), alloc),
+                alloc);
+  return http::JSONBody(std::move(doc));
+}
+
+}  // namespace
+
+std::int64_t refreshClockNow() {
+  UnixClock clock = clockSlot().load();
+  return clock ? clock() : systemUnixNow();
+}
+
+void setRefreshClock(UnixClock clock) { clockSlot().store(clock); }
+
+bool canRefreshHostAuth(const HostEntry& entry) {
+  const auto manifest = config::Active();
+  const auto& login = manifest->Auth.Login;
+  return login && !login->RefreshPath.empty() && !entry.OAuthRefreshToken.empty();
+}
+
+Result<HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, std::string_view host, config::Hosts& hosts,
+                                          bool insecure, const HostEntry& entry) {
+  if (canRefreshHostAuth(entry) && entry.OAuthExpiresAt != 0 &&
+      entry.OAuthExpiresAt <= refreshClockNow() + kRefreshAheadSeconds)
+    return refreshHostAuth(ctx, host, hosts, insecure, entry);
+  return entry;
+}
+
+Result<HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view host, config::Hosts& hosts,
+                                  bool insecure, const HostEntry& entry) {
+  const auto manifest = config::Active();
+  const auto& login = manifest->Auth.Login;
+  if (!login || login->RefreshPath.empty() || entry.OAuthRefreshToken.empty())
+    return failf("refresh token unavailable; run `{} auth login --auth-type oauth --hostname {}`",
+                 manifest->CLI.Name, host);
+
+  http::ClientOptions options;
+  options.Insecure = insecure;
+  options.Timeout = kRefreshTimeout;
+  auto body = http::DoRaw(ctx, host, "POST", login->RefreshPath, refreshBody(entry.OAuthRefreshToken), options);
+  if (!body) {
+    if (auto stored = refreshedByAnotherProcess(host, entry)) return *stored;
+    return fail(body.error());
+  }
+
+  auto answer = decodeTokenResponse(*body);
+  if (!answer) return fail(wrap(answer.error(), "decode refresh token response"));
+  if (answer->AccessToken.empty()) return fail("refresh token response missing access_token");
+
+  HostEntry updated = entry;
+  updated.AuthType = "bearer";
+  updated.OAuthToken = answer->AccessToken;
+  if (!answer->RefreshToken.empty()) updated.OAuthRefreshToken = answer->RefreshToken;
+  updated.OAuthExpiresAt = answer->ExpiresIn > 0 ? refreshClockNow() + answer->ExpiresIn : 0;
+
+  hosts.Set(host, updated);
+  if (auto saved = hosts.Save(); !saved) return fail(saved.error());
+  return updated;
+}
+
+std::optional<HostEntry> refreshedByAnotherProcess(std::string_view host, const HostEntry& entry) {
+  auto hosts = config::LoadHosts();
+  if (!hosts) return std::nullopt;
+  auto stored = hosts->Get(host);
+  if (!stored || stored->AuthType != "bearer" || stored->OAuthToken.empty()) return std::nullopt;
+  if (stored->OAuthToken == entry.OAuthToken && stored->OAuthRefreshToken == entry.OAuthRefreshToken)
+    return std::nullopt;
+  return stored;
+}
+
+http::RefreshAuthFunc refreshAuthFunc(std::string host, std::string tokenAtLoad, bool insecure) {
+  return [host = std::move(host), tokenAtLoad = std::move(tokenAtLoad),
+          insecure](const http::Context& ctx) -> Result<std::shared_ptr<const http::Authenticator>> {
+    auto hosts = config::LoadHosts();
+    if (!hosts) return fail(hosts.error());
+    auto stored = hosts->Get(host);
+    if (!stored) return fail(notAuthenticatedToHost(host));
+    // Another process has already replaced the token this request was sent with.
+    if (!stored->OAuthToken.empty() && stored->OAuthToken != tokenAtLoad) return NewAuthFromHost(*stored);
+    auto updated = refreshHostAuth(ctx, host, *hosts, insecure, *stored);
+    if (!updated) return fail(updated.error());
+    return NewAuthFromHost(*updated);
+  };
+}
+
+}  // namespace ferno::runtime

@@ -1,0 +1,47 @@
+#pragma once
+// Refresh of stored OAuth access tokens: ahead of expiry before a request, and once after a 401
+// through the transport's callback. The hosts file is shared between processes without a lock, so
+// both paths reread it to pick up a token another process has stored meanwhile.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/hosts.h"
+#include "http/client_options.h"
+#include "http/context.h"
+#include "support/error.h"
+
+namespace ferno::runtime {
+
+// The manifest has an auth.login block with a refresh_path, and the entry has a refresh token.
+bool canRefreshHostAuth(const config::HostEntry& entry);
+
+// Refreshes when canRefreshHostAuth holds and the recorded expiry is at most 60 seconds away (or
+// past); otherwise returns the entry unchanged. An entry without a recorded expiry is never
+// refreshed ahead of time.
+Result<config::HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, std::string_view host,
+                                                  config::Hosts& hosts, bool insecure,
+                                                  const config::HostEntry& entry);
+
+// POSTs {"refresh_token": ...} to the manifest's refresh_path on the host, stores the new token in
+// `hosts` and saves the file. When the request fails but another process has stored a new token
+// meanwhile, that stored entry is the result.
+Result<config::HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view host, config::Hosts& hosts,
+                                          bool insecure, const config::HostEntry& entry);
+
+// The entry now stored for the host, when it is a bearer entry with a token whose token or refresh
+// token differs from `entry`'s.
+std::optional<config::HostEntry> refreshedByAnotherProcess(std::string_view host, const config::HostEntry& entry);
+
+// The callback the transport calls after a 401: uses a token another process stored since
+// `tokenAtLoad` was read, else refreshes.
+http::RefreshAuthFunc refreshAuthFunc(std::string host, std::string tokenAtLoad, bool insecure);
+
+// Whole seconds since 1970-01-01 UTC as the refresh rules read them. Tests replace the clock;
+// nullptr restores the system clock.
+using UnixClock = std::int64_t (*)();
+std::int64_t refreshClockNow();
+void setRefreshClock(UnixClock clock);
+
+}  // namespace ferno::runtime
