@@ -1,0 +1,116 @@
+// Tree structure, names, look-ups, streams and flag scopes.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "sample_tree.h"
+
+namespace ferno::cli {
+namespace {
+
+using testing::SampleTree;
+
+TEST(CommandTree, NamesPathsAndParents) {
+  SampleTree t;
+  Command& search = t.cmd({"search"});
+  EXPECT_EQ(search.use(), "search <query>");
+  EXPECT_EQ(search.name(), "search");
+  EXPECT_EQ(search.parent(), t.root.get());
+  EXPECT_EQ(&t.cmd({"keys", "get-key"}).root(), t.root.get());
+  EXPECT_EQ(t.cmd({"keys", "get-key"}).commandPath(), "vorn keys get-key");
+  EXPECT_EQ(t.root->findCommand({"keys", "gk"}), &t.cmd({"keys", "get-key"}));
+  EXPECT_EQ(t.root->findCommand({"keys", "nope"}), nullptr);
+  EXPECT_EQ(t.root->findCommand({}), t.root.get());
+}
+
+TEST(CommandTree, ChildrenSortedByName) {
+  SampleTree t;
+  std::vector<std::string> names;
+  for (const Command* c : t.root->commands()) names.push_back(c->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"__ferno", "apis", "auth", "keys", "login", "search"}));
+}
+
+TEST(CommandTree, RemoveHandsTheChildBack) {
+  SampleTree t;
+  Command& apis = t.cmd({"apis"});
+  auto detached = t.root->removeCommand(apis);
+  ASSERT_TRUE(detached);
+  EXPECT_EQ(detached->parent(), nullptr);
+  EXPECT_EQ(t.root->findChild("apis"), nullptr);
+  EXPECT_EQ(t.root->removeCommand(*detached), nullptr);
+}
+
+TEST(CommandTree, AnnotationsAndGroups) {
+  SampleTree t;
+  Command& getKey = t.cmd({"keys", "get-key"});
+  getKey.setAnnotation("ferno.catalog.command", "{}");
+  EXPECT_EQ(getKey.annotations().at("ferno.catalog.command"), "{}");
+  EXPECT_TRUE(t.root->hasGroup("modules"));
+  EXPECT_FALSE(t.root->hasGroup("nope"));
+  EXPECT_EQ(t.root->groups().front().title, "Authentication:");
+}
+
+TEST(CommandTree, StreamsComeFromTheNearestSetting) {
+  auto root = newCommand("vorn");
+  auto& child = root->addCommand(newCommand("keys"));
+  EXPECT_EQ(&child.out(), &std::cout);
+  EXPECT_EQ(&child.err(), &std::cerr);
+  EXPECT_EQ(&child.in(), &std::cin);
+  std::ostringstream out, err;
+  std::istringstream in("x");
+  root->setOut(out).setErr(err).setIn(in);
+  EXPECT_EQ(&child.out(), &out);
+  EXPECT_EQ(&child.err(), &err);
+  EXPECT_EQ(&child.in(), &in);
+  std::ostringstream own;
+  child.setOut(own);
+  EXPECT_EQ(&child.out(), &own);
+  EXPECT_EQ(&root->out(), &out);
+}
+
+TEST(CommandTree, FlagScopes) {
+  SampleTree t;
+  Command& getKey = t.cmd({"keys", "get-key"});
+  EXPECT_EQ(getKey.lookupFlag("output"), t.root->persistentFlags().lookup("output"));
+  EXPECT_EQ(getKey.lookupShorthand('o'), t.root->persistentFlags().lookup("output"));
+  EXPECT_EQ(getKey.flags().lookup("output"), nullptr);
+  EXPECT_NE(getKey.lookupFlag("key-id"), nullptr);
+  EXPECT_EQ(t.cmd({"keys"}).lookupFlag("key-id"), nullptr);
+
+  std::vector<std::string> local, inherited;
+  for (const Flag* f : getKey.localFlags()) local.push_back(f->name());
+  for (const Flag* f : getKey.inheritedFlags()) inherited.push_back(f->name());
+  EXPECT_EQ(local, (std::vector<std::string>{"key-id", "page", "format", "old-name"}));
+  EXPECT_EQ(inherited, (std::vector<std::string>{"hostname", "output", "insecure", "debug"}));
+}
+
+TEST(CommandTree, NearerPersistentFlagShadowsTheRootOne) {
+  auto root = newCommand("vorn");
+  root->persistentFlags().addString("output", 'o', "table", "");
+  auto& child = root->addCommand(newCommand("skill"));
+  auto& own = child.flags().addString("output", "x", "");
+  EXPECT_EQ(child.lookupFlag("output"), &own);
+  EXPECT_TRUE(child.inheritedFlags().empty());
+}
+
+TEST(CommandTree, AvailabilityInListings) {
+  SampleTree t;
+  EXPECT_TRUE(t.cmd({"keys"}).isAvailable());
+  EXPECT_FALSE(t.cmd({"login"}).isAvailable());               // hidden
+  EXPECT_FALSE(t.cmd({"keys", "rotate-key"}).isAvailable());  // deprecated
+  auto empty = newCommand("empty");
+  EXPECT_FALSE(empty->isAvailable());  // nothing to run
+}
+
+TEST(CommandTree, VersionTemplate) {
+  auto root = newCommand("vorn <args>");
+  root->setVersion("1.2.3 (abc, 2024)");
+  EXPECT_EQ(root->versionText(), "vorn version 1.2.3 (abc, 2024)\n");
+  root->setVersionTemplate("{{.Use}} {{.Version}}\n");
+  EXPECT_EQ(root->versionText(), "vorn <args> 1.2.3 (abc, 2024)\n");
+  root->setVersionTemplate("{{.Name}}|{{.Version}}|{{.Other}}");
+  EXPECT_EQ(root->versionText(), "vorn|1.2.3 (abc, 2024)|{{.Other}}");
+}
+
+}  // namespace
+}  // namespace ferno::cli
