@@ -1,0 +1,112 @@
+// Helpers for end-to-end tests: the stand-in gateway as a child process, running commands with
+// captured output, and the gateway's record of what it received.
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace ferno::e2e {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct GatewayOptions {
+  std::string token = "test-token";
+  std::vector<std::string> extraArgs;  // more vorn-gateway flags, e.g. {"--api-key-header", "X-API-Key"}
+};
+
+struct HttpReply {
+  int status = 0;
+  std::string body;
+  Headers headers;
+
+  std::string header(std::string_view name) const;  // case-insensitive; "" when absent
+  rapidjson::Document json() const;                 // throws when the body is not JSON
+};
+
+// Starts vorn-gateway on a free port of 127.0.0.1 and stops it when destroyed.
+class Gateway {
+ public:
+  explicit Gateway(GatewayOptions options = {});
+  ~Gateway();
+  Gateway(const Gateway&) = delete;
+  Gateway& operator=(const Gateway&) = delete;
+
+  int port() const { return port_; }
+  std::string host() const;     // "127.0.0.1:PORT"
+  std::string baseUrl() const;  // "http://127.0.0.1:PORT", what --hostname needs for plain HTTP
+  const std::string& token() const { return token_; }
+
+  // One plain HTTP exchange; the target is sent exactly as given (no re-escaping) and no
+  // credential is added: pass authHeaders() for that.
+  HttpReply send(const std::string& method, const std::string& target, const std::string& body = "",
+                 const std::string& contentType = "", const Headers& headers = {}) const;
+  HttpReply get(const std::string& target, const Headers& headers = {}) const;
+  Headers authHeaders() const;  // Authorization: Bearer <token>
+
+  // Test controls. Each throws when the gateway refuses.
+  rapidjson::Document control(const std::string& method, const std::string& what, const std::string& json = "") const;
+  // The requests received so far, oldest first: objects with method, path (raw), query (raw),
+  // headers (object), body and status.
+  rapidjson::Document requests() const;
+  void clearRequests() const;
+  void reset() const;  // data, rules, settings and log back to their start
+  // The next `count` requests (to `path` when given) answer `status`, with Retry-After when given.
+  void failNext(int status, int count, const std::string& path = "", const std::string& retryAfter = "") const;
+
+ private:
+  void stop();
+
+  pid_t pid_ = -1;
+  int port_ = 0;
+  int stdoutFd_ = -1;
+  std::string token_;
+};
+
+struct RunOptions {
+  std::map<std::string, std::optional<std::string>> env;  // overrides; nullopt unsets the variable
+  std::string stdinText;
+  std::filesystem::path workingDir;  // empty: the test's own
+  int timeoutSeconds = 120;          // a hung command is killed and reported, never waited on forever
+};
+
+struct RunResult {
+  int exitCode = -1;  // -1 when the command did not exit normally
+  int signal = 0;
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+};
+
+RunResult runCommand(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
+RunResult runVorn(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Binary paths: the environment variables VORN_E2E_GATEWAY and VORN_E2E_VORN win over the
+// paths compiled in by the build; "" when neither is known.
+std::string gatewayPath();
+std::string vornPath();
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A header of a logged request, looked up without regard to case; "" when absent.
+std::string loggedHeader(const rapidjson::Value& entry, std::string_view name);
+
+}  // namespace ferno::e2e

@@ -1,0 +1,374 @@
+// Checks the harness and the stand-in gateway that every end-to-end test relies on.
+#include "tests/e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <string>
+
+namespace ferno::e2e {
+namespace {
+
+std::string text(const rapidjson::Value& value, const char* member) {
+  return value.IsObject() && value.HasMember(member) && value[member].IsString() ? value[member].GetString() : "";
+}
+
+class GatewayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gateway_ = new Gateway(); }
+  static void TearDownTestSuite() {
+    delete gateway_;
+    gateway_ = nullptr;
+  }
+  void SetUp() override { gateway().reset(); }
+  static Gateway& gateway() { return *gateway_; }
+  HttpReply call(const std::string& method, const std::string& target, const std::string& body = "",
+                 const std::string& contentType = "") {
+    return gateway().send(method, target, body, contentType, gateway().authHeaders());
+  }
+
+ private:
+  static Gateway* gateway_;
+};
+
+Gateway* GatewayTest::gateway_ = nullptr;
+
+TEST_F(GatewayTest, HelloAnswersOnlyTheConfiguredCredential) {
+  struct Case {
+    const char* name;
+    Headers headers;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"bearer", {{"Authorization", "Bearer test-token"}}, 200, ""},
+      {"api key header", {{"X-Vorn-Authorization", "test-token"}}, 200, ""},
+      {"nothing", {}, 401, "Authorization field missing"},
+      {"wrong bearer", {{"Authorization", "Bearer nope"}}, 401, "Access to this API has been disallowed"},
+      {"token without scheme", {{"Authorization", "test-token"}}, 401, "Access to this API has been disallowed"},
+      {"unconfigured header", {{"X-API-Key", "test-token"}}, 401, "Authorization field missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpReply reply = gateway().get("/hello", c.headers);
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.header("Content-Type"), "application/json");
+    auto body = reply.json();
+    if (c.status == 200) {
+      EXPECT_EQ(text(body, "status"), "pass");
+      EXPECT_EQ(text(body, "version"), "5.3.0");
+      EXPECT_EQ(text(body, "description"), "Vorn Gateway API");
+    } else {
+      EXPECT_EQ(text(body, "status"), "error");
+      EXPECT_EQ(text(body, "message"), c.message);
+    }
+  }
+}
+
+TEST(GatewayOptionsTest, TokenAndApiKeyHeaderComeFromTheCommandLine) {
+  Gateway gateway(GatewayOptions{"other-token", {"--api-key-header", "X-API-Key"}});
+  EXPECT_EQ(gateway.get("/hello", {{"Authorization", "Bearer other-token"}}).status, 200);
+  EXPECT_EQ(gateway.get("/hello", {{"X-API-Key", "other-token"}}).status, 200);
+  EXPECT_EQ(gateway.get("/hello", {{"X-Vorn-Authorization", "other-token"}}).status, 401);
+  EXPECT_EQ(gateway.get("/hello", {{"Authorization", "Bearer test-token"}}).status, 401);
+}
+
+// One request per operation of the API, against the seeded data: each route exists and succeeds.
+TEST_F(GatewayTest, EveryOperationIsServed) {
+  const std::string cert = "/vorn/certs/defaulte231508cf5b7c8b287fc2dd86646a5dbcfc94b3c1bf80ab73c1a872fa0b3430a";
+  const std::string json = "application/json";
+  const std::string form = "application/x-www-form-urlencoded";
+  struct Case {
+    std::string operation, method, target, body, contentType;
+    int status = 200;
+  };
+  const Case cases[] = {
+      {"create-api", "POST", "/vorn/apis", R"({"name":"New","api_id":"new"})", json},
+      {"delete-api", "DELETE", "/vorn/apis/httpbin", "", ""},
+      {"get-api", "GET", "/vorn/apis/httpbin", "", ""},
+      {"list-api-versions", "GET", "/vorn/apis/httpbin/versions", "", ""},
+      {"list-apis", "GET", "/vorn/apis", "", ""},
+      {"update-api", "PUT", "/vorn/apis/httpbin", R"({"name":"Renamed"})", json},
+      {"batch", "POST", "/httpbin/vorn/batch", R"({"requests":[{"method":"GET","relative_url":"/get"}]})", json},
+      {"invalidate-cache", "DELETE", "/vorn/cache/httpbin", "", ""},
+      {"add-cert", "POST", "/vorn/certs?org_id=o1", "-----BEGIN CERTIFICATE-----\nAA==\n-----END CERTIFICATE-----\n", "text/plain"},
+      {"delete-certs", "DELETE", cert, "", ""},
+      {"list-certs", "GET", "/vorn/certs?mode=detailed", "", ""},
+      {"list-certs-with-i-ds", "GET", cert, "", ""},
+      {"debug-api-definition", "POST", "/vorn/debug", R"({"request":{"method":"GET","path":"/x"}})", json},
+      {"hello", "GET", "/hello", "", ""},
+      {"hot-reload", "GET", "/vorn/reload", "", "", 202},
+      {"hot-reload-group", "GET", "/vorn/reload/group", "", ""},
+      {"invalidate-jwk-cache", "DELETE", "/vorn/cache/jwks/httpbin", "", ""},
+      {"invalidate-jwk-cache-for-all-ap-is", "DELETE", "/vorn/cache/jwks", "", ""},
+      {"add-key", "POST", "/vorn/keys?hashed=true", R"({"rate":5})", json},
+      {"create-custom-key", "POST", "/vorn/keys/fresh?suppress_reset=1", R"({"rate":5})", json},
+      {"create-key", "POST", "/vorn/keys/create", R"({"rate":5})", json},
+      {"delete-key", "DELETE", "/vorn/keys/k1", "", ""},
+      {"get-key", "GET", "/vorn/keys/k1", "", ""},
+      {"list-keys", "GET", "/vorn/keys", "", ""},
+      {"set-policies-to-hashed-key", "POST", "/vorn/keys/policy/k1", R"({"apply_policies":["gold"]})", json},
+      {"update-key", "PUT", "/vorn/keys/k1", R"({"rate":7})", json},
+      {"validate-a-key-definition", "POST", "/vorn/keys/preview", R"({"rate":7})", json},
+      {"create-mcp", "POST", "/vorn/mcps", R"({"info":{"title":"M"}})", json},
+      {"delete-mcp", "DELETE", "/vorn/mcps/weather", "", ""},
+      {"get-mcp", "GET", "/vorn/mcps/weather", "", ""},
+      {"list-mc-ps", "GET", "/vorn/mcps", "", ""},
+      {"update-mcp", "PUT", "/vorn/mcps/weather", R"({"info":{"title":"W"}})", json},
+      {"create-o-auth-client", "POST", "/vorn/oauth/clients/create", R"({"api_id":"httpbin"})", json},
+      {"delete-o-auth-client", "DELETE", "/vorn/oauth/clients/httpbin/client-1", "", ""},
+      {"get-apis-for-oauth-app", "GET", "/vorn/oauth/clients/apis/client-1?orgID=default", "", ""},
+      {"get-o-auth-client", "GET", "/vorn/oauth/clients/httpbin/client-1", "", ""},
+      {"get-o-auth-client-tokens", "GET", "/vorn/oauth/clients/httpbin/client-1/tokens?page=1", "", ""},
+      {"invalidate-o-auth-refresh", "DELETE", "/vorn/oauth/refresh/client-1?api_id=httpbin", "", ""},
+      {"list-o-auth-clients", "GET", "/vorn/oauth/clients/httpbin", "", ""},
+      {"purge-lapsed-o-auth-tokens", "DELETE", "/vorn/oauth/tokens?scope=lapsed", "", ""},
+      {"revoke-all-tokens", "POST", "/vorn/oauth/revoke_all", "client_id=client-1&client_secret=Y2xpZW50LTEtc2VjcmV0", form},
+      {"revoke-single-token", "POST", "/vorn/oauth/revoke", "client_id=client-1&token=tok-client-1-001", form},
+      {"rotate-oauth-client", "PUT", "/vorn/oauth/clients/httpbin/client-1/rotate", "", ""},
+      {"update-o-auth-client", "PUT", "/vorn/oauth/clients/httpbin/client-1", R"({"description":"d"})", json},
+      {"add-org-key", "POST", "/vorn/org/keys/org2?reset_quota=1", R"({"quota_max":5})", json},
+      {"delete-org-key", "DELETE", "/vorn/org/keys/default", "", ""},
+      {"get-org-key", "GET", "/vorn/org/keys/default?orgID=default", "", ""},
+      {"list-org-keys", "GET", "/vorn/org/keys?filter=def", "", ""},
+      {"update-org-key", "PUT", "/vorn/org/keys/default", R"({"quota_max":5})", json},
+      {"add-policy", "POST", "/vorn/policies", R"({"name":"Silver"})", json},
+      {"delete-policy", "DELETE", "/vorn/policies/default", "", ""},
+      {"get-policy", "GET", "/vorn/policies/default", "", ""},
+      {"list-policies", "GET", "/vorn/policies", "", ""},
+      {"update-policy", "PUT", "/vorn/policies/default", R"({"name":"Default"})", json},
+      {"get-schema", "GET", "/vorn/schema?oasVersion=3.0.3", "", ""},
+      {"create-api-oas", "POST", "/vorn/apis/oas", R"({"openapi":"3.0.3","info":{"title":"N"}})", json},
+      {"delete-oas-api", "DELETE", "/vorn/apis/oas/petstore", "", ""},
+      {"download-api-oas-public", "GET", "/vorn/apis/oas/petstore/export?mode=public", "", ""},
+      {"download-apis-oas-public", "GET", "/vorn/apis/oas/export", "", ""},
+      {"get-oas-api", "GET", "/vorn/apis/oas/petstore", "", ""},
+      {"import-oas", "POST", "/vorn/apis/oas/import", R"({"openapi":"3.0.3","info":{"title":"I"},"paths":{}})", json},
+      {"list-apis-oas", "GET", "/vorn/apis/oas?mode=public", "", ""},
+      {"list-oas-api-versions", "GET", "/vorn/apis/oas/petstore/versions", "", ""},
+      {"patch-api-oas", "PATCH", "/vorn/apis/oas/petstore", R"({"info":{"title":"P"}})", json},
+      {"update-api-oas", "PUT", "/vorn/apis/oas/petstore", R"({"openapi":"3.0.3","info":{"title":"P"}})", json},
+  };
+  ASSERT_EQ(std::size(cases), 65u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation + ": " + c.method + " " + c.target);
+    gateway().reset();
+    HttpReply reply = call(c.method, c.target, c.body, c.contentType);
+    EXPECT_EQ(reply.status, c.status) << reply.body;
+  }
+}
+
+TEST_F(GatewayTest, UnknownIdsAnswer404WithAJsonError) {
+  struct Case {
+    const char* method;
+    const char* target;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"GET", "/vorn/keys/nope", "Key not found"},
+      {"DELETE", "/vorn/keys/nope", "Key not found"},
+      {"GET", "/vorn/policies/nope", "Policy not found"},
+      {"GET", "/vorn/apis/nope", "API not found"},
+      {"GET", "/vorn/apis/nope/versions", "API not found"},
+      {"GET", "/vorn/apis/oas/nope", "API not found"},
+      {"GET", "/vorn/mcps/nope", "MCP not found"},
+      {"GET", "/vorn/oauth/clients/httpbin/nope", "OAuth Client ID not found"},
+      {"GET", "/vorn/org/keys/nope", "Org not found"},
+      {"DELETE", "/vorn/certs/nope", "Certificate not found"},
+      {"GET", "/vorn/tasks/nope", "Task not found"},
+      {"GET", "/vorn/nowhere", "Not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.target);
+    HttpReply reply = call(c.method, c.target);
+    EXPECT_EQ(reply.status, 404);
+    auto body = reply.json();
+    EXPECT_EQ(text(body, "status"), "error");
+    EXPECT_EQ(text(body, "message"), c.message);
+  }
+}
+
+TEST_F(GatewayTest, EscapedKeyIdIsStoredDecodedAndTheLogKeepsTheRawRequest) {
+  HttpReply created = call("POST", "/vorn/keys/a%2Fb%20c?z=1&a=x%2By+z", R"({"rate":5})", "application/json");
+  ASSERT_EQ(created.status, 200) << created.body;
+  EXPECT_EQ(text(created.json(), "key"), "a/b c");
+
+  auto listed = call("GET", "/vorn/keys").json();
+  ASSERT_TRUE(listed["keys"].IsArray());
+  EXPECT_EQ(std::string(listed["keys"][0].GetString()), "a/b c");
+  EXPECT_EQ(call("GET", "/vorn/keys/a%2Fb%20c").status, 200);
+  EXPECT_EQ(call("GET", "/vorn/keys/a/b%20c").status, 404);
+
+  auto log = gateway().requests();
+  ASSERT_EQ(log.Size(), 4u);
+  const auto& first = log[0];
+  EXPECT_EQ(text(first, "method"), "POST");
+  EXPECT_EQ(text(first, "path"), "/vorn/keys/a%2Fb%20c");
+  EXPECT_EQ(text(first, "query"), "z=1&a=x%2By+z");
+  EXPECT_EQ(text(first, "body"), R"({"rate":5})");
+  EXPECT_EQ(loggedHeader(first, "content-type"), "application/json");
+  EXPECT_EQ(loggedHeader(first, "AUTHORIZATION"), "Bearer test-token");
+  EXPECT_EQ(first["status"].GetInt(), 200);
+  EXPECT_EQ(log[3]["status"].GetInt(), 404);
+
+  gateway().clearRequests();
+  EXPECT_EQ(gateway().requests().Size(), 0u);
+}
+
+TEST_F(GatewayTest, InjectedFailuresComeFirstThenTheRealAnswer) {
+  gateway().failNext(503, 2, "/vorn/keys", "7");
+  EXPECT_EQ(call("GET", "/vorn/policies").status, 200);  // another path is not affected
+  for (int i = 0; i < 2; ++i) {
+    HttpReply failed = call("GET", "/vorn/keys");
+    EXPECT_EQ(failed.status, 503);
+    EXPECT_EQ(failed.header("Retry-After"), "7");
+    EXPECT_EQ(text(failed.json(), "message"), "Service Unavailable");
+  }
+  EXPECT_EQ(call("GET", "/vorn/keys").status, 200);
+
+  // A canned answer may carry its own body and headers, and applies before the credential check.
+  gateway().control("POST", "respond",
+                    R"({"status":202,"body":"{}","headers":{"Location":"http://elsewhere.test/x"}})");
+  HttpReply canned = gateway().get("/vorn/reload");
+  EXPECT_EQ(canned.status, 202);
+  EXPECT_EQ(canned.body, "{}");
+  EXPECT_EQ(canned.header("Location"), "http://elsewhere.test/x");
+  auto log = gateway().requests();
+  EXPECT_EQ(log[log.Size() - 1]["status"].GetInt(), 202);
+}
+
+TEST_F(GatewayTest, BadControlRequestsAreRefused) {
+  EXPECT_THROW(gateway().control("POST", "fail", R"({"status":42})"), std::runtime_error);
+  EXPECT_THROW(gateway().control("POST", "fail", R"({"status":500,"count":0})"), std::runtime_error);
+  EXPECT_THROW(gateway().control("POST", "delay", R"({"ms":-1})"), std::runtime_error);
+  EXPECT_THROW(gateway().control("POST", "config", R"({"page_size":0})"), std::runtime_error);
+  EXPECT_THROW(gateway().control("POST", "nothing-here"), std::runtime_error);
+}
+
+TEST_F(GatewayTest, ReloadRunsAsALongRunningTask) {
+  HttpReply started = call("GET", "/vorn/reload");
+  ASSERT_EQ(started.status, 202);
+  std::string location = started.header("Location");
+  ASSERT_EQ(location, "/vorn/tasks/reload-1");
+  HttpReply poll = call("GET", location);
+  EXPECT_EQ(poll.status, 202);
+  EXPECT_EQ(poll.header("Location"), location);
+  poll = call("GET", location);
+  EXPECT_EQ(poll.status, 200);
+  EXPECT_EQ(text(poll.json(), "status"), "ok");
+  EXPECT_EQ(call("GET", location).status, 200);  // done stays done
+
+  gateway().control("POST", "config", R"({"job_polls":1})");
+  location = call("GET", "/vorn/reload").header("Location");
+  EXPECT_EQ(call("GET", location).status, 200);
+  EXPECT_EQ(call("GET", "/vorn/reload?block=true").status, 200);
+}
+
+TEST_F(GatewayTest, TokensPageByTheCountOfTokensAlreadyReceived) {
+  struct Case {
+    const char* query;
+    size_t items;
+    const char* first;
+  };
+  const Case cases[] = {
+      {"", 10, "tok-client-1-001"},         {"?page=1", 10, "tok-client-1-001"},
+      {"?page=10", 10, "tok-client-1-011"}, {"?page=20", 5, "tok-client-1-021"},
+      {"?page=25", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    auto page = call("GET", std::string("/vorn/oauth/clients/httpbin/client-1/tokens") + c.query).json();
+    ASSERT_TRUE(page.IsArray());
+    ASSERT_EQ(page.Size(), c.items);
+    if (c.items > 0) {
+      EXPECT_EQ(text(page[0], "code"), c.first);
+    }
+  }
+  EXPECT_EQ(call("GET", "/vorn/oauth/clients/httpbin/client-1/tokens?page=two").status, 400);
+}
+
+TEST_F(GatewayTest, BodiesMustHaveTheOperationsMediaType) {
+  const std::string pem = "-----BEGIN CERTIFICATE-----\nAA==\n-----END CERTIFICATE-----\n";
+  EXPECT_EQ(call("POST", "/vorn/certs", pem, "application/json").status, 400);
+  EXPECT_EQ(call("POST", "/vorn/certs", pem, "text/plain; charset=utf-8").status, 200);
+  EXPECT_EQ(call("POST", "/vorn/certs", pem, "text/plain").status, 403);  // the same certificate again
+
+  const std::string credentials = "client_id=client-1&client_secret=Y2xpZW50LTEtc2VjcmV0";
+  EXPECT_EQ(call("POST", "/vorn/oauth/revoke_all", R"({"client_id":"client-1"})", "application/json").status, 400);
+  EXPECT_EQ(call("POST", "/vorn/oauth/revoke_all", "client_id=client-1&client_secret=wrong",
+                 "application/x-www-form-urlencoded").status, 403);
+  EXPECT_EQ(call("POST", "/vorn/oauth/revoke_all", credentials, "application/x-www-form-urlencoded").status, 200);
+  EXPECT_EQ(call("GET", "/vorn/oauth/clients/httpbin/client-1/tokens").json().Size(), 0u);
+
+  EXPECT_EQ(call("POST", "/vorn/keys/k9", "rate=5", "application/x-www-form-urlencoded").status, 400);
+  EXPECT_EQ(call("POST", "/vorn/keys/k9", "{not json", "application/json").status, 400);
+}
+
+TEST_F(GatewayTest, ResetBringsBackTheSeededData) {
+  ASSERT_EQ(call("DELETE", "/vorn/keys/k1").status, 200);
+  gateway().control("POST", "config", R"({"token":"changed"})");
+  EXPECT_EQ(call("GET", "/vorn/keys/k1").status, 401);
+  gateway().reset();
+  EXPECT_EQ(call("GET", "/vorn/keys/k1").status, 200);
+  EXPECT_EQ(gateway().requests().Size(), 1u);
+}
+
+TEST_F(GatewayTest, NewIdsAreTheSameOnEveryRun) {
+  std::string first = text(call("POST", "/vorn/keys", "{}", "application/json").json(), "key");
+  gateway().reset();
+  std::string again = text(call("POST", "/vorn/keys", "{}", "application/json").json(), "key");
+  EXPECT_EQ(first, again);
+  EXPECT_TRUE(first.starts_with("default")) << first;
+  EXPECT_NE(first, text(call("POST", "/vorn/keys", "{}", "application/json").json(), "key"));
+}
+
+TEST(RunCommandTest, CapturesOutputsStatusAndFeedsStandardInput) {
+  RunOptions options;
+  options.env = {{"GREETING", "hi"}, {"HOME", std::nullopt}};
+  options.stdinText = "from stdin";
+  RunResult result = runCommand("/bin/sh",
+                                {"-c", R"sh(printf '%s|%s|%s' "$GREETING" "${HOME-unset}" "$(cat)"; echo oops >&2; exit 3)sh"},
+                                options);
+  EXPECT_EQ(result.out, "hi|unset|from stdin");
+  EXPECT_EQ(result.err, "oops\n");
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_FALSE(result.timedOut);
+}
+
+TEST(RunCommandTest, RunsInTheGivenFolderAndReportsSignals) {
+  TempDir dir;
+  RunOptions options;
+  options.workingDir = dir.path();
+  RunResult result = runCommand("/bin/sh", {"-c", "pwd -P; kill -TERM $$"}, options);
+  EXPECT_EQ(result.out, std::filesystem::canonical(dir.path()).string() + "\n");
+  EXPECT_EQ(result.exitCode, -1);
+  EXPECT_EQ(result.signal, SIGTERM);
+}
+
+TEST(RunCommandTest, LargeInputAndOutputDoNotDeadlock) {
+  RunOptions options;
+  options.stdinText = std::string(1 << 20, 'x');
+  RunResult result = runCommand("/bin/cat", {}, options);
+  EXPECT_EQ(result.out.size(), options.stdinText.size());
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(RunCommandTest, MissingProgramIsReported) {
+  EXPECT_THROW(runCommand("/nonexistent/program", {}), std::runtime_error);
+}
+
+TEST(TempDirTest, IsRemovedWithItsContents) {
+  std::filesystem::path kept;
+  {
+    TempDir dir;
+    kept = dir.path();
+    std::filesystem::create_directory(kept / "sub");
+    EXPECT_TRUE(std::filesystem::is_directory(kept / "sub"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
+}  // namespace
+}  // namespace ferno::e2e
