@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "http/status_text.h"
-#include "http/strings.h"
 #include "support/quote.h"
 #include "support/text.h"
 

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "http/strings.h"
+#include "http/ascii_case.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
 #include "support/text.h"

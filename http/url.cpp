@@ -5,7 +5,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include "http/strings.h"
+#include "http/ascii_case.h"
 #include "support/quote.h"
 
 namespace ferno::http {

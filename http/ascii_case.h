@@ -1,5 +1,5 @@
 #pragma once
-// Small text helpers of the HTTP layer.
+// ASCII case helpers for header and member names.
 #include <string>
 #include <string_view>
 

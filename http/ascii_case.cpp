@@ -1,4 +1,4 @@
-#include "http/strings.h"
+#include "http/ascii_case.h"
 
 namespace ferno::http {
 
