@@ -131,6 +131,35 @@ Reply requestLog(const std::vector<LoggedRequest>& log) {
   return jsonReply(doc);
 }
 
+Value describeMatch(const RuleMatch& match, Alloc& a) {
+  Value item(rapidjson::kObjectType);
+  setString(item, "method", match.method, a);
+  setString(item, "path", match.path, a);
+  setMember(item, "remaining", Value(match.remaining), a);
+  return item;
+}
+
+// The rules still waiting for requests, so a test can see how many turns were used.
+Reply pendingRules(const Gateway& gateway) {
+  Doc doc(rapidjson::kObjectType);
+  auto& a = doc.GetAllocator();
+  Value replies(rapidjson::kArrayType);
+  for (const auto& canned : gateway.canned) {
+    Value item = describeMatch(canned.match, a);
+    setMember(item, "status", Value(canned.reply.status), a);
+    replies.PushBack(std::move(item), a);
+  }
+  Value delays(rapidjson::kArrayType);
+  for (const auto& delay : gateway.delays) {
+    Value item = describeMatch(delay.match, a);
+    setMember(item, "ms", Value(delay.milliseconds), a);
+    delays.PushBack(std::move(item), a);
+  }
+  setMember(doc, "replies", std::move(replies), a);
+  setMember(doc, "delays", std::move(delays), a);
+  return jsonReply(doc);
+}
+
 }  // namespace
 
 Reply serveControl(Gateway& gateway, const Call& call) {
@@ -152,6 +181,7 @@ Reply serveControl(Gateway& gateway, const Call& call) {
   }
   if ((what == "fail" || what == "respond") && call.method == "POST") return addCanned(gateway, body);
   if (what == "delay" && call.method == "POST") return addDelay(gateway, body);
+  if (what == "rules" && call.method == "GET") return pendingRules(gateway);
   if (what == "config" && call.method == "GET") return settingsReply(gateway.settings);
   if (what == "config" && call.method == "POST") return changeSettings(gateway.settings, body);
   if (what == "reset" && call.method == "POST") {

@@ -201,6 +201,16 @@ Gateway::Gateway(GatewayOptions options) : token_(options.token) {
   std::string program = gatewayPath();
   if (program.empty()) failWith("the vorn-gateway path is unknown: set VORN_E2E_GATEWAY");
   std::vector<std::string> args{"--port", "0", "--token", options.token};
+  if (options.tls) {
+    tlsDir_ = std::make_unique<TempDir>();
+    auto key = (tlsDir_->path() / "key.pem").string();
+    RunResult made = runCommand("/usr/bin/openssl",
+                                {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                 "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                                 "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificatePath()});
+    if (made.exitCode != 0) failWith("cannot make a test certificate: " + made.err);
+    args.insert(args.end(), {"--tls-cert", certificatePath(), "--tls-key", key});
+  }
   args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
   Child child = spawn(program, args, mergedEnvironment({}), {}, false, false);
   pid_ = child.pid;
@@ -241,13 +251,16 @@ void Gateway::stop() {
 
 std::string Gateway::host() const { return "127.0.0.1:" + std::to_string(port_); }
 
-std::string Gateway::baseUrl() const { return "http://" + host(); }
+std::string Gateway::baseUrl() const { return (tlsDir_ ? "https://" : "http://") + host(); }
+
+std::string Gateway::certificatePath() const { return tlsDir_ ? (tlsDir_->path() / "cert.pem").string() : ""; }
 
 Headers Gateway::authHeaders() const { return {{"Authorization", "Bearer " + token_}}; }
 
 HttpReply Gateway::send(const std::string& method, const std::string& target, const std::string& body,
                         const std::string& contentType, const Headers& headers) const {
-  httplib::Client client("127.0.0.1", port_);
+  httplib::Client client(baseUrl());
+  if (tlsDir_) client.set_ca_cert_path(certificatePath().c_str());
   client.set_url_encode(false);
   client.set_read_timeout(60, 0);
   httplib::Request request;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 struct GatewayOptions {
   std::string token = "test-token";
   std::vector<std::string> extraArgs;  // more vorn-gateway flags, e.g. {"--api-key-header", "X-API-Key"}
+  // Serve HTTPS with a self-signed certificate for 127.0.0.1, made for this gateway alone.
+  bool tls = false;
 };
 
 struct HttpReply {
@@ -31,6 +34,8 @@ struct HttpReply {
   rapidjson::Document json() const;                 // throws when the body is not JSON
 };
 
+class TempDir;
+
 // Starts vorn-gateway on a free port of 127.0.0.1 and stops it when destroyed.
 class Gateway {
  public:
@@ -41,8 +46,11 @@ class Gateway {
 
   int port() const { return port_; }
   std::string host() const;     // "127.0.0.1:PORT"
-  std::string baseUrl() const;  // "http://127.0.0.1:PORT", what --hostname needs for plain HTTP
+  // "http://127.0.0.1:PORT" (or https:// with tls), what --hostname needs to reach this gateway.
+  std::string baseUrl() const;
   const std::string& token() const { return token_; }
+  // With tls: the PEM file of the self-signed certificate, to trust it (e.g. SSL_CERT_FILE); else "".
+  std::string certificatePath() const;
 
   // One plain HTTP exchange; the target is sent exactly as given (no re-escaping) and no
   // credential is added: pass authHeaders() for that.
@@ -68,6 +76,7 @@ class Gateway {
   int port_ = 0;
   int stdoutFd_ = -1;
   std::string token_;
+  std::unique_ptr<TempDir> tlsDir_;
 };
 
 struct RunOptions {

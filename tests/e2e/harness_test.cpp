@@ -75,6 +75,21 @@ TEST(GatewayOptionsTest, TokenAndApiKeyHeaderComeFromTheCommandLine) {
   EXPECT_EQ(gateway.get("/hello", {{"Authorization", "Bearer test-token"}}).status, 401);
 }
 
+TEST(GatewayOptionsTest, TlsServesHttpsWithATrustableCertificate) {
+  GatewayOptions options;
+  options.tls = true;
+  Gateway gateway(options);
+  EXPECT_EQ(gateway.baseUrl(), "https://" + gateway.host());
+  ASSERT_TRUE(std::filesystem::exists(gateway.certificatePath()));
+  HttpReply reply = gateway.get("/hello", gateway.authHeaders());  // verified against that certificate
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(gateway.requests().Size(), 1u);
+
+  Gateway plain;
+  EXPECT_EQ(plain.certificatePath(), "");
+  EXPECT_EQ(plain.baseUrl(), "http://" + plain.host());
+}
+
 // One request per operation of the API, against the seeded data: each route exists and succeeds.
 TEST_F(GatewayTest, EveryOperationIsServed) {
   const std::string cert = "/vorn/certs/defaulte231508cf5b7c8b287fc2dd86646a5dbcfc94b3c1bf80ab73c1a872fa0b3430a";
@@ -179,6 +194,7 @@ TEST_F(GatewayTest, UnknownIdsAnswer404WithAJsonError) {
       {"DELETE", "/vorn/certs/nope", "Certificate not found"},
       {"GET", "/vorn/tasks/nope", "Task not found"},
       {"GET", "/vorn/nowhere", "Not found"},
+      {"GET", "/vorn/keys/a/b", "Not found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.target);
@@ -227,6 +243,7 @@ TEST_F(GatewayTest, InjectedFailuresComeFirstThenTheRealAnswer) {
     EXPECT_EQ(text(failed.json(), "message"), "Service Unavailable");
   }
   EXPECT_EQ(call("GET", "/vorn/keys").status, 200);
+  EXPECT_EQ(gateway().control("GET", "rules")["replies"].Size(), 0u);
 
   // A canned answer may carry its own body and headers, and applies before the credential check.
   gateway().control("POST", "respond",
@@ -237,6 +254,36 @@ TEST_F(GatewayTest, InjectedFailuresComeFirstThenTheRealAnswer) {
   EXPECT_EQ(canned.header("Location"), "http://elsewhere.test/x");
   auto log = gateway().requests();
   EXPECT_EQ(log[log.Size() - 1]["status"].GetInt(), 202);
+}
+
+TEST_F(GatewayTest, AKnownPathWithAnotherMethodIs405) {
+  HttpReply reply = call("PATCH", "/vorn/keys");
+  EXPECT_EQ(reply.status, 405);
+  EXPECT_EQ(text(reply.json(), "message"), "Method not allowed");
+}
+
+TEST_F(GatewayTest, DelayRulesAreUsedUpWithoutChangingTheAnswer) {
+  gateway().control("POST", "delay", R"({"ms":0,"count":2,"path":"/vorn/keys*","method":"get"})");
+  gateway().control("POST", "delay", R"({"ms":0,"count":-1,"path":"/vorn/policies"})");
+  EXPECT_EQ(call("PUT", "/vorn/keys/k1", "{}", "application/json").status, 200);  // another method
+  EXPECT_EQ(gateway().control("GET", "rules")["delays"][0]["remaining"].GetInt(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(call("GET", "/vorn/keys/k1").status, 200);
+  auto rules = gateway().control("GET", "rules");
+  ASSERT_EQ(rules["delays"].Size(), 1u);  // the used-up rule is gone, the endless one stays
+  EXPECT_EQ(text(rules["delays"][0], "path"), "/vorn/policies");
+  EXPECT_EQ(rules["delays"][0]["remaining"].GetInt(), -1);
+}
+
+TEST_F(GatewayTest, SettingsCanBeReadAndChanged) {
+  auto changed = gateway().control("POST", "config", R"({"api_key_headers":["X-One","X-Two"],"page_size":3})");
+  EXPECT_EQ(changed["page_size"].GetInt(), 3);
+  EXPECT_EQ(gateway().get("/hello", {{"X-Two", "test-token"}}).status, 200);
+  EXPECT_EQ(gateway().get("/hello", {{"X-Vorn-Authorization", "test-token"}}).status, 401);
+  EXPECT_EQ(call("GET", "/vorn/oauth/clients/httpbin/client-1/tokens").json().Size(), 3u);
+  auto read = gateway().control("GET", "config");
+  EXPECT_EQ(text(read, "token"), "test-token");
+  EXPECT_EQ(read["api_key_headers"].Size(), 2u);
+  EXPECT_EQ(read["job_polls"].GetInt(), 2);
 }
 
 TEST_F(GatewayTest, BadControlRequestsAreRefused) {
