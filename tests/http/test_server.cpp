@@ -34,17 +34,25 @@ bool Recorded::hasHeader(const std::string& name) const {
 }
 
 const TestCertificate& TestCertificate::get() {
-  static const TestCertificate cert = [] {
-    std::string templ = (std::filesystem::temp_directory_path() / "vorn-http-cert-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-    TestCertificate c{templ, templ + "/cert.pem", templ + "/key.pem"};
-    std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
-                      " -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost"
-                      " -keyout '" + c.keyPath + "' -out '" + c.certPath + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("openssl could not make a test certificate");
-    return c;
-  }();
-  return cert;
+  // Made once per test process and removed when it exits.
+  struct Holder {
+    TestCertificate cert;
+    Holder() {
+      std::string templ = (std::filesystem::temp_directory_path() / "vorn-http-cert-XXXXXX").string();
+      if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+      cert = TestCertificate{templ, templ + "/cert.pem", templ + "/key.pem"};
+      std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
+                        " -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost"
+                        " -keyout '" + cert.keyPath + "' -out '" + cert.certPath + "' >/dev/null 2>&1";
+      if (std::system(cmd.c_str()) != 0) throw std::runtime_error("openssl could not make a test certificate");
+    }
+    ~Holder() {
+      std::error_code ec;
+      std::filesystem::remove_all(cert.dir, ec);
+    }
+  };
+  static const Holder holder;
+  return holder.cert;
 }
 
 TestServer::TestServer(bool tls) : tls_(tls) {
