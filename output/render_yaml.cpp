@@ -11,10 +11,8 @@ namespace ferno::output {
 Status renderYAML(std::string_view body, std::ostream& out) {
   auto doc = decodeJSON(body);
   if (!doc) return writeAll(out, body);
-  std::string text;
-  text.reserve(body.size());
-  appendYAML(text, *doc);
-  return writeAll(out, text);
+  if (!writeYAML(out, *doc)) return fail(writeError());
+  return {};
 }
 
 }  // namespace ferno::output

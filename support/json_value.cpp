@@ -152,9 +152,14 @@ std::vector<const rapidjson::Value::Member*> sortedMembers(const rapidjson::Valu
   if (!object.IsObject()) return out;
   out.reserve(object.MemberCount());
   for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) out.push_back(&*it);
-  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) {
-    return stringOf(a->name) < stringOf(b->name);
-  });
+  auto less = [](const auto* a, const auto* b) { return stringOf(a->name) < stringOf(b->name); };
+  if (out.size() <= 16) {
+    // Small objects are the common case; insertion sort is stable and needs no buffer.
+    for (std::size_t i = 1; i < out.size(); ++i)
+      for (std::size_t j = i; j > 0 && less(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
+  } else {
+    std::stable_sort(out.begin(), out.end(), less);
+  }
   // Of members with equal keys the last in the document stays (stable sort keeps document order).
   std::size_t kept = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {

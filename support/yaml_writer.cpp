@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <type_traits>
 #include <vector>
 
@@ -128,7 +129,17 @@ bool literalAllowed(std::string_view s) {
 
 class YamlEmitter {
  public:
-  explicit YamlEmitter(std::string& out) : out_(out) {}
+  explicit YamlEmitter(std::string& out, std::ostream* sink = nullptr) : out_(out), sink_(sink) {}
+
+  // Sends the buffered text to the sink, if there is one; false once the sink failed.
+  bool flush() {
+    if (!sink_) return true;
+    if (!out_.empty()) {
+      sink_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+      out_.clear();
+    }
+    return static_cast<bool>(*sink_);
+  }
 
   void document(const rapidjson::Value& v) {
     if (v.IsObject() && v.MemberCount() > 0) {
@@ -159,6 +170,11 @@ class YamlEmitter {
       case rapidjson::kArrayType: out_ += "[]"; break;
     }
     out_.push_back('\n');
+    maybeFlush();
+  }
+
+  void maybeFlush() {
+    if (sink_ && out_.size() >= (1u << 16)) flush();
   }
 
   // A literal block scalar whose header goes at the cursor; the content lines are indented by
@@ -182,6 +198,7 @@ class YamlEmitter {
       out_.push_back('\n');
       start = end + 1;
     }
+    maybeFlush();
   }
 
   // The value part after "key:" or "- ". `afterDash` tells whether the cursor follows "- " (then
@@ -216,8 +233,13 @@ class YamlEmitter {
 
   void mapping(const rapidjson::Value& obj, int indent, bool firstInline) {
     auto members = sortedMembers(obj);
-    std::stable_sort(members.begin(), members.end(),
-                     [](const auto* a, const auto* b) { return naturalLess(stringOf(a->name), stringOf(b->name)); });
+    auto less = [](const auto* a, const auto* b) { return naturalLess(stringOf(a->name), stringOf(b->name)); };
+    if (members.size() <= 16) {
+      for (std::size_t i = 1; i < members.size(); ++i)
+        for (std::size_t j = i; j > 0 && less(members[j], members[j - 1]); --j) std::swap(members[j], members[j - 1]);
+    } else {
+      std::stable_sort(members.begin(), members.end(), less);
+    }
     bool first = true;
     for (const auto* m : members) {
       if (!first || !firstInline) spaces(indent);
@@ -248,6 +270,7 @@ class YamlEmitter {
   }
 
   std::string& out_;
+  std::ostream* sink_;
 };
 
 }  // namespace
@@ -328,6 +351,13 @@ bool naturalLess(std::string_view a, std::string_view b) {
 
 void appendYAML(std::string& out, const rapidjson::Value& v) {
   YamlEmitter(out).document(v);
+}
+
+bool writeYAML(std::ostream& out, const rapidjson::Value& v) {
+  std::string buffer;
+  YamlEmitter emitter(buffer, &out);
+  emitter.document(v);
+  return emitter.flush();
 }
 
 }  // namespace ferno

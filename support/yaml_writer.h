@@ -1,5 +1,6 @@
 #pragma once
 // YAML output: scalar quoting and a block-style writer for generic JSON values.
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,8 @@ bool naturalLess(std::string_view a, std::string_view b);
 // key, numbers by formatShortestG, true/false/null, {} and [] for empty collections, strings with
 // line breaks in literal block style. No document markers; ends with a line break.
 void appendYAML(std::string& out, const rapidjson::Value& v);
+
+// The same document written to `out` as it is produced; false when the stream failed.
+bool writeYAML(std::ostream& out, const rapidjson::Value& v);
 
 }  // namespace ferno

@@ -1,6 +1,7 @@
 #include "support/yaml_writer.h"
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,7 +181,7 @@ TEST(YamlScalar, EveryFormReadsBackAsTheSameString) {
 TEST(AppendYAML, DocumentsReadBackWithTheSameStrings) {
   const std::vector<std::string> values = {
       "one\ntwo", "one\n", "x\n\n", "\nlead", "  indented\nx", "a\n  \nb", "trailing \nspace ", "tab\tin\nline",
-      "\n", " \n ", "cr\r\nlf", "k: v\n- x\n# c", "end\n\n\n",
+      "\n", " \n ", "cr\r\nlf", "k: v\n- x\n# c", "end\n\n\n", "\tx\ny", "x\n\ty\n",
   };
   for (const auto& v : values) {
     std::string json = "{\"k\": [\"";
@@ -202,6 +203,37 @@ TEST(AppendYAML, DocumentsReadBackWithTheSameStrings) {
     EXPECT_EQ(node["k"][0].as<std::string>(), v) << yaml;
     EXPECT_EQ(node["m"]["s"].as<std::string>(), v) << yaml;
   }
+}
+
+TEST(AppendYAML, TopLevelStringsAndLongKeysReadBack) {
+  for (const std::string json : {R"("a\nb")", R"("  a\nb")", R"("\nx\n")", R"("x: y")", R"("---")"}) {
+    const std::string yaml = yamlOf(json);
+    auto doc = decodeJSON(json);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(YAML::Load(yaml).as<std::string>(), stringOf(*doc)) << yaml;
+  }
+  const std::string longKey(1500, 'k');
+  const std::string yaml = yamlOf("{\"" + longKey + "\": {\"a\": 1}, \"b\": 2}");
+  EXPECT_NE(yaml.find("\n? kkk"), std::string::npos);
+  YAML::Node node = YAML::Load(yaml);
+  EXPECT_EQ(node[longKey]["a"].as<int>(), 1);
+  EXPECT_EQ(node["b"].as<int>(), 2);
+}
+
+TEST(WriteYAML, StreamsTheSameText) {
+  std::string json = "[";
+  for (int i = 0; i < 5000; ++i) json += (i ? "," : "") + std::string(R"({"name": "n", "text": "a\nb", "i": 1})");
+  json += "]";
+  auto doc = decodeJSON(json);
+  ASSERT_TRUE(doc);
+  std::string kept;
+  appendYAML(kept, *doc);
+  std::ostringstream streamed;
+  EXPECT_TRUE(writeYAML(streamed, *doc));
+  EXPECT_EQ(streamed.str(), kept);
+  std::ostringstream bad;
+  bad.setstate(std::ios::badbit);
+  EXPECT_FALSE(writeYAML(bad, *doc));
 }
 
 TEST(NaturalLess, DigitRunsByValueAndLettersBeforeOtherCharacters) {
