@@ -7,15 +7,17 @@
 
 namespace ferno {
 
-// A classified error: what the outside world sees of a failure.
+// A classified error: what the outside world sees of a failure. Carried as the payload of an Error
+// whose text is Message and whose cause is the classified error.
 struct FernoError {
   std::string Code;
   std::string Message;
   int ExitCode = 1;
+  std::optional<Error> cause;
 };
 
-// Wraps `cause` so that the chain yields the classification; its text is the message.
-Error makeFernoError(FernoError classified, std::optional<Error> cause = std::nullopt);
+// The Error carrying `classified`; its text is the message and it wraps the cause, when there is one.
+Error makeFernoError(FernoError classified);
 
 // An error that ends the process with its own status and prints nothing.
 struct SilentExit {
@@ -23,10 +25,12 @@ struct SilentExit {
 };
 Error silentExitError(std::string text, int code);
 
-// Classifies an error: a FernoError in the chain, else not authenticated, else an API error, else general.
-FernoError ClassifyError(const Error& err);
+// A FernoError anywhere in the chain as it stands; else "not_authenticated" (4), "api_error" (3) or
+// "general" (1) with the whole error's text. Nothing for no error.
+std::optional<FernoError> ClassifyError(const std::optional<Error>& err);
 
-// Prints the classified error as a text line or, for "json", as the error envelope; returns the status.
+// Prints the classified error as "Error: <message>" or, for the format "json", as the JSON error
+// envelope; returns the exit status (0 and nothing printed for no error).
 int FormatError(const std::optional<Error>& err, const std::string& format, std::ostream& out);
 
 }  // namespace ferno

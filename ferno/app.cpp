@@ -1,0 +1,77 @@
+#include "ferno/app.h"
+
+#include <fmt/format.h>
+
+#include "cli/args.h"
+#include "cli/completion.h"
+#include "config/active_manifest.h"
+#include "ferno/version.h"
+
+namespace ferno {
+namespace {
+
+constexpr std::string_view kBanner =
+    "{}\n"
+    "\n"
+    "For agents:\n"
+    "  {} commands --json           machine-readable command catalog\n"
+    "  {} commands show <path...>   precise spec for one command\n"
+    "  {} search \"<intent>\"         find commands by keyword\n";
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+    text.replace(pos, from.size(), to);
+}
+
+}  // namespace
+
+void rewriteCompletionHelp(cli::Command& command, std::string_view name) {
+  const std::string program(name);
+  for (cli::Command* child : command.commands()) {
+    std::string help = child->longHelp();
+    replaceAll(help, "__ferno completion", program + " __ferno completion");
+    replaceAll(help, "for __ferno", "for " + program);
+    child->setLong(std::move(help));
+    rewriteCompletionHelp(*child, name);
+  }
+}
+
+std::unique_ptr<cli::Command> metaCmd(const config::Manifest& manifest) {
+  auto meta = cli::newCommand("__ferno", "Ferno control commands");
+  meta->setHidden();
+  auto version = cli::newCommand("version", "Print version information");
+  version->setArgsValidator(cli::noArgs()).setRun([](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    cmd.out() << cmd.root().name() << ' ' << versionInfo() << '\n';
+    return {};
+  });
+  meta->addCommand(std::move(version));
+  cli::addCompletionCommand(*meta, "__ferno");
+  rewriteCompletionHelp(*meta, manifest.CLI.Name);
+  return meta;
+}
+
+std::unique_ptr<cli::Command> NewApp(const std::shared_ptr<config::Manifest>& manifest) {
+  config::Bind(manifest);
+  const config::CLIInfo& info = manifest->CLI;
+  const std::string& name = info.Name;
+  std::string banner = fmt::format(fmt::runtime(kBanner), info.Short.empty() ? name : info.Short, name, name, name);
+
+  auto root = cli::newCommand(name, info.Short);
+  root->setLong(std::move(banner))
+      .setVersion(versionInfo())
+      .setVersionTemplate("{{.Use}} {{.Version}}\n")
+      .setSilenceUsage();
+
+  cli::FlagSet& flags = root->persistentFlags();
+  flags.addString("hostname", "", fmt::format("Server hostname (overrides ${})", info.HostEnv));
+  flags.addString("output", 'o', "table", "Output format: table|json|yaml|raw");
+  flags.addBool("insecure", false, "Skip TLS certificate verification for this invocation").markHidden();
+  flags.addBool("debug", false, "Print HTTP request/response details to stderr").markHidden();
+
+  root->addGroup("auth", "Authentication:");
+  root->addGroup("modules", "Modules:");
+  root->addCommand(metaCmd(*manifest));
+  return root;
+}
+
+}  // namespace ferno

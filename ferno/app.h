@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+#include "config/manifest.h"
+#include "support/error.h"
+
+namespace ferno {
+
+// Hangs a build's modules under the root.
+using MountFunc = std::function<Status(cli::Command& root)>;
+
+// The root command: banner, version, global flags, groups "auth" and "modules", and the built-in
+// children. Makes `manifest` the active one.
+std::unique_ptr<cli::Command> NewApp(const std::shared_ptr<config::Manifest>& manifest);
+
+// The hidden `__ferno` meta command: version and shell completion.
+std::unique_ptr<cli::Command> metaCmd(const config::Manifest& manifest);
+
+// Puts the program name in front of "__ferno completion" and after "for " in the long help of every
+// descendant of `command`, since the completion command is built before `__ferno` joins the root.
+void rewriteCompletionHelp(cli::Command& command, std::string_view name);
+
+// Runs the command tree and turns its outcome into an exit status.
+int Execute(cli::Command& root);
+
+// The whole program: load the manifest, build the root, mount the modules, execute.
+int run(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
+        const std::string& commit, const std::string& date, std::vector<std::string> args, std::ostream& out,
+        std::ostream& err);
+
+}  // namespace ferno

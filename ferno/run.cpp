@@ -1,0 +1,38 @@
+#include "config/active_manifest.h"
+#include "ferno/app.h"
+#include "ferno/errors.h"
+#include "ferno/version.h"
+
+namespace ferno {
+
+int Execute(cli::Command& root) {
+  root.setSilenceErrors();
+  cli::Execution execution = root.executeC();
+  if (execution.status) return 0;
+  const Error& err = execution.status.error();
+  if (const SilentExit* silent = find<SilentExit>(err)) return silent->code;
+  std::string format = "table";
+  if (const cli::Flag* output = root.persistentFlags().lookup("output")) format = output->stringValue();
+  return FormatError(err, format, root.err());
+}
+
+int run(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
+        const std::string& commit, const std::string& date, std::vector<std::string> args, std::ostream& out,
+        std::ostream& err) {
+  Result<std::shared_ptr<config::Manifest>> manifest = config::Load(manifestBytes);
+  if (!manifest) return FormatError(manifest.error(), "table", err);
+
+  BuildStrings& build = buildStrings();
+  if (!version.empty()) build.version = version;
+  if (!commit.empty()) build.commit = commit;
+  if (!date.empty()) build.date = date;
+
+  std::unique_ptr<cli::Command> root = NewApp(*manifest);
+  root->setArgs(std::move(args)).setOut(out).setErr(err);
+  if (mount) {
+    if (Status mounted = mount(*root); !mounted) return FormatError(mounted.error(), "table", err);
+  }
+  return Execute(*root);
+}
+
+}  // namespace ferno
