@@ -1,6 +1,8 @@
 #include "runtime/operation.h"
 
 #include <algorithm>
+#include <cctype>
+#include <type_traits>
 
 #include "http/client.h"
 #include "runtime/body.h"

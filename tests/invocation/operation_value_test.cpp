@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/operation_value.h"
+
+namespace ferno::runtime {
+namespace {
+
+ParamSpec typed(std::string_view valueType) { return ParamSpec{.Name = "p", .Flag = "p", .ValueType = valueType}; }
+
+struct ParseCase {
+  std::string_view type;
+  std::string text;
+  OperationValue want;
+  std::string error;  // when not empty, the expected failure
+};
+
+TEST(ParseStringOperationValue, ByValueType) {
+  const ParseCase cases[] = {
+      {"int64", "42", int64_t{42}, ""},
+      {"int64", "-0042", int64_t{-42}, ""},
+      {"int64", "abc", {}, R"(parse "abc" as int64: invalid syntax)"},
+      {"int64", "1.5", {}, R"(parse "1.5" as int64: invalid syntax)"},
+      {"int64", "", {}, R"(parse "" as int64: invalid syntax)"},
+      {"int64", "9223372036854775808", {}, R"(parse "9223372036854775808" as int64: value out of range)"},
+      {"float64", "0.25", 0.25, ""},
+      {"float64", "1e3", 1000.0, ""},
+      {"float64", "x", {}, R"(parse "x" as float64: invalid syntax)"},
+      {"float64", "1e400", {}, R"(parse "1e400" as float64: value out of range)"},
+      {"bool", "1", true, ""},
+      {"bool", "t", true, ""},
+      {"bool", "T", true, ""},
+      {"bool", "TRUE", true, ""},
+      {"bool", "true", true, ""},
+      {"bool", "True", true, ""},
+      {"bool", "0", false, ""},
+      {"bool", "f", false, ""},
+      {"bool", "F", false, ""},
+      {"bool", "FALSE", false, ""},
+      {"bool", "false", false, ""},
+      {"bool", "False", false, ""},
+      {"bool", "yes", {}, R"(parse "yes" as bool: invalid syntax)"},
+      {"bool", "tRUE", {}, R"(parse "tRUE" as bool: invalid syntax)"},
+      {"string", "007", std::string("007"), ""},
+      {"[]int64", "x", std::string("x"), ""},
+      {"weird", "1", std::string("1"), ""},
+  };
+  for (const auto& c : cases) {
+    auto got = parseStringOperationValue(c.text, typed(c.type));
+    if (!c.error.empty()) {
+      ASSERT_FALSE(got) << c.type << " " << c.text;
+      EXPECT_EQ(got.error().text(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(got) << c.type << " " << c.text << ": " << got.error().text();
+    EXPECT_EQ(*got, c.want) << c.type << " " << c.text;
+  }
+}
+
+TEST(CoerceOperationValue, ReferencesReadTheVariableWhenCoerced) {
+  std::string text = "before";
+  int64_t number = 1;
+  std::vector<std::string> list{"a"};
+  OperationInput textRef = &text, numberRef = &number, listRef = &list;
+  text = "after";
+  number = 7;
+  list.push_back("b");
+  EXPECT_EQ(*coerceOperationValue(textRef, typed("string")), OperationValue(std::string("after")));
+  EXPECT_EQ(*coerceOperationValue(numberRef, typed("int64")), OperationValue(int64_t{7}));
+  EXPECT_EQ(*coerceOperationValue(listRef, typed("[]string")),
+            OperationValue(std::vector<std::string>{"a", "b"}));
+}
+
+TEST(CoerceOperationValue, PlainValues) {
+  EXPECT_EQ(*coerceOperationValue(OperationInput(5), typed("int64")), OperationValue(int64_t{5}));
+  EXPECT_EQ(*coerceOperationValue(OperationInput(2.5), typed("float64")), OperationValue(2.5));
+  EXPECT_EQ(*coerceOperationValue(OperationInput(false), typed("bool")), OperationValue(false));
+  EXPECT_EQ(*coerceOperationValue(OperationInput(std::vector<bool>{true}), typed("[]bool")),
+            OperationValue(std::vector<bool>{true}));
+  // A plain text is parsed by the type; a bound text variable is taken as it is.
+  EXPECT_EQ(*coerceOperationValue(OperationInput(std::string("12")), typed("int64")), OperationValue(int64_t{12}));
+  std::string bound = "12";
+  EXPECT_EQ(*coerceOperationValue(OperationInput(&bound), typed("int64")), OperationValue(std::string("12")));
+  auto bad = coerceOperationValue(OperationInput(std::string("x")), typed("bool"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().text(), R"(parse "x" as bool: invalid syntax)");
+}
+
+TEST(OperationStringValue, Forms) {
+  const std::pair<OperationValue, std::string> cases[] = {
+      {std::string("a b"), "a b"},
+      {int64_t{-12}, "-12"},
+      {true, "true"},
+      {false, "false"},
+      {3.0, "3"},
+      {0.25, "0.25"},
+      {1e6, "1000000"},
+      {1e21, "1000000000000000000000"},
+      {1e-7, "0.0000001"},
+      {0.1, "0.1"},
+      {std::vector<std::string>{"x", "y"}, "x"},
+      {std::vector<int64_t>{4, 5}, "4"},
+      {std::vector<bool>{false}, "false"},
+      {std::vector<double>{1.5}, "1.5"},
+      {std::vector<std::string>{}, ""},
+      {OperationValue{}, ""},
+  };
+  for (const auto& [value, want] : cases) EXPECT_EQ(operationStringValue(value), want);
+}
+
+}  // namespace
+}  // namespace ferno::runtime
