@@ -13,17 +13,17 @@ namespace ferno::config {
 
 // One host's stored credential. Empty, zero and false fields are not written to the file.
 struct HostEntry {
-  std::string AuthType;  // "bearer", "apikey" or "basic"; empty reads as bearer
-  std::string LoginType;
-  std::string LoginProvider;
-  std::string User;
-  std::string OAuthToken;
-  std::string OAuthRefreshToken;
+  std::string AuthType{};  // "bearer", "apikey" or "basic"; empty reads as bearer
+  std::string LoginType{};
+  std::string LoginProvider{};
+  std::string User{};
+  std::string OAuthToken{};
+  std::string OAuthRefreshToken{};
   std::int64_t OAuthExpiresAt = 0;  // seconds since 1970-01-01 UTC; 0: no expiry recorded
-  std::string APIKey;
-  std::string APIKeyHeader;  // empty: "X-API-Key"
-  std::string BasicUser;
-  std::string BasicPassword;
+  std::string APIKey{};
+  std::string APIKeyHeader{};  // empty: "X-API-Key"
+  std::string BasicUser{};
+  std::string BasicPassword{};
   bool Insecure = false;
 
   bool operator==(const HostEntry&) const = default;
@@ -62,8 +62,8 @@ class Hosts {
   friend Result<Hosts> loadHostsAt(const std::string& path);
   explicit Hosts(std::string path) : path_(std::move(path)) {}
 
-  std::map<std::string, HostEntry> entries_;
-  std::string path_;
+  std::map<std::string, HostEntry> entries_{};
+  std::string path_{};
 };
 
 }  // namespace ferno::config

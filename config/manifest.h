@@ -14,53 +14,53 @@
 namespace ferno::config {
 
 struct CLIInfo {
-  std::string Name;
-  std::string Short;
-  std::string ConfigDir;     // default: Name
-  std::string ConfigDirEnv;  // default: upper-cased Name + "_CONFIG_DIR"
-  std::string HostEnv;       // default: upper-cased Name + "_HOST"
-  std::string CommandPath;   // "auto" (default), "flat" or "namespaced"
+  std::string Name{};
+  std::string Short{};
+  std::string ConfigDir{};     // default: Name
+  std::string ConfigDirEnv{};  // default: upper-cased Name + "_CONFIG_DIR"
+  std::string HostEnv{};       // default: upper-cased Name + "_HOST"
+  std::string CommandPath{};   // "auto" (default), "flat" or "namespaced"
 };
 
 struct AuthValidateDisplay {
-  std::string UsernameField;
-  std::string FallbackField;
+  std::string UsernameField{};
+  std::string FallbackField{};
 };
 
 struct AuthValidateAssert {
-  std::string Field;
+  std::string Field{};
   bool NonEmpty = false;
 };
 
 struct AuthValidate {
-  std::string Method;
-  std::string Path;
-  AuthValidateDisplay Display;
-  std::optional<AuthValidateAssert> Assert;
+  std::string Method{};
+  std::string Path{};
+  AuthValidateDisplay Display{};
+  std::optional<AuthValidateAssert> Assert{};
 };
 
 struct AuthLogin {
-  std::string Type;  // always "oauth_device" after Load
-  std::string StartPath;
-  std::string TokenPath;
-  std::string RefreshPath;  // optional
+  std::string Type{};  // always "oauth_device" after Load
+  std::string StartPath{};
+  std::string TokenPath{};
+  std::string RefreshPath{};  // optional
 };
 
 struct AuthInfo {
-  std::string DefaultType;  // "", "bearer", "apikey", "basic" or "oauth"
-  std::string APIKeyHeader;
-  std::optional<AuthValidate> Validate;
-  std::optional<AuthLogin> Login;
+  std::string DefaultType{};  // "", "bearer", "apikey", "basic" or "oauth"
+  std::string APIKeyHeader{};
+  std::optional<AuthValidate> Validate{};
+  std::optional<AuthLogin> Login{};
 };
 
 struct GitHubUpdate {
-  std::string Owner;
-  std::string Repo;
-  std::string Asset;
+  std::string Owner{};
+  std::string Repo{};
+  std::string Asset{};
 };
 
 struct UpdateInfo {
-  std::optional<GitHubUpdate> GitHub;
+  std::optional<GitHubUpdate> GitHub{};
 };
 
 struct SkillInfo {
@@ -68,56 +68,56 @@ struct SkillInfo {
 };
 
 struct WorkflowInput {
-  std::string Name;
-  std::string Flag;
-  std::string Type;
-  std::string Help;
+  std::string Name{};
+  std::string Flag{};
+  std::string Type{};
+  std::string Help{};
   bool Required = false;
-  std::string Default;
-  std::vector<std::string> Enum;
-  std::string Format;
+  std::string Default{};
+  std::vector<std::string> Enum{};
+  std::string Format{};
   bool Deprecated = false;
 };
 
 struct WorkflowStep {
-  std::string ID;
-  std::string Uses;
-  std::map<std::string, std::string> Params;
-  std::map<std::string, std::string> Set;
-  std::map<std::string, std::string> SetStr;
+  std::string ID{};
+  std::string Uses{};
+  std::map<std::string, std::string> Params{};
+  std::map<std::string, std::string> Set{};
+  std::map<std::string, std::string> SetStr{};
 };
 
 struct WorkflowOutput {
-  std::string From;
-  std::string ListPath;
-  std::vector<std::string> DefaultColumns;
-  std::string ResponseMediaType;
+  std::string From{};
+  std::string ListPath{};
+  std::vector<std::string> DefaultColumns{};
+  std::string ResponseMediaType{};
 };
 
 struct WorkflowCommand {
-  std::string Use;
-  std::vector<std::string> Aliases;
-  std::string Short;
-  std::string Long;
-  std::string Example;
+  std::string Use{};
+  std::vector<std::string> Aliases{};
+  std::string Short{};
+  std::string Long{};
+  std::string Example{};
   bool Hidden = false;
   bool Deprecated = false;
-  std::vector<WorkflowInput> Inputs;
-  std::vector<WorkflowStep> Steps;
-  WorkflowOutput Output;
+  std::vector<WorkflowInput> Inputs{};
+  std::vector<WorkflowStep> Steps{};
+  WorkflowOutput Output{};
 };
 
 struct WorkflowInfo {
   std::int64_t Version = 0;
-  std::vector<WorkflowCommand> Commands;
+  std::vector<WorkflowCommand> Commands{};
 };
 
 struct Manifest {
-  CLIInfo CLI;
-  AuthInfo Auth;
-  UpdateInfo Update;
-  SkillInfo Skill;
-  WorkflowInfo Workflow;
+  CLIInfo CLI{};
+  AuthInfo Auth{};
+  UpdateInfo Update{};
+  SkillInfo Skill{};
+  WorkflowInfo Workflow{};
 };
 
 // Parses, checks, normalises and fills the defaults of a manifest document. The first failing

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "config/hosts_format.h"
+
+namespace ferno::config {
+namespace {
+
+TEST(HostsFormat, NoHostsIsEmptyFlowMapping) { EXPECT_EQ(serializeHosts({}), "{}\n"); }
+
+TEST(HostsFormat, SortedKeysFieldOrderFourSpaceIndentOnlyNonEmpty) {
+  std::map<std::string, HostEntry> entries;
+  entries["b.test"] = HostEntry{.AuthType = "basic", .BasicUser = "ana", .BasicPassword = "pw"};
+  entries["A.test"] = HostEntry{.AuthType = "bearer",
+                                .LoginType = "oauth_device",
+                                .LoginProvider = "gh",
+                                .User = "ana",
+                                .OAuthToken = "tok",
+                                .OAuthRefreshToken = "ref",
+                                .OAuthExpiresAt = 1700000000,
+                                .APIKey = "k",
+                                .APIKeyHeader = "X-Key",
+                                .Insecure = true};
+  entries["a.test"] = HostEntry{.OAuthToken = "t", .OAuthExpiresAt = 0, .Insecure = false};
+  entries["c.test"] = HostEntry{};
+  EXPECT_EQ(serializeHosts(entries),
+            "A.test:\n"
+            "    auth_type: bearer\n"
+            "    login_type: oauth_device\n"
+            "    login_provider: gh\n"
+            "    user: ana\n"
+            "    oauth_token: tok\n"
+            "    oauth_refresh_token: ref\n"
+            "    oauth_expires_at: 1700000000\n"
+            "    api_key: k\n"
+            "    api_key_header: X-Key\n"
+            "    insecure: true\n"
+            "a.test:\n"
+            "    oauth_token: t\n"
+            "b.test:\n"
+            "    auth_type: basic\n"
+            "    basic_user: ana\n"
+            "    basic_password: pw\n"
+            "c.test: {}\n");
+}
+
+TEST(HostsFormat, ParseKeepsDocumentOrderAndIgnoresUnknownKeys) {
+  auto parsed = parseHosts("z.test:\n    oauth_token: a\n    colour: red\na.test:\n    insecure: true\nnull.test:\n");
+  ASSERT_TRUE(parsed) << parsed.error().text();
+  ASSERT_EQ(parsed->size(), 3u);
+  EXPECT_EQ((*parsed)[0].first, "z.test");
+  EXPECT_EQ((*parsed)[0].second.OAuthToken, "a");
+  EXPECT_EQ((*parsed)[1].first, "a.test");
+  EXPECT_TRUE((*parsed)[1].second.Insecure);
+  EXPECT_EQ((*parsed)[2].second, HostEntry{});
+}
+
+TEST(HostsFormat, WrongTypesFail) {
+  for (const char* text : {"h: {oauth_expires_at: soon}\n", "h: {oauth_expires_at: 1.5}\n", "h: {insecure: maybe}\n",
+                           "h: {oauth_token: [a]}\n", "h: [a]\n", "just text\n", "[a, b]\n"}) {
+    EXPECT_FALSE(parseHosts(text)) << text;
+  }
+}
+
+TEST(HostsFormat, ValuesThatNeedQuotesReadBackUnchanged) {
+  std::map<std::string, HostEntry> entries;
+  const char* values[] = {"", "true", "No", "null", "~", "123", "-1.5e3", "0x1F", "10.0.0.1", "2024-01-02",
+                          "a: b", "a #b", "key:", " lead", "trail ", "- item", "---", "*ref", "{a}", "'q",
+                          "p\"a\\s", "line\nbreak", "tab\there", "nel\u0085x", "ls\u2028x", "José", "@x"};
+  int i = 0;
+  for (const char* v : values) entries["h" + std::to_string(i++) + ".test"] = HostEntry{.User = v, .APIKey = v};
+  entries["http://localhost:8080"] = HostEntry{.OAuthToken = "t"};
+  entries["10.0.0.1:443"] = HostEntry{.OAuthToken = "t"};
+  auto parsed = parseHosts(serializeHosts(entries));
+  ASSERT_TRUE(parsed) << parsed.error().text();
+  std::map<std::string, HostEntry> back(parsed->begin(), parsed->end());
+  EXPECT_EQ(back, entries);
+}
+
+TEST(HostsFormat, PlainWhereNoQuotesAreNeeded) {
+  std::map<std::string, HostEntry> entries;
+  entries["http://localhost:8080"] = HostEntry{.OAuthToken = "eyJhbGciOi.J9-_x"};
+  EXPECT_EQ(serializeHosts(entries), "http://localhost:8080:\n    oauth_token: eyJhbGciOi.J9-_x\n");
+  entries.clear();
+  entries["gw.internal"] = HostEntry{.OAuthToken = "true"};
+  EXPECT_EQ(serializeHosts(entries), "gw.internal:\n    oauth_token: \"true\"\n");
+}
+
+}  // namespace
+}  // namespace ferno::config
