@@ -1,0 +1,40 @@
+#pragma once
+// The `auth` command group (login, status, logout) and the hidden top-level `login`.
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cli/command.h"
+#include "config/hosts.h"
+#include "config/manifest.h"
+
+namespace ferno::auth {
+
+// `auth` with login, status and logout, for the given manifest. The caller sets its group id.
+std::unique_ptr<cli::Command> NewCommand(std::shared_ptr<const config::Manifest> manifest);
+// A second, separate login command, marked hidden, for the top level.
+std::unique_ptr<cli::Command> NewHiddenLoginCommand(std::shared_ptr<const config::Manifest> manifest);
+
+// The same for the active manifest; NewLoginCommand is not marked hidden (the root does that).
+std::unique_ptr<cli::Command> NewAuthCommand();
+std::unique_ptr<cli::Command> NewLoginCommand();
+
+// The single commands.
+std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const config::Manifest> manifest);
+std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> manifest);
+std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest> manifest);
+
+// The root's global flags by name; a flag that does not exist reads as empty or false.
+std::string rootString(const cli::Command& cmd, std::string_view name);
+bool rootBool(const cli::Command& cmd, std::string_view name);
+
+// One host's block of the status report.
+void printStatus(std::ostream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry);
+// The stored secret as the report shows it: API key or token through maskToken, "<user>:****" for
+// basic.
+std::string maskedCredential(const config::HostEntry& entry);
+// "****" and the last four bytes for values longer than 8 bytes, "****" alone otherwise.
+std::string maskToken(std::string_view secret);
+
+}  // namespace ferno::auth

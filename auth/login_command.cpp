@@ -1,0 +1,161 @@
+#include "auth/login_command.h"
+
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "auth/auth_command.h"
+#include "auth/device_login.h"
+#include "auth/request_context.h"
+#include "auth/secret_input.h"
+#include "auth/validate.h"
+#include "config/hosts.h"
+#include "http/http_error.h"
+#include "runtime/credentials.h"
+#include "support/quote.h"
+#include "support/text.h"
+
+namespace ferno::auth {
+namespace {
+
+constexpr std::string_view kDefaultAPIKeyHeader = "X-API-Key";
+
+Status readBearer(const PromptIO& io, const LoginOptions& options, config::HostEntry& entry) {
+  auto token = readToken(io, options.WithToken);
+  if (!token) return fail(token.error());
+  if (token->empty()) return fail("empty token");
+  entry.OAuthToken = std::move(*token);
+  return {};
+}
+
+Status readAPIKey(const PromptIO& io, const config::Manifest& manifest, const LoginOptions& options,
+                  config::HostEntry& entry) {
+  auto key = readSecret(io, "API key", options.WithToken);
+  if (!key) return fail(key.error());
+  if (key->empty()) return fail("empty API key");
+  entry.APIKey = std::move(*key);
+  entry.APIKeyHeader = manifest.Auth.APIKeyHeader;
+  if (options.WithToken) return {};
+  const std::string current = entry.APIKeyHeader.empty() ? std::string(kDefaultAPIKeyHeader) : entry.APIKeyHeader;
+  io.prompts << "? Header name [" << current << "]: " << std::flush;
+  auto answer = readLine(io.in);
+  if (!answer) return fail(answer.error());
+  if (auto header = trimSpace(*answer); !header.empty()) entry.APIKeyHeader = std::string(header);
+  return {};
+}
+
+Status readBasic(const PromptIO& io, config::HostEntry& entry) {
+  io.prompts << "? Username: " << std::flush;
+  auto user = readLine(io.in);
+  if (!user) return fail(user.error());
+  entry.BasicUser = std::string(trimSpace(*user));
+  if (entry.BasicUser.empty()) return fail("empty username");
+  // The password never comes from the whole of standard input; an empty one is accepted.
+  auto password = readSecret(io, "Password", false);
+  if (!password) return fail(password.error());
+  entry.BasicPassword = std::move(*password);
+  return {};
+}
+
+Error validationFailure(const Error& cause, const std::string& name, bool insecure) {
+  if (!insecure && isTLSFailure(cause))
+    return Error(fmt::format("credential validation failed against {}: {}\n\n"
+                             "The server uses a self-signed or non-standard certificate.\n"
+                             "Re-run with --insecure to skip TLS verification (the choice is persisted per host)",
+                             name, cause.text()),
+                 {cause});
+  return wrap(cause, "credential validation failed against " + name);
+}
+
+}  // namespace
+
+bool isTLSFailure(const Error& err) {
+  const std::string& text = err.text();
+  if (text.find("tls:") != std::string::npos) return true;
+  // An error answer's body could say anything; only a failed connection counts.
+  if (find<http::HTTPError>(err) != nullptr) return false;
+  // libcurl's wording for a refused certificate or a failed handshake.
+  for (std::string_view marker : {"SSL certificate problem", "SSL peer certificate", "SSL: ", "SSL routines",
+                                  "certificate subject name", "TLS connect error"})
+    if (text.find(marker) != std::string::npos) return true;
+  return false;
+}
+
+Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const LoginOptions& options) {
+  std::string host = rootString(cmd, "hostname");
+  const bool insecure = rootBool(cmd, "insecure");
+  const PromptIO io = promptIO(cmd);
+
+  if (host.empty() && !options.WithToken) {
+    io.prompts << "? Hostname: " << std::flush;
+    auto answer = readLine(io.in);
+    if (!answer) return fail(answer.error());
+    host = std::string(trimSpace(*answer));
+  }
+  if (host.empty()) return fail("hostname is required (use --hostname)");
+
+  const std::string name = config::NormalizeHostname(host);
+  std::string type = toLower(trimSpace(options.AuthType));
+  if (options.DeviceAuth) {
+    if (cmd.flags().changed("auth-type") && type != "oauth")
+      return failf("--device-auth cannot be used with --auth-type {}", type);
+    type = "oauth";
+  }
+
+  config::HostEntry entry;
+  entry.AuthType = type;
+  entry.Insecure = insecure;
+  if (type.empty() || type == "bearer") {
+    if (auto ok = readBearer(io, options, entry); !ok) return ok;
+  } else if (type == "apikey") {
+    if (auto ok = readAPIKey(io, manifest, options, entry); !ok) return ok;
+  } else if (type == "basic") {
+    if (auto ok = readBasic(io, entry); !ok) return ok;
+  } else if (type == "oauth") {
+    if (options.WithToken) return fail("--with-token cannot be used with --auth-type oauth");
+    auto obtained = oauthDeviceLogin(cmd, manifest, name, options.Provider, insecure);
+    if (!obtained) return fail(obtained.error());
+    entry = std::move(*obtained);
+  } else {
+    return failf("unknown auth type: {} (use bearer, apikey, basic, or oauth)", quote(type));
+  }
+
+  if (!options.SkipValidate) {
+    auto applier = runtime::NewAuthFromHost(entry);
+    if (!applier) return fail(applier.error());
+    http::ClientOptions client;
+    client.Insecure = insecure;
+    auto display = validateWithAuth(requestContext(cmd.context()), name, std::move(*applier),
+                                    manifest.Auth.Validate, client);
+    if (!display) return fail(validationFailure(display.error(), name, insecure));
+    if (!display->empty()) entry.User = std::move(*display);
+    if (!entry.User.empty()) io.prompts << "✓ Authenticated as " << entry.User << '\n' << std::flush;
+  }
+
+  auto hosts = config::LoadHosts();
+  if (!hosts) return fail(hosts.error());
+  hosts->Set(name, std::move(entry));
+  if (auto saved = hosts->Save(); !saved) return saved;
+  io.prompts << "✓ Logged in to " << name << '\n' << std::flush;
+  return {};
+}
+
+std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const config::Manifest> manifest) {
+  auto options = std::make_shared<LoginOptions>();
+  auto login = cli::newCommand("login", "Authenticate with a host");
+  cli::FlagSet& flags = login->flags();
+  const std::string& defaultType = manifest->Auth.DefaultType;
+  flags.bindString(options->AuthType, "auth-type", defaultType,
+                   defaultType.empty() ? "Authentication type: bearer (default), apikey, basic, oauth"
+                                       : "Authentication type: bearer, apikey, basic, oauth");
+  flags.bindString(options->Provider, "provider", "", "OAuth provider hint passed to the service");
+  flags.bindBool(options->WithToken, "with-token", false, "Read token/key from stdin");
+  flags.bindBool(options->DeviceAuth, "device-auth", false, "Use OAuth device login");
+  flags.bindBool(options->SkipValidate, "skip-validate", false, "Do not validate credentials against the server");
+  login->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>&) {
+    return runLogin(cmd, *manifest, *options);
+  });
+  return login;
+}
+
+}  // namespace ferno::auth

@@ -1,0 +1,151 @@
+#include "auth/secret_input.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+#include <optional>
+
+#include "auth/terminal.h"
+#include "support/text.h"
+
+namespace ferno::auth {
+namespace {
+
+constexpr unsigned char kCtrlC = 3;
+constexpr unsigned char kCtrlD = 4;
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kDelete = 127;
+
+enum class ReadByte { Byte, End, Failed };
+
+// One byte from the descriptor; an interrupted read is repeated.
+ReadByte readByte(int fd, unsigned char& byte, std::optional<Error>& failure) {
+  for (;;) {
+    const ssize_t n = ::read(fd, &byte, 1);
+    if (n == 1) return ReadByte::Byte;
+    if (n == 0) return ReadByte::End;
+    if (errno == EINTR) continue;
+    failure = errnoError("read", errno);
+    return ReadByte::Failed;
+  }
+}
+
+// Where raw mode cannot be had: the line as typed with echo switched off.
+Result<std::string> readPasswordWithoutEcho(int fd) {
+  auto saved = SavedTerminalMode::capture(fd);
+  if (!saved) return fail(saved.error());
+  if (auto quiet = saved->disableEcho(); !quiet) return fail(quiet.error());
+  std::string collected;
+  std::optional<Error> failure;
+  unsigned char byte = 0;
+  for (;;) {
+    const ReadByte got = readByte(fd, byte, failure);
+    if (got != ReadByte::Byte || byte == '\n') break;
+    collected.push_back(static_cast<char>(byte));
+  }
+  const auto restored = saved->restore();
+  if (failure) return fail(*failure);
+  if (!restored) return fail(restored.error());
+  return std::string(trimSpace(collected));
+}
+
+Result<std::string> readAll(std::istream& in) {
+  std::string all;
+  char chunk[4096];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) all.append(chunk, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) return fail("read standard input: read error");
+  in.clear(in.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
+  return all;
+}
+
+Result<std::string> readHidden(const PromptIO& io, bool fromStdin, std::string_view prompt) {
+  if (fromStdin) {
+    auto all = readAll(io.in);
+    if (!all) return fail(all.error());
+    return std::string(trimSpace(*all));
+  }
+  if (io.terminalFd >= 0) {
+    io.prompts << prompt << std::flush;
+    auto secret = readPasswordRobust(io.terminalFd);
+    io.prompts << '\n' << std::flush;
+    return secret;
+  }
+  auto line = readLine(io.in);
+  if (!line) return fail(line.error());
+  return std::string(trimSpace(*line));
+}
+
+}  // namespace
+
+PromptIO promptIO(const cli::Command& cmd) {
+  std::istream& in = cmd.in();
+  const int fd = (&in == &std::cin && isTerminal(STDIN_FILENO)) ? STDIN_FILENO : -1;
+  return PromptIO{in, cmd.err(), fd};
+}
+
+Result<std::string> readLine(std::istream& in) {
+  std::string line;
+  char c = 0;
+  while (in.get(c)) {
+    line.push_back(c);
+    if (c == '\n') return line;
+  }
+  if (in.bad()) return fail("read standard input: read error");
+  // The end of input is not an error; a later prompt may still read (a terminal after Ctrl-D).
+  in.clear(in.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
+  return line;
+}
+
+Result<std::string> readPasswordRobust() { return readPasswordRobust(STDIN_FILENO); }
+
+Result<std::string> readPasswordRobust(int fd) {
+  auto saved = SavedTerminalMode::capture(fd);
+  if (!saved) return readPasswordWithoutEcho(fd);
+  if (auto raw = saved->makeRaw(); !raw) {
+    (void)saved->restore();
+    return readPasswordWithoutEcho(fd);
+  }
+
+  std::string collected;
+  std::optional<Error> failure;
+  unsigned char byte = 0;
+  for (bool done = false; !done;) {
+    switch (readByte(fd, byte, failure)) {
+      case ReadByte::End:
+        done = true;
+        break;
+      case ReadByte::Failed:
+        collected.clear();
+        done = true;
+        break;
+      case ReadByte::Byte:
+        if (byte == kCtrlC || byte == kCtrlD) {
+          failure = Error("interrupted");
+          collected.clear();
+          done = true;
+        } else if (byte == kBackspace || byte == kDelete) {
+          if (!collected.empty()) collected.pop_back();
+        } else if (byte == '\n' || byte == '\r') {
+          done = true;
+        } else {
+          collected.push_back(static_cast<char>(byte));
+        }
+        break;
+    }
+  }
+  const auto restored = saved->restore();
+  if (failure) return fail(*failure);
+  if (!restored) return fail(restored.error());
+  return std::string(trimSpace(collected));
+}
+
+Result<std::string> readToken(const PromptIO& io, bool fromStdin) {
+  return readHidden(io, fromStdin, "? Paste your authentication token: ");
+}
+
+Result<std::string> readSecret(const PromptIO& io, std::string_view label, bool fromStdin) {
+  return readHidden(io, fromStdin, "? Paste your " + std::string(label) + ": ");
+}
+
+}  // namespace ferno::auth

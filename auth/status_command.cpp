@@ -1,0 +1,79 @@
+#include <ostream>
+
+#include "auth/auth_command.h"
+#include "config/hosts.h"
+#include "runtime/credentials.h"
+#include "support/text.h"
+
+namespace ferno::auth {
+
+std::string maskToken(std::string_view secret) {
+  if (secret.size() > 8) return "****" + std::string(secret.substr(secret.size() - 4));
+  return "****";
+}
+
+std::string maskedCredential(const config::HostEntry& entry) {
+  if (entry.AuthType == "apikey") return maskToken(entry.APIKey);
+  if (entry.AuthType == "basic") return entry.BasicUser + ":****";
+  return maskToken(entry.OAuthToken);
+}
+
+void printStatus(std::ostream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry) {
+  const std::string user =
+      entry.User.empty() ? "(unknown — run `" + std::string(cliName) + " auth login` to validate)" : entry.User;
+  const std::string& auth = entry.AuthType.empty() ? std::string("bearer") : entry.AuthType;
+  out << name << "\n  ✓ Logged in as " << user << "\n  ✓ Auth: " << auth << "\n  ✓ Credential: "
+      << maskedCredential(entry) << '\n';
+  if (!entry.LoginType.empty()) {
+    out << "  ✓ Login: " << entry.LoginType;
+    if (!entry.LoginProvider.empty()) out << " (" << entry.LoginProvider << ')';
+    out << '\n';
+  }
+}
+
+std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> manifest) {
+  auto status = cli::newCommand("status", "View authentication status");
+  status->setRun([manifest](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    auto hosts = config::LoadHosts();
+    if (!hosts) return fail(hosts.error());
+    const auto names = hosts->Names();
+    if (names.empty()) return fail(runtime::NewNotAuthenticatedError());
+
+    std::ostream& out = cmd.out();
+    const std::string& cliName = manifest->CLI.Name;
+    if (const std::string wanted = rootString(cmd, "hostname"); !wanted.empty()) {
+      auto entry = hosts->Get(wanted);
+      if (!entry) return failf("not logged in to {}", wanted);
+      printStatus(out, cliName, wanted, *entry);
+    } else {
+      for (const auto& name : names) printStatus(out, cliName, name, *hosts->Get(name));
+    }
+    out << std::flush;
+    return {};
+  });
+  return status;
+}
+
+std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest>) {
+  auto logout = cli::newCommand("logout", "Remove authentication for a host");
+  logout->setRun([](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    auto hosts = config::LoadHosts();
+    if (!hosts) return fail(hosts.error());
+    const auto names = hosts->Names();
+    if (names.empty()) return fail("not logged in to any host");
+
+    std::string target = rootString(cmd, "hostname");
+    if (target.empty()) {
+      if (names.size() > 1)
+        return failf("multiple hosts configured, specify --hostname (have: {})", joinStrings(names, ", "));
+      target = names.front();
+    }
+    if (!hosts->Delete(target)) return failf("not logged in to {}", target);
+    if (auto saved = hosts->Save(); !saved) return saved;
+    cmd.err() << "✓ Logged out of " << target << '\n' << std::flush;
+    return {};
+  });
+  return logout;
+}
+
+}  // namespace ferno::auth

@@ -1,0 +1,112 @@
+#include "tests/auth/auth_harness.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "auth/auth_command.h"
+#include "config/active_manifest.h"
+#include "config/embedded_manifest.h"
+
+namespace ferno::auth::testing {
+
+std::shared_ptr<config::Manifest> loadManifest(const std::string& yaml) {
+  auto m = config::Load(yaml);
+  if (!m) throw std::runtime_error("manifest: " + m.error().text());
+  return *m;
+}
+
+std::shared_ptr<config::Manifest> buildManifest() { return loadManifest(std::string(config::kEmbeddedManifest)); }
+
+std::shared_ptr<config::Manifest> deviceLoginManifest() {
+  return loadManifest(std::string(config::kEmbeddedManifest) +
+                      "  login:\n"
+                      "    type: oauth_device\n"
+                      "    start_path: /oauth/device\n"
+                      "    token_path: /oauth/token\n"
+                      "    refresh_path: /oauth/refresh\n");
+}
+
+AuthEnv::AuthEnv(std::shared_ptr<config::Manifest> manifest) : manifest_(std::move(manifest)) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vorn-auth-test-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  dir_ = tmpl;
+  configDir_ = dir_ + "/config";
+  for (const char* name : {"HOME", "VORN_CONFIG_DIR", "XDG_CONFIG_HOME", "VORN_HOST"}) {
+    const char* v = std::getenv(name);
+    savedEnv_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  ::setenv("HOME", (dir_ + "/home").c_str(), 1);
+  ::setenv("VORN_CONFIG_DIR", configDir_.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("VORN_HOST");
+  config::Bind(manifest_);
+}
+
+AuthEnv::~AuthEnv() {
+  config::Bind(nullptr);
+  for (const auto& [name, value] : savedEnv_) {
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+bool AuthEnv::hostsFileExists() const { return std::filesystem::exists(hostsFile()); }
+
+std::string AuthEnv::hostsFileText() const {
+  std::ifstream in(hostsFile(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+unsigned AuthEnv::hostsFileMode() const {
+  struct stat st {};
+  if (::stat(hostsFile().c_str(), &st) != 0) return 0;
+  return st.st_mode & 0777;
+}
+
+config::Hosts AuthEnv::loadHosts() const {
+  auto hosts = config::LoadHosts();
+  if (!hosts) throw std::runtime_error("load hosts: " + hosts.error().text());
+  return std::move(*hosts);
+}
+
+void AuthEnv::store(const std::vector<std::pair<std::string, config::HostEntry>>& entries) const {
+  auto hosts = loadHosts();
+  for (const auto& [name, entry] : entries) hosts.Set(name, entry);
+  if (auto saved = hosts.Save(); !saved) throw std::runtime_error("save hosts: " + saved.error().text());
+}
+
+std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<const config::Manifest> manifest) {
+  auto root = cli::newCommand(manifest->CLI.Name, manifest->CLI.Short);
+  root->setSilenceUsage().setSilenceErrors();
+  cli::FlagSet& flags = root->persistentFlags();
+  flags.addString("hostname", "", "Server hostname (overrides $" + manifest->CLI.HostEnv + ")");
+  flags.addString("output", 'o', "table", "Output format: table|json|yaml|raw");
+  flags.addBool("insecure", false, "Skip TLS certificate verification for this invocation").markHidden();
+  flags.addBool("debug", false, "Print HTTP request/response details to stderr").markHidden();
+  root->addGroup("auth", "Authentication:");
+  auto group = NewCommand(manifest);
+  group->setGroupId("auth");
+  root->addCommand(std::move(group));
+  root->addCommand(NewHiddenLoginCommand(manifest));
+  return root;
+}
+
+RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
+              const std::string& input) {
+  auto root = makeRoot(manifest);
+  std::ostringstream out, err;
+  std::istringstream in(input);
+  root->setArgs(std::move(args)).setOut(out).setErr(err).setIn(in);
+  Status status = root->execute();
+  return RunResult{std::move(status), out.str(), err.str()};
+}
+
+}  // namespace ferno::auth::testing
