@@ -8,11 +8,18 @@ namespace ferno::runtime {
 
 const OperationRunHooks& defaultOperationRunHooks() {
   static const OperationRunHooks hooks{
-      .loadHostOptions = loadOperationHostOptions,
+      .loadHostOptions =
+          [](cli::Command& cmd, std::string_view defaultHostname, bool allowRefresh, bool tolerateMissing) {
+            // A public operation may run against a host without a stored credential.
+            return tolerateMissing ? tryLoadHostOptionsMaybeRefresh(cmd, defaultHostname, allowRefresh)
+                                   : loadHostOptionsMaybeRefresh(cmd, defaultHostname, allowRefresh);
+          },
       .readBody = [](std::string_view path, std::istream& in) { return ReadBody(path, in); },
       .invoke = [](const http::Context& ctx, const OperationInputs& inputs,
                    const OperationOptions& options) { return InvokeOperation(ctx, inputs, options); },
-      .writeDryRun = [](std::ostream& out, const DryRunRequest& request) { return writeDryRun(out, request); },
+      .writeDryRun = [](std::ostream& out, const std::shared_ptr<const DryRunRequest>& request) {
+        return writeDryRun(out, *request);
+      },
       .formatOutput =
           [](std::string_view body, std::string_view format, std::ostream& out, const OutputHints& hints) {
             output::RenderHints render{

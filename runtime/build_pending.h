@@ -1,7 +1,6 @@
 #pragma once
 // Functions the builder calls that belong to features landing in their own issues: secret
-// parameters with safe input modes, shortcut commands, catalog entries, host resolution with
-// stored credentials, and the dry-run writer.
+// parameters with safe input modes, shortcut commands, catalog entries, and the dry-run writer.
 // Each has a placeholder definition in build_pending_<feature>.cpp that keeps this build's
 // behaviour (no secret parameters, no shortcuts, no catalog annotations yet). When a feature lands,
 // it declares these in its own header, defines them in its own files, and deletes the placeholder
@@ -41,12 +40,6 @@ Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs);
 // --- Catalog entries (build_pending_catalog.cpp).
 // Placeholder: stores nothing. The catalog stores the entry under "ferno.catalog.command".
 void AttachCatalogCommand(cli::Command& cmd, std::string_view service, const CommandSpec& spec);
-
-// --- Host resolution and stored credentials (build_pending_credentials.cpp).
-// Placeholder: fails. Becomes loadHostOptionsMaybeRefresh, or tryLoadHostOptionsMaybeRefresh when
-// `tolerateMissing` (public operations), once the credential layer lands.
-Result<HostOptions> loadOperationHostOptions(cli::Command& cmd, std::string_view defaultHostname, bool allowRefresh,
-                                             bool tolerateMissing);
 
 // --- Dry-run record writer (build_pending_dry_run.cpp).
 // Placeholder: fails, as buildDryRunRequest does until the dry run lands.

@@ -74,7 +74,7 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
 
   auto result = state.hooks.invoke(requestContext(cmd.context()), inputs, options);
   if (!result) return fail(result.error());
-  if (result->dryRun) return state.hooks.writeDryRun(cmd.out(), *result->dryRun);
+  if (result->dryRun) return state.hooks.writeDryRun(cmd.out(), result->dryRun);
   return state.hooks.formatOutput(result->body, rootStringFlag(cmd, "output"), cmd.out(), spec.Output);
 }
 

@@ -18,6 +18,7 @@
 #include "http/client_options.h"
 #include "http/context.h"
 #include "runtime/control_flags.h"
+#include "runtime/host_resolution.h"
 #include "runtime/operation.h"
 #include "runtime/spec.h"
 #include "support/error.h"
@@ -34,25 +35,19 @@ using ParamVariable = std::variant<std::string, bool, std::int64_t, double, std:
 // ParamSpec::Name to the variable its flag is bound to (pointers into the command's own state).
 using ParamValueMap = std::map<std::string, OperationInput, std::less<>>;
 
-// The host and client settings an operation runs with.
-struct HostOptions {
-  std::string Host;
-  http::ClientOptions Client;
-};
-
 // What the run step calls on its way to the API. Tests replace single members; the defaults
 // (defaultOperationRunHooks) are the program's real layers.
 struct OperationRunHooks {
   // Host resolution and stored credentials; `tolerateMissing` is true for public operations,
   // `allowRefresh` false for dry runs.
-  std::function<Result<HostOptions>(cli::Command& cmd, std::string_view defaultHostname, bool allowRefresh,
+  std::function<Result<HostClientOptions>(cli::Command& cmd, std::string_view defaultHostname, bool allowRefresh,
                                     bool tolerateMissing)>
       loadHostOptions;
   std::function<Result<std::string>(std::string_view path, std::istream& in)> readBody;
   std::function<Result<InvokeResult>(const http::Context& ctx, const OperationInputs& inputs,
                                      const OperationOptions& options)>
       invoke;
-  std::function<Status(std::ostream& out, const DryRunRequest& request)> writeDryRun;
+  std::function<Status(std::ostream& out, const std::shared_ptr<const DryRunRequest>& request)> writeDryRun;
   std::function<Status(std::string_view body, std::string_view format, std::ostream& out, const OutputHints& hints)>
       formatOutput;
 };

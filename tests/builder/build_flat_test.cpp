@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/active_manifest.h"
+#include "config/hosts.h"
+#include "runtime/builder.h"
+
+namespace ferno::runtime {
+namespace {
+
+std::unique_ptr<cli::Command> newRoot() {
+  auto root = cli::newCommand("vorn", "root");
+  root->addGroup("modules", "Modules:");
+  return root;
+}
+
+std::vector<std::string> childNames(const cli::Command& cmd) {
+  std::vector<std::string> names;
+  for (const cli::Command* c : cmd.commands()) names.push_back(c->name());
+  return names;
+}
+
+CommandSpec op(std::string_view group, std::string_view use) {
+  return CommandSpec{.Group = group, .Use = use, .Short = "does it", .Method = "GET", .PathTpl = "/x"};
+}
+
+TEST(BuildGroups, OneGroupPerExactNameInOrderOfFirstSight) {
+  const CommandSpec specs[] = {op("Keys", "list-keys"), op("Batch requests", "batch"), op("Keys", "get-key")};
+  auto groups = buildGroups("Test API", specs);
+  ASSERT_TRUE(groups.has_value());
+  ASSERT_EQ(groups->size(), 2u);
+
+  const cli::Command& keys = *(*groups)[0];
+  EXPECT_EQ(keys.use(), "keys");
+  EXPECT_EQ(keys.shortHelp(), "Keys operations");
+  EXPECT_EQ(keys.groupId(), "modules");
+  EXPECT_FALSE(keys.runnable());
+  EXPECT_EQ(childNames(keys), (std::vector<std::string>{"get-key", "list-keys"}));
+
+  const cli::Command& batch = *(*groups)[1];
+  EXPECT_EQ(batch.use(), "batch requests");
+  EXPECT_EQ(batch.name(), "batch");
+  EXPECT_EQ(batch.shortHelp(), "Batch requests operations");
+}
+
+TEST(BuildFlat, MountsGroupsUnderTheRoot) {
+  const CommandSpec specs[] = {op("Keys", "list-keys"), op("Vorn OAS APIs", "list-apis-oas")};
+  auto root = newRoot();
+  ASSERT_TRUE(BuildFlat(*root, "Test API", specs).has_value());
+  EXPECT_EQ(childNames(*root), (std::vector<std::string>{"keys", "vorn"}));
+  cli::Command* oas = root->findCommand({"vorn", "list-apis-oas"});
+  ASSERT_NE(oas, nullptr);
+  EXPECT_EQ(oas->parent()->groupId(), "modules");
+}
+
+struct ConflictCase {
+  std::vector<std::string_view> groups;
+  std::vector<std::string> rootChildren;  // "name" or "name|alias"
+  std::string want;
+};
+
+TEST(BuildFlat, NameConflictsAddNothing) {
+  const std::vector<ConflictCase> cases = {
+      {{"Certs", "certs"}, {}, "flat mount command \"certs\" conflicts with another generated command"},
+      {{"Hot Reload", "hot stuff"}, {}, "flat mount command \"hot\" conflicts with another generated command"},
+      {{"Keys", "Auth"}, {"auth"}, "flat mount command \"auth\" conflicts with existing root command"},
+      {{"Search Things"}, {"find|search"}, "flat mount command \"search\" conflicts with existing root command"},
+  };
+  for (const auto& c : cases) {
+    std::vector<CommandSpec> specs;
+    for (auto group : c.groups) specs.push_back(op(group, "run"));
+    auto root = newRoot();
+    for (const auto& child : c.rootChildren) {
+      auto bar = child.find('|');
+      auto cmd = cli::newCommand(child.substr(0, bar));
+      if (bar != std::string::npos) cmd->setAliases({child.substr(bar + 1)});
+      root->addCommand(std::move(cmd));
+    }
+    const auto before = childNames(*root);
+    auto status = BuildFlat(*root, "Test API", specs);
+    ASSERT_FALSE(status.has_value()) << c.want;
+    EXPECT_EQ(status.error().text(), c.want);
+    EXPECT_EQ(childNames(*root), before) << c.want;
+  }
+}
+
+TEST(BuildFlat, GroupCommandAloneShowsItsHelp) {
+  const CommandSpec specs[] = {op("Keys", "list-keys")};
+  auto root = newRoot();
+  ASSERT_TRUE(BuildFlat(*root, "Test API", specs).has_value());
+  std::ostringstream out, err;
+  root->setOut(out).setErr(err).setArgs({"keys"});
+  EXPECT_TRUE(root->execute().has_value());
+  EXPECT_NE(out.str().find("Keys operations"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("list-keys"), std::string::npos) << out.str();
+}
+
+TEST(BuildFlat, MissingRequiredFlagsAreReportedBeforeTheRunStep) {
+  const ParamSpec params[] = {{.Name = "keyID", .Flag = "key-id", .In = "path", .ValueType = "string"},
+                              {.Name = "scope", .Flag = "scope", .In = "query", .ValueType = "string", .Required = true}};
+  CommandSpec spec = op("Keys", "get-key");
+  spec.PathTpl = "/keys/{keyID}";
+  spec.Params = params;
+  const CommandSpec specs[] = {spec};
+  auto root = newRoot();
+  ASSERT_TRUE(BuildFlat(*root, "Test API", specs).has_value());
+  std::ostringstream out, err;
+  root->setOut(out).setErr(err).setArgs({"keys", "get-key"});
+  auto status = root->execute();
+  ASSERT_FALSE(status.has_value());
+  EXPECT_EQ(status.error().text(), "required flag(s) \"key-id\", \"scope\" not set");
+}
+
+class HostnameCompletion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("vorn-builder-hosts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    auto manifest = std::make_shared<config::Manifest>();
+    manifest->CLI.ConfigDirEnv = "VORN_BUILDER_TEST_CONFIG_DIR";
+    config::Bind(manifest);
+    ::setenv("VORN_BUILDER_TEST_CONFIG_DIR", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("VORN_BUILDER_TEST_CONFIG_DIR");
+    config::Bind(nullptr);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(HostnameCompletion, OffersTheStoredHostNames) {
+  auto hosts = config::loadHostsAt((dir_ / "hosts.yml").string());
+  ASSERT_TRUE(hosts.has_value());
+  hosts->Set("gw.example.com", config::HostEntry{.OAuthToken = "t1"});
+  hosts->Set("alpha.example.com", config::HostEntry{.OAuthToken = "t2"});
+  ASSERT_TRUE(hosts->Save().has_value());
+
+  auto root = newRoot();
+  root->persistentFlags().addString("hostname", "", "host");
+  const CommandSpec specs[] = {op("Keys", "list-keys")};
+  ASSERT_TRUE(BuildFlat(*root, "Test API", specs).has_value());
+  const cli::Flag* flag = root->persistentFlags().lookup("hostname");
+  ASSERT_TRUE(static_cast<bool>(flag->completion()));
+  EXPECT_EQ(flag->completion()(*root, {}, ""),
+            (std::vector<std::string>{"alpha.example.com", "gw.example.com"}));
+}
+
+TEST_F(HostnameCompletion, NoHostsFileOffersNothing) {
+  auto root = newRoot();
+  root->persistentFlags().addString("hostname", "", "host");
+  ASSERT_TRUE(BuildFlat(*root, "Test API", {}).has_value());
+  EXPECT_TRUE(root->persistentFlags().lookup("hostname")->completion()(*root, {}, "").empty());
+}
+
+}  // namespace
+}  // namespace ferno::runtime
