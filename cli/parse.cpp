@@ -24,6 +24,18 @@ bool flagTakesNextArgument(const Command& cmd, const std::string& token) {
   return false;
 }
 
+namespace {
+
+// A flag not defined at this level (it may belong to a command further down the line).
+bool isUnknownFlag(const Command& cmd, const std::string& token) {
+  if (token.starts_with("--")) return !cmd.lookupFlag(token.substr(2, token.find('=') - 2));
+  return !cmd.lookupShorthand(token.back());
+}
+
+}  // namespace
+
+// An unknown flag is taken to have a value unless the next word names a subcommand, so both
+// `vorn --key-id k1 keys get-key` and `vorn --json commands` find their command.
 Target findTarget(Command& root, const std::vector<std::string>& args) {
   Target target{&root, {}};
   std::size_t i = 0;
@@ -32,7 +44,9 @@ Target findTarget(Command& root, const std::vector<std::string>& args) {
     if (tok == "--" || target.command->disableFlagParsing()) break;
     if (tok.size() > 1 && tok[0] == '-') {
       target.rest.push_back(tok);
-      if (flagTakesNextArgument(*target.command, tok) && i + 1 < args.size()) target.rest.push_back(args[++i]);
+      if (flagTakesNextArgument(*target.command, tok) && i + 1 < args.size() &&
+          !(isUnknownFlag(*target.command, tok) && target.command->findChild(args[i + 1])))
+        target.rest.push_back(args[++i]);
       continue;
     }
     Command* child = target.command->findChild(tok);

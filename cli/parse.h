@@ -15,7 +15,8 @@ struct Target {
 };
 
 // Follows the leading positional words down the tree from `root`, skipping flags (and the values
-// of flags known to take one; an unknown flag written without "=" is taken to have one).
+// of flags known to take one; an unknown flag written without "=" is taken to have one unless the
+// next word names a subcommand).
 Target findTarget(Command& root, const std::vector<std::string>& args);
 
 // Whether `token` (a flag) leaves its value to the next argument when read on `cmd`.

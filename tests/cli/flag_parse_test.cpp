@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{{"run", "--name", "x", "--", "--all", "-y"}, "name", "x", {"--all", "-y"}},
         FormCase{{"run", "-", "--name", "x"}, "name", "x", {"-"}},
         FormCase{{"--name", "x", "run"}, "name", "x", {}},
+        FormCase{{"--all", "run", "x"}, "all", "true", {"x"}},
         FormCase{{"-o", "json", "run"}, "output", "json", {}},
         FormCase{{"run", "-ojson"}, "output", "json", {}},
         FormCase{{"run", "--count", "-5"}, "count", "-5", {}},
