@@ -45,7 +45,8 @@ std::unique_ptr<cli::Command> metaCmd(const config::Manifest& manifest) {
     return {};
   });
   meta->addCommand(std::move(version));
-  cli::addCompletionCommand(*meta, "__ferno");
+  // Install paths in the help name the program itself, not the meta command.
+  cli::addCompletionCommand(*meta, manifest.CLI.Name);
   rewriteCompletionHelp(*meta, manifest.CLI.Name);
   return meta;
 }

@@ -100,11 +100,12 @@ std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<const config::Manifest> m
 }
 
 RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
-              const std::string& input) {
+              const std::string& input, const cli::Context* context) {
   auto root = makeRoot(manifest);
   std::ostringstream out, err;
   std::istringstream in(input);
   root->setArgs(std::move(args)).setOut(out).setErr(err).setIn(in);
+  if (context) root->setContext(*context);
   Status status = root->execute();
   return RunResult{std::move(status), out.str(), err.str()};
 }

@@ -56,8 +56,8 @@ struct RunResult {
 // auth group and the hidden login.
 std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<const config::Manifest> manifest);
 
-// Runs `vorn <args...>` with `input` on standard input.
+// Runs `vorn <args...>` with `input` on standard input (and the given context, when there is one).
 RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
-              const std::string& input = "");
+              const std::string& input = "", const cli::Context* context = nullptr);
 
 }  // namespace ferno::auth::testing
