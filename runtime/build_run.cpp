@@ -24,13 +24,6 @@ std::string rootStringFlag(const cli::Command& cmd, std::string_view name) {
 
 }  // namespace
 
-http::Context requestContext(const cli::Context& ctx) {
-  http::Context out = http::Context::background().withCancel();
-  if (ctx.deadline()) out = out.withDeadline(*ctx.deadline());
-  if (ctx.cancelled()) out.cancel();
-  return out;
-}
-
 Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   const CommandSpec& spec = state.spec;
   const bool hasBody = spec.RequestBody != nullptr;
@@ -72,7 +65,7 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   options.MaxPages = state.control.MaxPages;
   options.Wait = state.control.Wait;
 
-  auto result = state.hooks.invoke(requestContext(cmd.context()), inputs, options);
+  auto result = state.hooks.invoke(cmd.context(), inputs, options);
   if (!result) return fail(result.error());
   if (result->dryRun) return state.hooks.writeDryRun(cmd.out(), result->dryRun);
   return state.hooks.formatOutput(result->body, rootStringFlag(cmd, "output"), cmd.out(), spec.Output);

@@ -21,7 +21,4 @@ struct OperationCommandState {
 // record or the formatted response.
 Status runOperation(cli::Command& cmd, OperationCommandState& state);
 
-// The request context for a command's run: its deadline carried over.
-http::Context requestContext(const cli::Context& ctx);
-
 }  // namespace ferno::runtime

@@ -19,6 +19,7 @@ struct Recorder {
   Result<HostClientOptions> host = HostClientOptions{.Host = "gw.example.com", .Client = {}};
   std::optional<std::string> bodyPath;
   Result<std::string> body = std::string("{\"a\":1}");
+  bool contextCancelled = false;
   std::optional<OperationInputs> inputs;
   std::optional<OperationOptions> options;
   Result<InvokeResult> result = InvokeResult{.body = "[1]", .dryRun = nullptr};
@@ -42,7 +43,8 @@ struct Recorder {
               return body;
             },
         .invoke =
-            [this](const http::Context&, const OperationInputs& in, const OperationOptions& opts) {
+            [this](const http::Context& ctx, const OperationInputs& in, const OperationOptions& opts) {
+              contextCancelled = ctx.cancelled();
               inputs = in;
               options = opts;
               return result;
@@ -75,10 +77,12 @@ class RunStep : public ::testing::Test {
     root_->addCommand(std::move(*cmd));
     args.insert(args.begin(), std::string(spec.Use));
     root_->setOut(out_).setErr(err_).setArgs(args);
+    if (context_) root_->setContext(*context_);
     return root_->execute();
   }
 
   Recorder rec_;
+  std::optional<cli::Context> context_;
   std::unique_ptr<cli::Command> root_;
   std::ostringstream out_, err_;
 };
@@ -234,13 +238,15 @@ TEST_F(RunStep, WithoutBodyNoBodyFlagsAndNoBodyRead) {
   EXPECT_EQ(missing.error().text(), "required flag(s) \"name\" not set");
 }
 
-TEST(RequestContext, CarriesDeadlineAndCancellation) {
-  auto deadline = cli::Context::Clock::now() + std::chrono::seconds(5);
-  auto ctx = cli::Context::background().withDeadline(deadline);
-  EXPECT_EQ(requestContext(ctx).deadline(), deadline);
-  EXPECT_FALSE(requestContext(ctx).cancelled());
-  ctx.cancel();
-  EXPECT_TRUE(requestContext(ctx).cancelled());
+// An interrupt of the command reaches the request: the invocation runs in the command's context.
+TEST_F(RunStep, InvocationRunsInTheCommandsContext) {
+  ASSERT_TRUE(run(postSpec(), {"--api-id", "a"}).has_value());
+  EXPECT_FALSE(rec_.contextCancelled);
+  context_ = cli::Context::background().withCancel();
+  context_->cancel();
+  rec_ = Recorder{};
+  ASSERT_TRUE(run(postSpec(), {"--api-id", "a"}).has_value());
+  EXPECT_TRUE(rec_.contextCancelled);
 }
 
 }  // namespace
