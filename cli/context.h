@@ -1,47 +1,7 @@
 #pragma once
-// The cancellation context a command runs with: an optional deadline and shared cancel flags.
-// Copies share the flags, so cancelling any copy (for example from a SIGINT handler) ends them all.
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <optional>
-#include <vector>
-
-#include "support/error.h"
+// Commands run with the shared cancellation context of the support layer.
+#include "support/context.h"
 
 namespace ferno::cli {
-
-class Context {
- public:
-  using Clock = std::chrono::steady_clock;
-
-  // A context that is never cancelled and has no deadline.
-  static Context background() { return Context(); }
-  // A copy with a cancel flag of its own; it still ends when this one is cancelled.
-  Context withCancel() const;
-  // A copy whose deadline is the earlier of this one's and `deadline`.
-  Context withDeadline(Clock::time_point deadline) const;
-
-  // Cancels this context, its copies and every context made from it. Safe in a signal handler
-  // (one lock-free atomic store).
-  void cancel() const { flags_.back()->store(true, std::memory_order_relaxed); }
-  // Whether this context or one it was made from was cancelled (deadlines not considered).
-  bool cancelled() const;
-  const std::optional<Clock::time_point>& deadline() const { return deadline_; }
-  // Why the context ended, judged at `now`: Canceled() or DeadlineExceeded(); success while live.
-  Status err(Clock::time_point now) const;
-  Status err() const { return err(Clock::now()); }
-  // The raw flag of this context, for a signal handler that must not touch anything else.
-  std::atomic<bool>* cancelFlag() const { return flags_.back().get(); }
-
-  // Marker errors, compared by identity with ferno::is.
-  static const Error& Canceled();          // "context canceled"
-  static const Error& DeadlineExceeded();  // "context deadline exceeded"
-
- private:
-  // Its own flag last, the flags of the contexts it was made from before it.
-  std::vector<std::shared_ptr<std::atomic<bool>>> flags_{std::make_shared<std::atomic<bool>>(false)};
-  std::optional<Clock::time_point> deadline_;
-};
-
+using Context = ferno::Context;
 }  // namespace ferno::cli

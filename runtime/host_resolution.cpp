@@ -29,15 +29,6 @@ std::string envValue(const std::string& name) {
   return v ? std::string(v) : std::string();
 }
 
-// The command's deadline and cancellation carried over to the request layer.
-http::Context requestContextOf(const cli::Command& cmd) {
-  const cli::Context& ctx = cmd.context();
-  http::Context out = http::Context::background().withCancel();
-  if (ctx.deadline()) out = out.withDeadline(*ctx.deadline());
-  if (ctx.cancelled()) out.cancel();
-  return out;
-}
-
 enum class Tolerance { Strict, Public };
 
 Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, std::string_view defaultHostname,
@@ -65,7 +56,7 @@ Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, std::string_v
   // The flag can add skipping of verification but cannot cancel a stored choice.
   const bool insecure = entry.Insecure || rootBool(cmd, "insecure");
   if (allowRefresh) {
-    auto refreshed = refreshHostAuthIfNeeded(requestContextOf(cmd), *host, *hosts, insecure, entry);
+    auto refreshed = refreshHostAuthIfNeeded(cmd.context(), *host, *hosts, insecure, entry);
     if (refreshed) entry = std::move(*refreshed);
     else if (!lenient) return fail(refreshed.error());
   }

@@ -1,8 +1,8 @@
-#include "cli/context.h"
+#include "support/context.h"
 
 #include <algorithm>
 
-namespace ferno::cli {
+namespace ferno {
 
 Context Context::withCancel() const {
   Context child = *this;
@@ -37,4 +37,4 @@ const Error& Context::DeadlineExceeded() {
   return exceeded;
 }
 
-}  // namespace ferno::cli
+}  // namespace ferno
