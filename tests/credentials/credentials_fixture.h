@@ -1,0 +1,103 @@
+#pragma once
+// Common set-up of the credential tests: a temporary config directory, a bound manifest, a root
+// command with the global --hostname and --insecure flags, and a fixed clock.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "cli/command.h"
+#include "config/active_manifest.h"
+#include "config/embedded_manifest.h"
+#include "config/hosts.h"
+#include "http/request.h"
+#include "runtime/oauth_refresh.h"
+#include "tests/config/scoped_env.h"
+
+namespace ferno::testing_env {
+
+inline constexpr std::int64_t kNow = 1'700'000'000;
+
+inline constexpr const char* kRefreshManifest =
+    "cli: {name: vorn}\n"
+    "auth:\n"
+    "  login: {type: oauth_device, start_path: /device, token_path: /token, refresh_path: /refresh}\n";
+
+class CredentialsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    env.set("HOME", tmp / "home");
+    env.set("VORN_CONFIG_DIR", tmp / "cfg");
+    env.unset("XDG_CONFIG_HOME");
+    env.unset("VORN_HOST");
+    bindManifest(config::kEmbeddedManifest);
+    runtime::setRefreshClock([] { return kNow; });
+    root = cli::newCommand("vorn");
+    root->persistentFlags().addString("hostname", "", "API hostname");
+    root->persistentFlags().addBool("insecure", false, "Skip TLS verification");
+    op = &root->addCommand(cli::newCommand("get-key"));
+  }
+  void TearDown() override {
+    runtime::setRefreshClock(nullptr);
+    config::Bind(nullptr);
+  }
+
+  void bindManifest(std::string_view yaml) {
+    auto m = config::Load(yaml);
+    ASSERT_TRUE(m) << m.error().text();
+    config::Bind(*m);
+  }
+
+  void setFlag(const char* name, const char* value) {
+    auto s = root->persistentFlags().lookup(name)->set(value);
+    ASSERT_TRUE(s) << s.error().text();
+  }
+
+  void store(const std::string& host, const config::HostEntry& entry) {
+    auto h = config::LoadHosts();
+    ASSERT_TRUE(h) << h.error().text();
+    h->Set(host, entry);
+    ASSERT_TRUE(h->Save());
+  }
+
+  config::HostEntry stored(const std::string& host) {
+    auto h = config::LoadHosts();
+    EXPECT_TRUE(h) << h.error().text();
+    if (!h) return {};
+    auto e = h->Get(host);
+    EXPECT_TRUE(e.has_value()) << host << " not stored";
+    return e.value_or(config::HostEntry{});
+  }
+
+  std::string hostsFile() const { return tmp / "cfg/hosts.yml"; }
+
+  std::string readHostsFile() const {
+    std::ifstream in(hostsFile());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  void writeHostsFile(const std::string& text) {
+    std::filesystem::create_directories(tmp / "cfg");
+    std::ofstream(hostsFile()) << text;
+  }
+
+  TempDir tmp;
+  ScopedEnv env;
+  std::unique_ptr<cli::Command> root;
+  cli::Command* op = nullptr;
+};
+
+// The headers an applier adds to an empty request.
+template <class Auth>
+http::Header appliedHeaders(const Auth& auth) {
+  http::Request req;
+  auto s = auth.Apply(req);
+  EXPECT_TRUE(s);
+  return req.header;
+}
+
+}  // namespace ferno::testing_env
