@@ -1,13 +1,40 @@
+#include <atomic>
+#include <csignal>
+
 #include "config/active_manifest.h"
 #include "ferno/app.h"
 #include "ferno/errors.h"
 #include "ferno/version.h"
 
 namespace ferno {
+namespace {
+
+// The cancel flag of the running command tree, for the interrupt handler.
+std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
+
+// The first interrupt cancels the command's context so waits end cleanly; a second one ends the
+// process the usual way.
+extern "C" void onInterrupt(int) {
+  if (std::atomic<bool>* flag = interruptFlag.load()) flag->store(true);
+  std::signal(SIGINT, SIG_DFL);
+}
+
+cli::Execution executeInterruptibly(cli::Command& root) {
+  Context ctx = Context::background().withCancel();
+  root.setContext(ctx);
+  interruptFlag.store(ctx.cancelFlag());
+  auto previous = std::signal(SIGINT, onInterrupt);
+  cli::Execution execution = root.executeC();
+  std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+  interruptFlag.store(nullptr);
+  return execution;
+}
+
+}  // namespace
 
 int Execute(cli::Command& root) {
   root.setSilenceErrors();
-  cli::Execution execution = root.executeC();
+  cli::Execution execution = executeInterruptibly(root);
   if (execution.status) return 0;
   const Error& err = execution.status.error();
   if (const SilentExit* silent = find<SilentExit>(err)) return silent->code;

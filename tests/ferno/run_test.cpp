@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
 
 #include "config/embedded_manifest.h"
@@ -104,6 +105,25 @@ TEST(Run, RunStepErrorsAreClassifiedAndSilentExitsPrintNothing) {
   Outcome silent = runWith({"boom", "-o", "json"}, mountWith(silentExitError("generated CLI verify failed", 1)));
   EXPECT_EQ(silent.status, 1);
   EXPECT_EQ(silent.err, "");
+}
+
+TEST(Run, AnInterruptCancelsTheRunningCommandsContext) {
+  bool cancelledAfterSignal = false;
+  Outcome o = runWith({"wait"}, [&](cli::Command& root) -> Status {
+    auto cmd = cli::newCommand("wait", "Waits");
+    cmd->setRun([&](cli::Command& c, const std::vector<std::string>&) -> Status {
+      if (c.context().cancelled()) return fail("cancelled too early");
+      std::raise(SIGINT);
+      cancelledAfterSignal = c.context().cancelled();
+      return c.context().err();
+    });
+    root.addCommand(std::move(cmd));
+    return {};
+  });
+  EXPECT_TRUE(cancelledAfterSignal);
+  EXPECT_EQ(o.err, "Error: context canceled\n");
+  // The handler is gone once the tree has run.
+  EXPECT_EQ(std::signal(SIGINT, SIG_DFL), SIG_DFL);
 }
 
 TEST(Run, CompletionHelpNamesTheProgram) {
