@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "auth/auth_command.h"
+#include "auth/login_command.h"
 #include "http/http_error.h"
 #include "tests/auth/auth_harness.h"
 #include "tests/auth/fake_server.h"
@@ -253,7 +254,7 @@ TEST_F(LoginTest, APIKeyWithTokenAsksNoHeader) {
   ASSERT_TRUE(r.status) << r.status.error().text();
   EXPECT_EQ(r.err, "✓ Logged in to " + server.url() + "\n");
   auto entry = env.loadHosts().Get(server.url());
-  EXPECT_EQ(entry->APIKey, "the-key\nX-Other");
+  EXPECT_EQ(entry->APIKey, "the-key \nX-Other");  // the whole input, trimmed at both ends
   EXPECT_EQ(entry->APIKeyHeader, "");
 }
 
@@ -350,6 +351,26 @@ TEST(AuthTree, ManifestDefaultTypeIsUsed) {
   auto r = run(env.manifest(), {"auth", "login", "--hostname", "h.example", "--skip-validate"}, "carol\nsecret\n");
   ASSERT_TRUE(r.status) << r.status.error().text();
   EXPECT_EQ(env.loadHosts().Get("h.example")->BasicUser, "carol");
+}
+
+}  // namespace
+}  // namespace ferno::auth
+
+namespace ferno::auth {
+namespace {
+
+TEST(TLSFailure, RecognisesCertificateRefusals) {
+  struct Case {
+    Error err;
+    bool want;
+  } cases[] = {
+      {Error("remote error: tls: bad certificate"), true},
+      {Error("GET https://h/hello: SSL certificate problem: self-signed certificate"), true},
+      {Error("GET https://h/hello: SSL: no alternative certificate subject name matches target host name 'h'"), true},
+      {Error("GET https://h/hello: failed to connect to h port 443: connection refused"), false},
+      {http::makeHTTPError(http::HTTPError{"GET", "https://h/hello", 495, "SSL: certificate required"}), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isTLSFailure(c.err), c.want) << c.err.text();
 }
 
 }  // namespace
