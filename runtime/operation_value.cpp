@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "support/quote.h"
 
@@ -71,11 +72,6 @@ bool floatSyntax(std::string_view s) {
 Error parseError(std::string_view text, std::string_view type, ParseOutcome outcome) {
   return errorf("parse {} as {}: {}", quote(text), type,
                 outcome == ParseOutcome::Range ? "value out of range" : "invalid syntax");
-}
-
-template <class T>
-OperationValue listOf(const std::vector<T>& v) {
-  return OperationValue(v);
 }
 
 }  // namespace
@@ -170,28 +166,24 @@ Result<OperationValue> parseStringOperationValue(std::string_view text, const Pa
 }
 
 Result<OperationValue> coerceOperationValue(const OperationInput& value, const ParamSpec& param) {
-  return std::visit(
-      overloaded{
-          [&](const std::string& s) -> Result<OperationValue> { return parseStringOperationValue(s, param); },
-          [](int64_t v) -> Result<OperationValue> { return OperationValue(v); },
-          [](int v) -> Result<OperationValue> { return OperationValue(static_cast<int64_t>(v)); },
-          [](bool v) -> Result<OperationValue> { return OperationValue(v); },
-          [](double v) -> Result<OperationValue> { return OperationValue(v); },
-          [](const std::vector<std::string>& v) -> Result<OperationValue> { return listOf(v); },
-          [](const std::vector<int64_t>& v) -> Result<OperationValue> { return listOf(v); },
-          [](const std::vector<bool>& v) -> Result<OperationValue> { return listOf(v); },
-          [](const std::vector<double>& v) -> Result<OperationValue> { return listOf(v); },
+  if (const auto* text = std::get_if<std::string>(&value)) return parseStringOperationValue(*text, param);
+  OperationValue out;
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          // handled above
+        } else if constexpr (std::is_same_v<T, int>) {
+          out.emplace<int64_t>(v);
+        } else if constexpr (std::is_pointer_v<T>) {
           // A bound flag variable already holds its typed value; its text is not parsed again.
-          [](const std::string* p) -> Result<OperationValue> { return OperationValue(*p); },
-          [](const int64_t* p) -> Result<OperationValue> { return OperationValue(*p); },
-          [](const bool* p) -> Result<OperationValue> { return OperationValue(*p); },
-          [](const double* p) -> Result<OperationValue> { return OperationValue(*p); },
-          [](const std::vector<std::string>* p) -> Result<OperationValue> { return listOf(*p); },
-          [](const std::vector<int64_t>* p) -> Result<OperationValue> { return listOf(*p); },
-          [](const std::vector<bool>* p) -> Result<OperationValue> { return listOf(*p); },
-          [](const std::vector<double>* p) -> Result<OperationValue> { return listOf(*p); },
+          out.emplace<std::remove_cvref_t<decltype(*v)>>(*v);
+        } else {
+          out.emplace<T>(v);
+        }
       },
       value);
+  return out;
 }
 
 std::string operationStringValue(const OperationValue& value) {
