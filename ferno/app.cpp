@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "auth/auth_command.h"
 #include "cli/args.h"
 #include "cli/completion.h"
 #include "config/active_manifest.h"
@@ -71,6 +72,10 @@ std::unique_ptr<cli::Command> NewApp(const std::shared_ptr<config::Manifest>& ma
 
   root->addGroup("auth", "Authentication:");
   root->addGroup("modules", "Modules:");
+  auto authCommand = auth::NewCommand(manifest);
+  authCommand->setGroupId("auth");
+  root->addCommand(std::move(authCommand));
+  root->addCommand(auth::NewHiddenLoginCommand(manifest));
   root->addCommand(metaCmd(*manifest));
   return root;
 }
