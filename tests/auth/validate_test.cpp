@@ -221,10 +221,12 @@ TEST(NonEmpty, Rules) {
   }
 }
 
-TEST(DecodeKeepingNumberText, DeepNestingIsAnErrorNotACrash) {
-  std::string deep(200000, '[');
-  auto d = doc(deep);
-  EXPECT_FALSE(d);
+TEST(DecodeKeepingNumberText, DeepNestingDoesNotExhaustTheStack) {
+  const std::size_t depth = 200000;
+  auto d = doc(std::string(depth, '[') + std::string(depth, ']'));
+  ASSERT_TRUE(d) << d.error().text();
+  EXPECT_EQ(pluck(*d, "0.0.0.0") != nullptr, true);
+  EXPECT_FALSE(doc(std::string(depth, '[')));
 }
 
 }  // namespace
