@@ -8,7 +8,6 @@
 
 #include <rapidjson/document.h>
 
-#include "auth/request_context.h"
 #include "http/body.h"
 #include "http/client.h"
 #include "runtime/oauth_refresh.h"
@@ -210,7 +209,7 @@ Result<oauthDeviceTokenResponse> pollOAuthDeviceToken(const cli::Command& cmd, s
     rapidjson::Document request(rapidjson::kObjectType);
     request.AddMember("device_code", jsonString(start.DeviceCode, request.GetAllocator()), request.GetAllocator());
     std::string errorBody;
-    auto sent = http::DoRaw(requestContext(cmd.context()), host, "POST", tokenPath, http::JSONBody(std::move(request)),
+    auto sent = http::DoRaw(cmd.context(), host, "POST", tokenPath, http::JSONBody(std::move(request)),
                             options, &errorBody);
     std::optional<Error> requestError;
     if (!sent) requestError = sent.error();
@@ -254,7 +253,7 @@ Result<config::HostEntry> oauthDeviceLogin(const cli::Command& cmd, const config
   auto& alloc = request.GetAllocator();
   request.AddMember("hostname", jsonString(host, alloc), alloc);
   if (!hint.empty()) request.AddMember("provider", jsonString(hint, alloc), alloc);
-  auto started = http::DoRaw(requestContext(cmd.context()), host, "POST", login->StartPath,
+  auto started = http::DoRaw(cmd.context(), host, "POST", login->StartPath,
                              http::JSONBody(std::move(request)), endpointOptions(insecure));
   if (!started) return fail(wrap(started.error(), "start oauth login"));
 

@@ -6,7 +6,6 @@
 
 #include "auth/auth_command.h"
 #include "auth/device_login.h"
-#include "auth/request_context.h"
 #include "auth/secret_input.h"
 #include "auth/validate.h"
 #include "config/hosts.h"
@@ -125,7 +124,7 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
     if (!applier) return fail(applier.error());
     http::ClientOptions client;
     client.Insecure = insecure;
-    auto display = validateWithAuth(requestContext(cmd.context()), name, std::move(*applier),
+    auto display = validateWithAuth(cmd.context(), name, std::move(*applier),
                                     manifest.Auth.Validate, client);
     if (!display) return fail(validationFailure(display.error(), name, insecure));
     if (!display->empty()) entry.User = std::move(*display);
