@@ -1,5 +1,5 @@
 #pragma once
-// The Vorn Gateway API module: 65 operation specifications (constant-initialised tables generated
+// The Vorn Gateway API module: 65 operation records (constant-initialised tables generated
 // at build time from vorn-gateway-api.json) and the function that mounts them under the root.
 #include <span>
 #include <string_view>
@@ -13,7 +13,7 @@ namespace ferno::generated {
 // The module's display name; the `service` of every catalog entry.
 inline constexpr std::string_view kVornServiceName = "Vorn Gateway API";
 
-// The module's specifications, in mount order (groups ascending, operations ascending by name).
+// The module's operation records, in mount order (groups ascending, operations ascending by name).
 std::span<const runtime::CommandSpec> VornSpecs();
 
 // Mounts the module's group and operation commands under `root` (which must define the command
