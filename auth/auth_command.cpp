@@ -5,17 +5,6 @@
 
 namespace ferno::auth {
 
-std::string rootString(const cli::Command& cmd, std::string_view name) {
-  const cli::Flag* flag = cmd.root().persistentFlags().lookup(name);
-  if (flag == nullptr || flag->kind() != cli::FlagKind::String) return {};
-  return flag->stringValue();
-}
-
-bool rootBool(const cli::Command& cmd, std::string_view name) {
-  const cli::Flag* flag = cmd.root().persistentFlags().lookup(name);
-  return flag != nullptr && flag->kind() == cli::FlagKind::Bool && flag->boolValue();
-}
-
 std::unique_ptr<cli::Command> NewCommand(std::shared_ptr<const config::Manifest> manifest) {
   auto group = cli::newCommand("auth", "Authenticate " + manifest->CLI.Name + " with a host");
   group->addCommand(newLogin(manifest));

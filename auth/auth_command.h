@@ -25,9 +25,6 @@ std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const config::Manifest> m
 std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> manifest);
 std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest> manifest);
 
-// The root's global flags by name; a flag that does not exist reads as empty or false.
-std::string rootString(const cli::Command& cmd, std::string_view name);
-bool rootBool(const cli::Command& cmd, std::string_view name);
 
 // One host's block of the status report.
 void printStatus(std::ostream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry);

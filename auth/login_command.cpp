@@ -8,6 +8,7 @@
 #include "auth/device_login.h"
 #include "auth/secret_input.h"
 #include "auth/validate.h"
+#include "cli/root_flags.h"
 #include "config/hosts.h"
 #include "http/http_error.h"
 #include "runtime/credentials.h"
@@ -81,8 +82,8 @@ bool isTLSFailure(const Error& err) {
 }
 
 Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const LoginOptions& options) {
-  std::string host = rootString(cmd, "hostname");
-  const bool insecure = rootBool(cmd, "insecure");
+  std::string host = cli::rootStringFlag(cmd, "hostname");
+  const bool insecure = cli::rootBoolFlag(cmd, "insecure");
   const PromptIO io = promptIO(cmd);
 
   if (host.empty() && !options.WithToken) {

@@ -3,26 +3,10 @@
 
 #include <ostream>
 
+#include "cli/root_flags.h"
 #include "runtime/build_pending.h"
 
 namespace ferno::runtime {
-
-namespace {
-
-// The root's persistent flags (--debug, --output) are read by name; a root without them (as in
-// tests) reads as false and the default format.
-bool rootBoolFlag(const cli::Command& cmd, std::string_view name) {
-  const cli::Flag* flag = cmd.root().persistentFlags().lookup(name);
-  return flag != nullptr && flag->kind() == cli::FlagKind::Bool && flag->boolValue();
-}
-
-std::string rootStringFlag(const cli::Command& cmd, std::string_view name) {
-  const cli::Flag* flag = cmd.root().persistentFlags().lookup(name);
-  if (flag == nullptr || flag->kind() != cli::FlagKind::String) return {};
-  return flag->stringValue();
-}
-
-}  // namespace
 
 Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   const CommandSpec& spec = state.spec;
@@ -45,7 +29,7 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   }
 
   http::ClientOptions client = std::move(host->Client);
-  if (rootBoolFlag(cmd, "debug")) {
+  if (cli::rootBoolFlag(cmd, "debug")) {
     client.Debug = true;
     if (client.DebugOut == nullptr) client.DebugOut = &cmd.err();
   }
@@ -68,7 +52,7 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   auto result = state.hooks.invoke(cmd.context(), inputs, options);
   if (!result) return fail(result.error());
   if (result->dryRun) return state.hooks.writeDryRun(cmd.out(), result->dryRun);
-  return state.hooks.formatOutput(result->body, rootStringFlag(cmd, "output"), cmd.out(), spec.Output);
+  return state.hooks.formatOutput(result->body, cli::rootStringFlag(cmd, "output"), cmd.out(), spec.Output);
 }
 
 }  // namespace ferno::runtime

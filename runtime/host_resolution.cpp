@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "cli/root_flags.h"
 #include "config/active_manifest.h"
 #include "config/hosts.h"
 #include "runtime/credentials.h"
@@ -10,18 +11,6 @@
 
 namespace ferno::runtime {
 namespace {
-
-// The root's global flags are read by name; a root without them reads as empty or false.
-std::string rootString(const cli::Command& cmd, std::string_view name) {
-  const cli::Flag* flag = cmd.root().persistentFlags().lookup(name);
-  if (flag == nullptr || flag->kind() != cli::FlagKind::String) return {};
-  return flag->stringValue();
-}
-
-bool rootBool(const cli::Command& cmd, std::string_view name) {
-  const cli::Flag* flag = cmd.root().persistentFlags().lookup(name);
-  return flag != nullptr && flag->kind() == cli::FlagKind::Bool && flag->boolValue();
-}
 
 std::string envValue(const std::string& name) {
   if (name.empty()) return {};
@@ -46,7 +35,7 @@ Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, std::string_v
   auto stored = hosts->Get(*host);
   if (!stored) {
     if (lenient) {
-      out.Client.Insecure = rootBool(cmd, "insecure");
+      out.Client.Insecure = cli::rootBoolFlag(cmd, "insecure");
       return out;
     }
     return fail(notAuthenticatedToHost(*host));
@@ -54,7 +43,7 @@ Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, std::string_v
 
   config::HostEntry entry = std::move(*stored);
   // The flag can add skipping of verification but cannot cancel a stored choice.
-  const bool insecure = entry.Insecure || rootBool(cmd, "insecure");
+  const bool insecure = entry.Insecure || cli::rootBoolFlag(cmd, "insecure");
   if (allowRefresh) {
     auto refreshed = refreshHostAuthIfNeeded(cmd.context(), *host, *hosts, insecure, entry);
     if (refreshed) entry = std::move(*refreshed);
@@ -76,7 +65,7 @@ Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, std::string_v
 }  // namespace
 
 Result<std::string> resolveHost(const cli::Command& cmd, std::string_view defaultHostname) {
-  if (auto flag = rootString(cmd, "hostname"); !flag.empty()) return config::NormalizeHostname(flag);
+  if (auto flag = cli::rootStringFlag(cmd, "hostname"); !flag.empty()) return config::NormalizeHostname(flag);
   const auto manifest = config::Active();
   if (auto env = envValue(manifest->CLI.HostEnv); !env.empty()) return config::NormalizeHostname(env);
   if (auto def = config::NormalizeHostname(defaultHostname); !def.empty()) return def;
