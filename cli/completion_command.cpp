@@ -3,20 +3,15 @@
 
 #include "cli/args.h"
 #include "cli/completion.h"
+#include "support/text.h"
 
 namespace ferno::cli {
 
 namespace {
 
-std::string replaceAll(std::string text, std::string_view key, std::string_view value) {
-  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-    text.replace(at, key.size(), value);
-  return text;
-}
-
 // {CMD} is the completion command's path, {NAME} the program name.
 std::string helpText(std::string_view tmpl, std::string_view completionPath, std::string_view program) {
-  return replaceAll(replaceAll(std::string(tmpl), "{CMD}", completionPath), "{NAME}", program);
+  return replaceAll(replaceAll(tmpl, "{CMD}", completionPath), "{NAME}", program);
 }
 
 constexpr std::string_view kLong =

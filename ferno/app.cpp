@@ -7,6 +7,7 @@
 #include "cli/completion.h"
 #include "config/active_manifest.h"
 #include "ferno/version.h"
+#include "support/text.h"
 
 namespace ferno {
 namespace {
@@ -19,20 +20,13 @@ constexpr std::string_view kBanner =
     "  {} commands show <path...>   precise spec for one command\n"
     "  {} search \"<intent>\"         find commands by keyword\n";
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
-    text.replace(pos, from.size(), to);
-}
-
 }  // namespace
 
 void rewriteCompletionHelp(cli::Command& command, std::string_view name) {
   const std::string program(name);
   for (cli::Command* child : command.commands()) {
-    std::string help = child->longHelp();
-    replaceAll(help, "__ferno completion", program + " __ferno completion");
-    replaceAll(help, "for __ferno", "for " + program);
-    child->setLong(std::move(help));
+    std::string help = replaceAll(child->longHelp(), "__ferno completion", program + " __ferno completion");
+    child->setLong(replaceAll(help, "for __ferno", "for " + program));
     rewriteCompletionHelp(*child, name);
   }
 }

@@ -36,4 +36,8 @@ std::vector<std::string_view> splitString(std::string_view s, std::string_view s
 // Joins the parts with `sep` between them.
 std::string joinStrings(const std::vector<std::string>& parts, std::string_view sep);
 
+// The text with every occurrence of `from` replaced by `to`, left to right; an empty `from`
+// changes nothing.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
 }  // namespace ferno

@@ -94,3 +94,22 @@ TEST(Classes, LettersDigitsSpaces) {
 
 }  // namespace
 }  // namespace ferno
+
+namespace ferno {
+namespace {
+
+TEST(ReplaceAll, LeftToRightWithoutRescanningReplacements) {
+  struct Case {
+    std::string text, from, to, want;
+  } cases[] = {
+      {"a-b-c", "-", "+", "a+b+c"},
+      {"aaa", "a", "aa", "aaaaaa"},
+      {"for __ferno x", "for __ferno", "for vorn", "for vorn x"},
+      {"none", "x", "y", "none"},
+      {"keep", "", "y", "keep"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(replaceAll(c.text, c.from, c.to), c.want) << c.text;
+}
+
+}  // namespace
+}  // namespace ferno
