@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cli/command.h"
-#include "runtime/spec.h"
+#include "model/spec.h"
 #include "support/error.h"
 
 namespace ferno::generated {
@@ -14,7 +14,7 @@ namespace ferno::generated {
 inline constexpr std::string_view kVornServiceName = "Vorn Gateway API";
 
 // The module's operation records, in mount order (groups ascending, operations ascending by name).
-std::span<const runtime::CommandSpec> VornSpecs();
+std::span<const model::CommandSpec> VornSpecs();
 
 // Mounts the module's group and operation commands under `root` (which must define the command
 // group "modules"); fails only on a name conflict.

@@ -14,10 +14,13 @@
 #include "cli/command.h"
 #include "runtime/builder.h"
 #include "runtime/operation.h"
-#include "runtime/spec.h"
+#include "model/spec.h"
 #include "support/error.h"
 
 namespace ferno::runtime {
+
+// The builder and the invocation speak the operation model's vocabulary.
+using namespace ferno::model;
 
 // --- Secret parameters and safe input modes (build_pending_safe_input.cpp).
 // Placeholder: no parameter counts as sensitive, so no sibling flags exist and both checks pass.

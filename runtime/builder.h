@@ -20,10 +20,13 @@
 #include "runtime/control_flags.h"
 #include "runtime/host_resolution.h"
 #include "runtime/operation.h"
-#include "runtime/spec.h"
+#include "model/spec.h"
 #include "support/error.h"
 
 namespace ferno::runtime {
+
+// The builder and the invocation speak the operation model's vocabulary.
+using namespace ferno::model;
 
 // The command group every module command is listed under in the root's help ("Modules:").
 inline constexpr std::string_view kModulesGroupID = "modules";

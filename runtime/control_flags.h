@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "runtime/spec.h"
+#include "model/spec.h"
 
 namespace ferno::runtime {
+
+// The builder and the invocation speak the operation model's vocabulary.
+using namespace ferno::model;
 
 // The variables the control flags are bound to.
 struct ControlValues {

@@ -15,10 +15,13 @@
 #include "http/context.h"
 #include "runtime/operation_modes.h"
 #include "runtime/operation_value.h"
-#include "runtime/spec.h"
+#include "model/spec.h"
 #include "support/error.h"
 
 namespace ferno::runtime {
+
+// The builder and the invocation speak the operation model's vocabulary.
+using namespace ferno::model;
 
 // The call record an operation command builds.
 struct OperationOptions {

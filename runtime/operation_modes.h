@@ -11,10 +11,13 @@
 #include "http/body.h"
 #include "http/client_options.h"
 #include "http/context.h"
-#include "runtime/spec.h"
+#include "model/spec.h"
 #include "support/error.h"
 
 namespace ferno::runtime {
+
+// The builder and the invocation speak the operation model's vocabulary.
+using namespace ferno::model;
 
 // The record a dry run prints; defined together with the dry run.
 struct DryRunRequest;

@@ -7,10 +7,13 @@
 #include <variant>
 #include <vector>
 
-#include "runtime/spec.h"
+#include "model/spec.h"
 #include "support/error.h"
 
 namespace ferno::runtime {
+
+// The builder and the invocation speak the operation model's vocabulary.
+using namespace ferno::model;
 
 // A typed parameter value; std::monostate is "no value".
 using OperationValue =

@@ -1,5 +1,5 @@
 // Build-time generator: turns the reviewed operation data file into constant-initialised C++ tables
-// of ferno::runtime::CommandSpec records. It checks the data against the rules the builder and the
+// of ferno::model::CommandSpec records. It checks the data against the rules the builder and the
 // invocation rely on, so a bad edit of the data file fails the build instead of a command.
 //
 // Usage: module_gen <data.json> <output.cpp>
@@ -620,13 +620,13 @@ void generate(const rapidjson::Document& doc, std::ostream& os) {
         "#include \"generated/vorn_module.h\"\n\n"
         "namespace ferno::generated {\n"
         "namespace {\n\n"
-        "using namespace ferno::runtime;\n\n";
+        "using namespace ferno::model;\n\n";
   Emitter e(os);
   e.schemas(schemas);
   for (size_t i = 0; i < ops.size(); ++i) e.op(ops[i], i);
   os << "\nconstexpr CommandSpec kSpecs[] = {\n" << e.specsTable() << "};\n\n"
      << "}  // namespace\n\n"
-     << "std::span<const runtime::CommandSpec> VornSpecs() { return kSpecs; }\n\n"
+     << "std::span<const model::CommandSpec> VornSpecs() { return kSpecs; }\n\n"
      << "}  // namespace ferno::generated\n";
 }
 

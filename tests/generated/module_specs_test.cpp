@@ -13,9 +13,9 @@ namespace ferno::generated {
 namespace {
 
 using rapidjson::Value;
-using runtime::CommandSpec;
-using runtime::ParamSpec;
-using runtime::SchemaSpec;
+using model::CommandSpec;
+using model::ParamSpec;
+using model::SchemaSpec;
 
 std::string text(const Value& obj, const char* key) {
   auto it = obj.FindMember(key);

@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-namespace ferno::runtime {
+namespace ferno::model {
 
 struct SchemaProperty;
 
@@ -167,7 +167,7 @@ struct CommandSpec {
   std::string_view DefaultHostname{};
   std::span<const ParamSpec> Params{};
   // nullptr when the operation takes no body.
-  const runtime::RequestBody* RequestBody = nullptr;
+  const model::RequestBody* RequestBody = nullptr;
   OutputHints Output{};
   // nullptr means: credentials required, no scopes.
   const SecurityHint* Security = nullptr;
@@ -176,4 +176,4 @@ struct CommandSpec {
   std::span<const KnownError> KnownErrors{};
 };
 
-}  // namespace ferno::runtime
+}  // namespace ferno::model
