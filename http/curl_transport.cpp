@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "http/curl_library.h"
 #include "http/status_text.h"
 #include "support/quote.h"
 #include "support/text.h"
@@ -13,13 +13,20 @@
 namespace ferno::http {
 namespace {
 
-Status ensureCurlInitialised() {
+// The library, loaded and globally initialised once, on the first exchange.
+Result<const CurlLibrary*> initialisedCurl() {
+  auto curl = curlLibrary();
+  if (!curl) return curl;
   static std::once_flag once;
   static CURLcode code = CURLE_OK;
-  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  if (code != CURLE_OK) return failf("initialise libcurl: {}", curl_easy_strerror(code));
-  return {};
+  std::call_once(once, [&] { code = (*curl)->global_init(CURL_GLOBAL_DEFAULT); });
+  if (code != CURLE_OK) return failf("initialise libcurl: {}", (*curl)->easy_strerror(code));
+  return curl;
 }
+
+// Bodies that announce their length get their buffer in one allocation; the cap keeps a wrong or
+// hostile Content-Length from reserving more than any real answer needs (past it the buffer grows).
+constexpr std::size_t kMaxReserve = std::size_t{1} << 30;
 
 bool isHeaderNameChar(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
@@ -43,11 +50,30 @@ struct Exchange {
   const Context* ctx = nullptr;
   Response response;
   bool headersDone = false;  // the final status line and its blank line arrived
+  bool bodyStarted = false;
 };
+
+// The announced length of the final answer's body, when it has a usable one.
+std::size_t announcedLength(const Header& header) {
+  std::string text = header.get("Content-Length");
+  if (text.empty() || text.size() > 12) return 0;
+  std::size_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return n < kMaxReserve ? n : kMaxReserve;
+}
 
 std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
   auto* ex = static_cast<Exchange*>(user);
-  ex->response.body.append(data, size * n);
+  std::string& body = ex->response.body;
+  if (!ex->bodyStarted) {
+    ex->bodyStarted = true;
+    // A decoded body is usually longer than the announced (encoded) length; that is only a start.
+    body.reserve(std::max(announcedLength(ex->response.header), size * n));
+  }
+  body.append(data, size * n);
   return size * n;
 }
 
@@ -87,8 +113,8 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 // libcurl's own message, starting lower case like the rest of the program's messages.
-std::string curlMessage(CURLcode code, const char* errbuf) {
-  std::string text = errbuf[0] ? errbuf : curl_easy_strerror(code);
+std::string curlMessage(const CurlLibrary& curl, CURLcode code, const char* errbuf) {
+  std::string text = errbuf[0] ? errbuf : curl.easy_strerror(code);
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
     text[0] = static_cast<char>(text[0] - 'A' + 'a');
@@ -106,19 +132,18 @@ class curlTransport final : public Transport {
 
 Result<Response> curlTransport::roundTrip(const Request& request) {
   if (auto live = request.ctx.err(); !live) return fail(live.error());
-  if (auto init = ensureCurlInitialised(); !init) return fail(init.error());
+  auto loaded = initialisedCurl();
+  if (!loaded) return fail(loaded.error());
+  const CurlLibrary& curl = **loaded;
 
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
+  std::unique_ptr<CURL, decltype(curl.easy_cleanup)> easy(curl.easy_init(), curl.easy_cleanup);
   if (!easy) return fail("initialise libcurl handle");
   CURL* h = easy.get();
 
   // Headers the client computes itself are not taken from the request's header map, so that a stray
   // value cannot break the message framing.
-  struct SlistFree {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-  };
-  std::unique_ptr<curl_slist, SlistFree> headers;
-  auto addHeader = [&](const std::string& line) { headers.reset(curl_slist_append(headers.release(), line.c_str())); };
+  std::unique_ptr<curl_slist, decltype(curl.slist_free_all)> headers(nullptr, curl.slist_free_all);
+  auto addHeader = [&](const std::string& line) { headers.reset(curl.slist_append(headers.release(), line.c_str())); };
   for (const auto& [name, values] : request.header) {
     if (!validHeaderName(name)) return failf("invalid header field name {}", quote(name));
     if (name == "Host" || name == "Content-Length" || name == "Transfer-Encoding") continue;
@@ -137,50 +162,50 @@ Result<Response> curlTransport::roundTrip(const Request& request) {
   ex.ctx = &request.ctx;
   char errbuf[CURL_ERROR_SIZE] = {0};
 
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_PROXY, "");
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl.easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(h, CURLOPT_PROXY, "");
+  curl.easy_setopt(h, CURLOPT_NOPROXY, "*");
+  curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
+  curl.easy_setopt(h, CURLOPT_WRITEDATA, &ex);
+  curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
+  curl.easy_setopt(h, CURLOPT_HEADERDATA, &ex);
+  curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
+  curl.easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
+  curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   bool decode = !request.header.has("Accept-Encoding");
-  if (decode) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl decodes
+  if (decode) curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl decodes
   if (insecure_) {
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
   }
   if (const auto& deadline = request.ctx.deadline()) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Context::Clock::now()).count();
     if (left <= 0) return fail(Context::DeadlineExceeded());
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+    curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
   }
 
   const std::string& method = request.method;
   if (method == "HEAD") {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    curl.easy_setopt(h, CURLOPT_NOBODY, 1L);
   } else if (request.body) {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
-    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl.easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
+    if (method != "POST") curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method == "POST" || method == "PUT" || method == "PATCH") {
     // No body: an explicit zero length, as servers expect for these methods.
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
-    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+    curl.easy_setopt(h, CURLOPT_POSTFIELDS, "");
+    if (method != "POST") curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method != "GET") {
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
 
-  CURLcode code = curl_easy_perform(h);
+  CURLcode code = curl.easy_perform(h);
   if (code == CURLE_OK) {
     if (decode && ex.response.header.has("Content-Encoding")) {
       // The body was decoded on the way in; the headers about the encoded form no longer apply.
@@ -190,7 +215,7 @@ Result<Response> curlTransport::roundTrip(const Request& request) {
     return std::move(ex.response);
   }
 
-  Error cause(curlMessage(code, errbuf));
+  Error cause(curlMessage(curl, code, errbuf));
   if (code == CURLE_ABORTED_BY_CALLBACK && request.ctx.cancelled()) cause = Context::Canceled();
   else if (code == CURLE_OPERATION_TIMEDOUT) cause = Error(cause.text(), {Context::DeadlineExceeded()});
   if (ex.headersDone) {

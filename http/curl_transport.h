@@ -1,7 +1,7 @@
 #pragma once
 // The base connection layer on libcurl: one easy handle per exchange, direct connections (no proxy
 // from the environment), no automatic redirects (the client follows them), HTTP and HTTPS only.
-// libcurl is initialised on the first exchange, not at start-up.
+// libcurl is loaded and initialised on the first exchange, not at start-up.
 #include <memory>
 
 #include "http/request.h"
