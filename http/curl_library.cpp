@@ -18,9 +18,10 @@ bool bind(void* handle, const char* name, F& entry, std::string& missing) {
 }
 
 Result<CurlLibrary> load() {
-  // Local binding keeps libcurl's dependencies out of the program's own symbol lookups; the handle
-  // is never closed.
-  void* handle = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+  // Lazy binding resolves a function of libcurl's thirty-odd dependencies only when it is first
+  // called (as the curl program itself does); binding everything up front costs more than the whole
+  // exchange. Local binding keeps them out of the program's own symbol lookups. Never closed.
+  void* handle = ::dlopen(kLibraryName, RTLD_LAZY | RTLD_LOCAL);
   if (!handle) {
     const char* reason = ::dlerror();
     return failf("load libcurl: {}", reason ? reason : kLibraryName);

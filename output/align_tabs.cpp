@@ -81,7 +81,10 @@ std::string alignTabs(std::string_view text, std::size_t padding) {
     lines.back().push_back(Cell{cell, utf8::runeCount(cell)});
     start = i + 1;
     if (c == '\n' || c == '\f') {
+      // Lines of a table have as many cells as the one before: one allocation each, no regrowth.
+      const std::size_t cells = lines.back().size();
       lines.emplace_back();
+      lines.back().reserve(cells);
       if (c == '\f') {
         // A form feed ends the column blocks: what came before is laid out on its own.
         aligner.section(lines);

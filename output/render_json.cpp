@@ -8,10 +8,20 @@
 namespace ferno::output {
 
 Status renderJSON(std::string_view body, std::ostream& out) {
-  auto doc = decodeJSON(body);
-  if (!doc) return writeAll(out, body);
+  // A list answer is decoded and written one element at a time, so that its size in memory stays
+  // that of the body.
+  auto elements = JsonArrayElements::open(body);
+  if (!elements) return writeAll(out, body);
   JsonWriter w(JsonStyle::Indented, out);
-  w.value(*doc).newline();
+  if (*elements) {
+    w.beginArray();
+    (*elements)->forEach([&](const rapidjson::Value& element) { w.value(element); });
+    w.endArray().newline();
+  } else {
+    auto doc = decodeJSON(body);
+    if (!doc) return writeAll(out, body);
+    w.value(*doc).newline();
+  }
   if (!w.flush()) return fail(writeError());
   return {};
 }

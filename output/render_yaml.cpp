@@ -9,6 +9,16 @@
 namespace ferno::output {
 
 Status renderYAML(std::string_view body, std::ostream& out) {
+  // A list answer is decoded and written one element at a time, so that its size in memory stays
+  // that of the body.
+  auto elements = JsonArrayElements::open(body);
+  if (!elements) return writeAll(out, body);
+  if (*elements) {
+    YamlSequenceWriter sequence(out);
+    (*elements)->forEach([&](const rapidjson::Value& element) { sequence.item(element); });
+    if (!sequence.finish()) return fail(writeError());
+    return {};
+  }
   auto doc = decodeJSON(body);
   if (!doc) return writeAll(out, body);
   if (!writeYAML(out, *doc)) return fail(writeError());

@@ -102,6 +102,84 @@ std::set<std::string> pathsOf(const Rows& rows, int depthLimit) {
   return paths;
 }
 
+// The automatic choice from the paths present in the rows.
+std::vector<std::string> pickColumnsFrom(const std::set<std::string>& present) {
+  std::vector<std::string> columns;
+  if (present.empty()) return columns;
+  for (const auto& p : preferredColumns()) {
+    if (columns.size() >= kMaxAutoColumns) break;
+    if (present.contains(p) && std::find(columns.begin(), columns.end(), p) == columns.end()) columns.push_back(p);
+  }
+  // The set iterates in ascending byte order.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& p : present) {
+      const bool dotted = p.find('.') != std::string::npos;
+      if (dotted != (pass == 1)) continue;
+      if (std::find(columns.begin(), columns.end(), p) == columns.end()) columns.push_back(p);
+    }
+  }
+  if (columns.size() > kMaxAutoColumns) columns.resize(kMaxAutoColumns);
+  return columns;
+}
+
+// The hinted columns present in the rows (`hinted`: their paths to the hint depth), else the
+// automatic choice from the paths `autoPaths` gives.
+template <class AutoPaths>
+std::vector<std::string> chooseColumnsFrom(const std::set<std::string>& hinted, AutoPaths autoPaths,
+                                           const RenderHints& hints) {
+  std::vector<std::string> columns;
+  for (const auto& c : hints.DefaultColumns)
+    if (hinted.contains(c)) columns.push_back(c);
+  if (!columns.empty()) return columns;
+  return pickColumnsFrom(autoPaths());
+}
+
+std::string headerLine(const std::vector<std::string>& columns) {
+  std::string text;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i) text.push_back('\t');
+    text += columnHeader(columns[i]);
+  }
+  text.push_back('\n');
+  return text;
+}
+
+void appendRow(std::string& text, const std::vector<std::string>& columns, const rapidjson::Value& row) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i) text.push_back('\t');
+    text += lookupPath(row, columns[i]);
+  }
+  text.push_back('\n');
+}
+
+// The table of a list answer whose top level is an array, decoded one element at a time (once for
+// the columns, once for the cells) so that its size in memory stays that of the body. False when
+// the top level is not an array.
+Result<bool> renderArrayTable(std::string_view body, std::ostream& out, const RenderHints& hints) {
+  auto elements = JsonArrayElements::open(body);
+  // Text that is not JSON is left to the caller, which writes it unchanged.
+  if (!elements || !*elements) return false;
+  std::set<std::string> hinted, automatic;
+  bool anyRow = false;
+  (*elements)->forEach([&](const rapidjson::Value& element) {
+    if (!element.IsObject()) return;
+    anyRow = true;
+    if (!hints.DefaultColumns.empty()) collectPaths(element, "", kHintDepth, hinted);
+    collectPaths(element, "", kAutoDepth, automatic);
+  });
+  const auto columns = anyRow ? chooseColumnsFrom(hinted, [&] { return automatic; }, hints) : std::vector<std::string>();
+  if (columns.empty()) {
+    if (auto st = renderJSON(body, out); !st) return fail(st.error());
+    return true;
+  }
+  std::string text = headerLine(columns);
+  (*elements)->forEach([&](const rapidjson::Value& element) {
+    if (element.IsObject()) appendRow(text, columns, element);
+  });
+  if (auto st = writeAll(out, alignTabs(text)); !st) return fail(st.error());
+  return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& preferredColumns() {
@@ -147,35 +225,11 @@ void collectPaths(const rapidjson::Value& value, std::string_view prefix, int de
   }
 }
 
-std::vector<std::string> pickColumns(const Rows& rows) {
-  const std::set<std::string> present = pathsOf(rows, kAutoDepth);
-  std::vector<std::string> columns;
-  if (present.empty()) return columns;
-  for (const auto& p : preferredColumns()) {
-    if (columns.size() >= kMaxAutoColumns) break;
-    if (present.contains(p) && std::find(columns.begin(), columns.end(), p) == columns.end()) columns.push_back(p);
-  }
-  // The set iterates in ascending byte order.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const auto& p : present) {
-      const bool dotted = p.find('.') != std::string::npos;
-      if (dotted != (pass == 1)) continue;
-      if (std::find(columns.begin(), columns.end(), p) == columns.end()) columns.push_back(p);
-    }
-  }
-  if (columns.size() > kMaxAutoColumns) columns.resize(kMaxAutoColumns);
-  return columns;
-}
+std::vector<std::string> pickColumns(const Rows& rows) { return pickColumnsFrom(pathsOf(rows, kAutoDepth)); }
 
 std::vector<std::string> chooseColumns(const Rows& rows, const RenderHints& hints) {
-  if (!hints.DefaultColumns.empty()) {
-    const std::set<std::string> present = pathsOf(rows, kHintDepth);
-    std::vector<std::string> columns;
-    for (const auto& c : hints.DefaultColumns)
-      if (present.contains(c)) columns.push_back(c);
-    if (!columns.empty()) return columns;
-  }
-  return pickColumns(rows);
+  const std::set<std::string> hinted = hints.DefaultColumns.empty() ? std::set<std::string>() : pathsOf(rows, kHintDepth);
+  return chooseColumnsFrom(hinted, [&] { return pathsOf(rows, kAutoDepth); }, hints);
 }
 
 std::string stringify(const rapidjson::Value& value) {
@@ -212,23 +266,16 @@ std::string columnHeader(std::string_view path) {
 }
 
 Status writeTable(const std::vector<std::string>& columns, const Rows& rows, std::ostream& out) {
-  std::string text;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (i) text.push_back('\t');
-    text += columnHeader(columns[i]);
-  }
-  text.push_back('\n');
-  for (const auto* row : rows) {
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (i) text.push_back('\t');
-      text += lookupPath(*row, columns[i]);
-    }
-    text.push_back('\n');
-  }
+  std::string text = headerLine(columns);
+  for (const auto* row : rows) appendRow(text, columns, *row);
   return writeAll(out, alignTabs(text));
 }
 
 Status renderTable(std::string_view body, std::ostream& out, const RenderHints& hints) {
+  // The rows of an array document are its elements whatever the list path says.
+  auto streamed = renderArrayTable(body, out, hints);
+  if (!streamed) return fail(streamed.error());
+  if (*streamed) return {};
   auto doc = decodeJSON(body);
   if (!doc) return writeAll(out, body);
   const Rows rows = extractRows(*doc, hints.ListPath);

@@ -6,6 +6,7 @@
 
 #include <rapidjson/error/error.h>
 #include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 #include "support/utf8.h"
 
@@ -132,7 +133,83 @@ const char* reason(rapidjson::ParseErrorCode code) {
   }
 }
 
+constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where each element of a top-level array ends. A scalar is reported once the reader has taken its
+// last character; the end of an object or array is reported before its closing bracket is taken.
+struct ElementEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ElementEnds> {
+  const rapidjson::MemoryStream* stream = nullptr;
+  std::string_view input;
+  std::vector<std::size_t> ends;
+  int depth = 0;
+
+  bool Default() {
+    if (depth == 1) ends.push_back(stream->Tell());
+    return true;
+  }
+  bool StartObject() { ++depth; return true; }
+  bool StartArray() { ++depth; return true; }
+  bool EndObject(rapidjson::SizeType) { return endContainer(); }
+  bool EndArray(rapidjson::SizeType) { return endContainer(); }
+
+ private:
+  bool endContainer() {
+    if (--depth == 1) ends.push_back(closingBracket() + 1);
+    return true;
+  }
+  std::size_t closingBracket() const {
+    std::size_t at = stream->Tell();
+    while (at < input.size() && input[at] != '}' && input[at] != ']') ++at;
+    return at;
+  }
+};
+
 }  // namespace
+
+Result<std::optional<JsonArrayElements>> JsonArrayElements::open(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && isBlank(text[first])) ++first;
+  if (first == text.size() || text[first] != '[') return std::optional<JsonArrayElements>();
+
+  JsonArrayElements out;
+  Prepared p = prepare(text);
+  if (p.tooDeep) return failf("invalid JSON: exceeded max depth at offset {}", *p.tooDeep);
+  out.fixed_ = std::move(p.fixed);
+  out.text_ = out.fixed_ ? std::string_view() : text;
+  const std::string_view input = out.fixed_ ? std::string_view(*out.fixed_) : text;
+
+  rapidjson::Reader reader;
+  rapidjson::MemoryStream stream(input.data(), input.size());
+  ElementEnds ends;
+  ends.stream = &stream;
+  ends.input = input;
+  if (!reader.Parse<kParseFlags>(stream, ends))
+    return failf("invalid JSON: {} at offset {}", reason(reader.GetParseErrorCode()), reader.GetErrorOffset());
+  out.spans_.reserve(ends.ends.size());
+  std::size_t begin = first + 1;
+  for (std::size_t end : ends.ends) {
+    while (begin < end && (isBlank(input[begin]) || input[begin] == ',')) ++begin;
+    out.spans_.emplace_back(begin, end);
+    begin = end;
+  }
+  return std::optional<JsonArrayElements>(std::move(out));
+}
+
+void JsonArrayElements::forEach(const std::function<void(const rapidjson::Value&)>& each) const {
+  const std::string_view input = fixed_ ? std::string_view(*fixed_) : text_;
+  // One pool for every element, emptied after each, so the memory in use stays one element's.
+  rapidjson::MemoryPoolAllocator<> pool;
+  for (const auto& [begin, end] : spans_) {
+    rapidjson::Document element(&pool);
+    rapidjson::MemoryStream stream(input.data() + begin, end - begin);
+    element.ParseStream<kParseFlags, rapidjson::UTF8<>>(stream);  // checked when opened
+    each(element);
+    element.SetNull();
+    pool.Clear();
+  }
+}
 
 Result<rapidjson::Document> decodeJSON(std::string_view text) {
   const Prepared p = prepare(text);
@@ -142,7 +219,7 @@ Result<rapidjson::Document> decodeJSON(std::string_view text) {
   // A plain memory stream: unlike the encoded one it does not skip a byte order mark, which is not
   // JSON.
   rapidjson::MemoryStream stream(input.data(), input.size());
-  doc.ParseStream<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag, rapidjson::UTF8<>>(stream);
+  doc.ParseStream<kParseFlags, rapidjson::UTF8<>>(stream);
   if (doc.HasParseError()) return failf("invalid JSON: {} at offset {}", reason(doc.GetParseError()), doc.GetErrorOffset());
   return doc;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // Decoding JSON documents into generic values, and reading those values.
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -15,6 +19,24 @@ namespace ferno {
 // an empty or blank text and for nesting deeper than 10000 levels. The error text is
 // "invalid JSON: <reason> at offset <n>".
 Result<rapidjson::Document> decodeJSON(std::string_view text);
+
+// The elements of a JSON text whose top level is an array, decoded one at a time so that only one
+// element's values are held at once (list answers can be tens of megabytes). The text must outlive
+// this value.
+class JsonArrayElements {
+ public:
+  // Checks the whole text as decodeJSON does, failing with the same error; nullopt, without checking,
+  // when the first non-blank character is not '['.
+  static Result<std::optional<JsonArrayElements>> open(std::string_view text);
+
+  // Calls `each` with every element in order.
+  void forEach(const std::function<void(const rapidjson::Value&)>& each) const;
+
+ private:
+  std::string_view text_;
+  std::optional<std::string> fixed_;  // the text with invalid UTF-8 replaced, when it had any
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // each element's [begin, end) in the text
+};
 
 // The members of an object as a map would hold them: in ascending byte order of their keys, the last
 // of duplicate keys winning. Empty for a value that is not an object.

@@ -141,6 +141,12 @@ class YamlEmitter {
     return static_cast<bool>(*sink_);
   }
 
+  // One item of a top-level sequence, as document() writes each element of an array.
+  void sequenceItem(const rapidjson::Value& item) {
+    out_ += "- ";
+    value(item, 0, true);
+  }
+
   void document(const rapidjson::Value& v) {
     if (v.IsObject() && v.MemberCount() > 0) {
       mapping(v, 0, false);
@@ -351,6 +357,17 @@ bool naturalLess(std::string_view a, std::string_view b) {
 
 void appendYAML(std::string& out, const rapidjson::Value& v) {
   YamlEmitter(out).document(v);
+}
+
+void YamlSequenceWriter::item(const rapidjson::Value& v) {
+  empty_ = false;
+  YamlEmitter(buffer_, &out_).sequenceItem(v);
+}
+
+bool YamlSequenceWriter::finish() {
+  YamlEmitter emitter(buffer_, &out_);
+  if (empty_) emitter.document(rapidjson::Value(rapidjson::kArrayType));
+  return emitter.flush();
 }
 
 bool writeYAML(std::ostream& out, const rapidjson::Value& v) {

@@ -2,6 +2,10 @@
 
 #include <sstream>
 
+#include "support/json_value.h"
+#include "support/json_writer.h"
+#include "support/yaml_writer.h"
+
 #include <gtest/gtest.h>
 
 namespace ferno::output {
@@ -12,6 +16,26 @@ Result<std::string> render(std::string_view body, std::string_view format, const
   auto st = FormatOutput(body, format, out, hints);
   if (!st) return fail(st.error());
   return out.str();
+}
+
+// List answers are rendered one element at a time; the text must be what rendering the whole
+// decoded document gives.
+TEST(FormatOutput, ListAnswersRenderAsTheWholeDocument) {
+  for (const char* body : {"[]", "[1]", "[[]]", "[{}]", R"([{"b":"x\ny","a":[1,{"c":null}]},"s",[],{},2.5,[[1],[2]]])",
+                           R"( [ {"name":"n1","id":1}, {"name":"n2","tags":["a","b"],"z":{"y":true}} ] )"}) {
+    SCOPED_TRACE(body);
+    auto doc = decodeJSON(body);
+    ASSERT_TRUE(doc);
+    JsonWriter w(JsonStyle::Indented);
+    w.value(*doc).newline();
+    EXPECT_EQ(render(body, "json").value_or("failed"), w.str());
+    std::string yaml;
+    appendYAML(yaml, *doc);
+    EXPECT_EQ(render(body, "yaml").value_or("failed"), yaml);
+  }
+  // A list answer that turns out broken after its first elements is written unchanged.
+  const char* broken = R"([{"a":1},{"a":2},{"a":)";
+  for (const char* format : {"json", "yaml", "table"}) EXPECT_EQ(render(broken, format).value_or("failed"), broken);
 }
 
 TEST(FormatOutput, FormatNamesAreExact) {

@@ -1,6 +1,9 @@
 #include "support/json_value.h"
 
 #include <string>
+#include <vector>
+
+#include "support/json_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,59 @@ TEST(DecodeJSON, NestingIsLimitedToTenThousandLevels) {
   EXPECT_EQ(r.error().text(), "invalid JSON: exceeded max depth at offset 10000");
   // Brackets inside strings do not count.
   EXPECT_TRUE(decodeJSON("[\"" + std::string(20000, '[') + "\"]"));
+}
+
+// Each element of a top-level array, decoded one at a time, is what decoding the whole text gives.
+TEST(JsonArrayElements, ElementsAreThoseOfTheWholeDocument) {
+  const char* texts[] = {
+      "[]",
+      " \n[ ]\t",
+      "[1]",
+      R"( [ {"a":1,"b":[1,2]} , 2, "x", null, [3] , {} ,[],true,false, -0.5e2 ] )",
+      R"([{"s":"] } , ["},{"k]":"{"},"\"]\\",[[[ ]]],{"n":{"m":{"o":[{}]}}}])",
+      "[\"bad \xff byte\", \"\\ud800 lone\", {\"\xc3\": 1}]",
+      R"([9007199254740993, 0.1, 1e-400])",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    auto whole = decodeJSON(text);
+    ASSERT_TRUE(whole);
+    auto elements = JsonArrayElements::open(text);
+    ASSERT_TRUE(elements);
+    ASSERT_TRUE(*elements);
+    std::vector<std::string> seen;
+    (*elements)->forEach([&](const rapidjson::Value& e) { seen.push_back(toJSON(e, JsonStyle::Compact, JsonNumbers::KeepIntegers)); });
+    std::vector<std::string> expected;
+    for (const auto& e : whole->GetArray()) expected.push_back(toJSON(e, JsonStyle::Compact, JsonNumbers::KeepIntegers));
+    EXPECT_EQ(seen, expected);
+    // A second pass gives the same elements again.
+    std::size_t again = 0;
+    (*elements)->forEach([&](const rapidjson::Value&) { ++again; });
+    EXPECT_EQ(again, expected.size());
+  }
+}
+
+TEST(JsonArrayElements, FailsAsDecodeJSONBeforeHandingOutAnything) {
+  for (const char* bad : {"[1,]", "[1] [2]", "[{\"a\":1}, {\"b\":}]", "[1, 2", "[\"a\tb\"]", "[1e400]"}) {
+    SCOPED_TRACE(bad);
+    auto whole = decodeJSON(bad);
+    ASSERT_FALSE(whole);
+    auto elements = JsonArrayElements::open(bad);
+    ASSERT_FALSE(elements);
+    EXPECT_EQ(elements.error().text(), whole.error().text());
+  }
+  auto deep = JsonArrayElements::open(std::string(10001, '[') + std::string(10001, ']'));
+  ASSERT_FALSE(deep);
+  EXPECT_EQ(deep.error().text(), decodeJSON(std::string(10001, '[') + std::string(10001, ']')).error().text());
+}
+
+TEST(JsonArrayElements, OtherDocumentsAreLeftAlone) {
+  for (const char* text : {"{\"items\":[1]}", " 1", "\"[\"", "", "  ", "pong ["}) {
+    SCOPED_TRACE(text);
+    auto elements = JsonArrayElements::open(text);
+    ASSERT_TRUE(elements);
+    EXPECT_FALSE(*elements);
+  }
 }
 
 TEST(SortedMembers, ByteOrderAndLastDuplicateWins) {
