@@ -62,7 +62,7 @@ report() {  # report TITLE JSON [PEAKS_FILE]
   local title=$1 json=$2 peaks=${3:-/dev/null}
   echo
   echo "## $title"
-  jq -r --rawfile peaks "$peaks" '
+  jq -r --rawfile peaks "$peaks" --arg vorn "$vorn" --arg base "${base:-http://gateway}" '
     ($peaks | split("\n") | map(select(length > 0) | split("\t") | {(.[0]): .[1]}) | add // {}) as $p
     | .results as $r
     | ($r[0]) as $ref
@@ -71,8 +71,9 @@ report() {  # report TITLE JSON [PEAKS_FILE]
       def cpu(x): med([x.user_times // [], x.system_times // []] | transpose | map(add // 0));
       def cpuOf(x): if (x.user_times // null) == null then (x.user + x.system) else cpu(x) end;
       ["command", "wall ms", "cpu ms", "wall ×ref", "cpu ×ref", "peak MB"],
+      def short: gsub($vorn; "vorn") | gsub($base; "$GW");
       ($r[] | . as $x | [
-        $x.command,
+        ($x.command | short),
         (med($x.times) * 1000 | . * 10 | round / 10 | tostring),
         (cpuOf($x) * 1000 | . * 10 | round / 10 | tostring),
         (med($x.times) / med($ref.times) | . * 100 | round / 100 | tostring),
@@ -83,10 +84,10 @@ report() {  # report TITLE JSON [PEAKS_FILE]
 }
 
 # peak resident memory in MB of one run of a shell command line, labelled as hyperfine labels it.
+# The largest of the processes of the line counts (for a pipe, usually its last command).
 peak() {  # peak LABEL COMMAND_LINE
-  local kb
-  kb=$( { /usr/bin/time -f '%M' sh -c "$2" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-  printf '%s\t%s\n' "$1" "$(awk -v kb="$kb" 'BEGIN { printf "%.1f", kb / 1024 }')"
+  /usr/bin/time -f '%M' -o "$work/peak" sh -c "$2" >/dev/null 2>&1 || true
+  printf '%s\t%s\n' "$1" "$(awk '{ kb = $1 } END { printf "%.1f", kb / 1024 }' "$work/peak")"
 }
 
 bench() {  # bench JSON [hyperfine options] COMMANDS...
@@ -95,7 +96,7 @@ bench() {  # bench JSON [hyperfine options] COMMANDS...
     { cat "$work/hyperfine.err" >&2; return 1; }
 }
 
-echo "vorn $("$vorn" --version 2>/dev/null | head -1)"
+echo "$("$vorn" --version 2>/dev/null | head -1)"
 echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $runs runs per command; medians"
 
 # --- 1. start-up -------------------------------------------------------------------------------
@@ -143,7 +144,7 @@ bench "$work/list.json" "${list[@]}"
 runs=$runs_before
 : >"$work/list.peaks"
 for c in "${list[@]}"; do peak "$c" "$c" >>"$work/list.peaks"; done
-report "a list answer of $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB (reference: curl -s; wall includes the gateway's own time)" \
+report "a list answer of $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB (reference: curl -s; wall includes the gateway's time to send it)" \
   "$work/list.json" "$work/list.peaks"
 curl -s -X POST "$base/__control/reset" >/dev/null
 

@@ -1,6 +1,9 @@
 #include "http/curl_transport.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -65,6 +68,21 @@ std::size_t announcedLength(const Header& header) {
   return n < kMaxReserve ? n : kMaxReserve;
 }
 
+// A body of many megabytes is filled once from start to end: large pages take one fault per 2 MB
+// instead of one per 4 KB (where the system gives large pages only on request).
+void adviseLargeBuffer(std::string& body) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::size_t kLargePage = std::size_t{2} << 20;
+  if (body.capacity() < 2 * kLargePage) return;
+  const auto first = reinterpret_cast<std::uintptr_t>(body.data());
+  const std::uintptr_t start = (first + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (first + body.capacity()) & ~(kLargePage - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)body;
+#endif
+}
+
 std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   std::string& body = ex->response.body;
@@ -72,6 +90,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
     ex->bodyStarted = true;
     // A decoded body is usually longer than the announced (encoded) length; that is only a start.
     body.reserve(std::max(announcedLength(ex->response.header), size * n));
+    adviseLargeBuffer(body);
   }
   body.append(data, size * n);
   return size * n;
