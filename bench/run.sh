@@ -63,6 +63,7 @@ report() {  # report TITLE JSON [PEAKS_FILE]
   echo
   echo "## $title"
   jq -r --rawfile peaks "$peaks" --arg vorn "$vorn" --arg base "${base:-http://gateway}" '
+    def short: gsub($vorn; "vorn") | gsub($base; "$GW");
     ($peaks | split("\n") | map(select(length > 0) | split("\t") | {(.[0]): .[1]}) | add // {}) as $p
     | .results as $r
     | ($r[0]) as $ref
@@ -71,7 +72,6 @@ report() {  # report TITLE JSON [PEAKS_FILE]
       def cpu(x): med([x.user_times // [], x.system_times // []] | transpose | map(add // 0));
       def cpuOf(x): if (x.user_times // null) == null then (x.user + x.system) else cpu(x) end;
       ["command", "wall ms", "cpu ms", "wall ×ref", "cpu ×ref", "peak MB"],
-      def short: gsub($vorn; "vorn") | gsub($base; "$GW");
       ($r[] | . as $x | [
         ($x.command | short),
         (med($x.times) * 1000 | . * 10 | round / 10 | tostring),

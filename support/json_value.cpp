@@ -199,8 +199,10 @@ Result<std::optional<JsonArrayElements>> JsonArrayElements::open(std::string_vie
 
 void JsonArrayElements::forEach(const std::function<void(const rapidjson::Value&)>& each) const {
   const std::string_view input = fixed_ ? std::string_view(*fixed_) : text_;
-  // One pool for every element, emptied after each, so the memory in use stays one element's.
-  rapidjson::MemoryPoolAllocator<> pool;
+  // One pool for every element, emptied after each, so the memory in use stays one element's. Its
+  // first block is kept across elements, so most elements allocate nothing.
+  std::vector<char> firstBlock(std::size_t{1} << 18);
+  rapidjson::MemoryPoolAllocator<> pool(firstBlock.data(), firstBlock.size());
   for (const auto& [begin, end] : spans_) {
     rapidjson::Document element(&pool);
     rapidjson::MemoryStream stream(input.data() + begin, end - begin);
