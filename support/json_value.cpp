@@ -1,6 +1,7 @@
 #include "support/json_value.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,17 @@ int escapedUnit(std::string_view s, std::size_t pos) {
   return v;
 }
 
+// The bytes prepare() must look at: in a string the quote, the backslash and non-ASCII bytes;
+// outside strings the quote, brackets and non-ASCII bytes.
+constexpr std::array<bool, 256> stopBytes(std::string_view ascii) {
+  std::array<bool, 256> table{};
+  for (char c : ascii) table[static_cast<unsigned char>(c)] = true;
+  for (std::size_t b = 0x80; b < 256; ++b) table[b] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kStopInString = stopBytes("\"\\");
+constexpr std::array<bool, 256> kStopOutside = stopBytes("\"[]{}");
+
 struct Prepared {
   std::optional<std::string> fixed;  // set when the text had to change
   std::optional<std::size_t> tooDeep;  // offset where the nesting limit was passed
@@ -59,6 +71,10 @@ Prepared prepare(std::string_view s) {
   int depth = 0;
   std::size_t i = 0;
   while (i < s.size()) {
+    // Runs of bytes that need no look are passed in a tight loop (most of a large answer).
+    const auto& stop = inString ? kStopInString : kStopOutside;
+    while (i < s.size() && !stop[static_cast<unsigned char>(s[i])]) ++i;
+    if (i == s.size()) break;
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       const auto d = utf8::decode(s, i);
@@ -203,10 +219,13 @@ void JsonArrayElements::forEach(const std::function<void(const rapidjson::Value&
   // first block is kept across elements, so most elements allocate nothing.
   std::vector<char> firstBlock(std::size_t{1} << 18);
   rapidjson::MemoryPoolAllocator<> pool(firstBlock.data(), firstBlock.size());
+  // Each element is copied to a scratch buffer and decoded in place there, so its strings are not
+  // copied a second time.
+  std::string scratch;
   for (const auto& [begin, end] : spans_) {
     rapidjson::Document element(&pool);
-    rapidjson::MemoryStream stream(input.data() + begin, end - begin);
-    element.ParseStream<kParseFlags, rapidjson::UTF8<>>(stream);  // checked when opened
+    scratch.assign(input, begin, end - begin);
+    element.ParseInsitu<kParseFlags | rapidjson::kParseInsituFlag>(scratch.data());  // checked when opened
     each(element);
     element.SetNull();
     pool.Clear();
