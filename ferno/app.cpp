@@ -6,6 +6,7 @@
 #include "cli/args.h"
 #include "cli/completion.h"
 #include "config/active_manifest.h"
+#include "ferno/catalog_commands.h"
 #include "ferno/version.h"
 #include "support/text.h"
 
@@ -70,6 +71,8 @@ std::unique_ptr<cli::Command> NewApp(const std::shared_ptr<config::Manifest>& ma
   authCommand->setGroupId("auth");
   root->addCommand(std::move(authCommand));
   root->addCommand(auth::NewHiddenLoginCommand(manifest));
+  root->addCommand(newCommandsCommand(manifest));
+  root->addCommand(newSearchCommand(manifest));
   root->addCommand(metaCmd(*manifest));
   return root;
 }

@@ -1,6 +1,7 @@
 // Mounting a module: group commands directly under the root, one per distinct group name.
 #include <algorithm>
 
+#include "catalog/catalog_tree.h"
 #include "runtime/build_pending.h"
 #include "runtime/builder.h"
 #include "support/quote.h"
@@ -41,7 +42,8 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
     }
     auto cmd = buildCmd(spec);
     if (!cmd) return fail(cmd.error());
-    AttachCatalogCommand(**cmd, service, spec);
+    if (auto attached = catalog::AttachCatalogCommand(**cmd, service, spec); !attached)
+      return fail(wrap(attached.error(), fmt::format("catalog entry for {}", quote(spec.Use))));
     group->addCommand(std::move(*cmd));
   }
   return groups;

@@ -1,8 +1,8 @@
 #pragma once
 // Functions the builder calls that belong to features landing in their own issues: secret
-// parameters with safe input modes, shortcut commands, catalog entries, and the dry-run writer.
+// parameters with safe input modes, shortcut commands, and the dry-run writer.
 // Each has a placeholder definition in build_pending_<feature>.cpp that keeps this build's
-// behaviour (no secret parameters, no shortcuts, no catalog annotations yet). When a feature lands,
+// behaviour (no secret input modes, no shortcuts). When a feature lands,
 // it declares these in its own header, defines them in its own files, and deletes the placeholder
 // file and its block here.
 #include <iosfwd>
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/sensitive_param.h"
 #include "cli/command.h"
 #include "runtime/builder.h"
 #include "runtime/operation.h"
@@ -22,9 +23,11 @@ namespace ferno::runtime {
 // The builder and the invocation speak the operation model's vocabulary.
 using namespace ferno::model;
 
+// Which parameters are secrets is decided once, in the catalog layer, which publishes it too.
+using catalog::isSensitiveStringParam;
+
 // --- Secret parameters and safe input modes (build_pending_safe_input.cpp).
-// Placeholder: no parameter counts as sensitive, so no sibling flags exist and both checks pass.
-bool isSensitiveStringParam(const ParamSpec& param);
+// Placeholder: no sibling flags exist and both checks pass.
 void addSafeInputFlags(cli::Command& cmd, const ParamSpec& param);
 Status resolveSafeInputFlags(cli::Command& cmd, std::span<const ParamSpec> params,
                              std::map<std::string, OperationInput, std::less<>>& values);
@@ -39,10 +42,6 @@ std::vector<std::string> rootCommandNames(const cli::Command& root,
 Status ValidateShortcuts(std::span<const CommandSpec> specs, const std::vector<std::string>& namesInUse);
 // Placeholder: nothing to mount once ValidateShortcuts has passed.
 Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs);
-
-// --- Catalog entries (build_pending_catalog.cpp).
-// Placeholder: stores nothing. The catalog stores the entry under "ferno.catalog.command".
-void AttachCatalogCommand(cli::Command& cmd, std::string_view service, const CommandSpec& spec);
 
 // --- Dry-run record writer (build_pending_dry_run.cpp).
 // Placeholder: fails, as buildDryRunRequest does until the dry run lands.

@@ -1,11 +1,9 @@
-// Placeholder until secret parameters land: no parameter is sensitive (this build has none), so no
+// Placeholder until the safe input modes land (no parameter of this build is a secret): no
 // -env/-file/-stdin siblings are defined and nothing needs resolving. Delete with its block in
 // build_pending.h when the safe input modes are defined.
 #include "runtime/build_pending.h"
 
 namespace ferno::runtime {
-
-bool isSensitiveStringParam(const ParamSpec&) { return false; }
 
 void addSafeInputFlags(cli::Command&, const ParamSpec&) {}
 

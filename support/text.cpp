@@ -152,6 +152,18 @@ bool isDigit(char32_t r) {
   return inRanges(unicode_tables::digits(), r);
 }
 
+bool isUpper(char32_t r) {
+  if (r < 0x80) return r >= 'A' && r <= 'Z';
+  return inRanges(unicode_tables::upper(), r);
+}
+
+bool isLower(char32_t r) {
+  if (r < 0x80) return r >= 'a' && r <= 'z';
+  return inRanges(unicode_tables::lower(), r);
+}
+
+char32_t toLowerRune(char32_t r) { return lowerRune(r); }
+
 std::string_view trimSpace(std::string_view s) {
   std::size_t start = 0;
   while (start < s.size()) {

@@ -23,6 +23,11 @@ bool isSpace(char32_t r);
 // Unicode letters (general category L) and decimal digits (Nd; only 0-9 within Latin-1).
 bool isLetter(char32_t r);
 bool isDigit(char32_t r);
+// Upper-case (general category Lu) and lower-case (Ll) letters; title-case letters are neither.
+bool isUpper(char32_t r);
+bool isLower(char32_t r);
+// The simple (one-to-one) Unicode lower-case mapping of one code point.
+char32_t toLowerRune(char32_t r);
 
 // The text without leading and trailing Unicode white space.
 std::string_view trimSpace(std::string_view s);

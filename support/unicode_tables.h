@@ -11,6 +11,10 @@ struct CodePointRange {
 
 // General category L (all letters).
 std::span<const CodePointRange> letters();
+// General category Lu (upper-case letters).
+std::span<const CodePointRange> upper();
+// General category Ll (lower-case letters).
+std::span<const CodePointRange> lower();
 // General category Nd (decimal digits of every script).
 std::span<const CodePointRange> digits();
 

@@ -1,0 +1,23 @@
+#pragma once
+// Catalog entries made from operation specifications.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "model/spec.h"
+
+namespace ferno::catalog {
+
+// The entry of an operation: its names, help texts, HTTP operation, credential requirement, body,
+// one flag per parameter (in spec order, with input modes for secrets) and output hints.
+CatalogCommand catalogCommand(std::string_view service, std::vector<std::string> path, const model::CommandSpec& spec);
+
+// The output record of an operation (list path, default columns, response media type, pagination
+// and streaming hints), as the catalog entry and the dry-run record publish it.
+CatalogOutput catalogOutputForSpec(const model::CommandSpec& spec);
+
+// An owned copy of a schema tree.
+SchemaSpec catalogSchema(const model::SchemaSpec& schema);
+
+}  // namespace ferno::catalog

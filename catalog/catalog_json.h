@@ -1,0 +1,31 @@
+#pragma once
+// The JSON form of the catalog records: members in their fixed order, empty optional members left
+// out, map keys in ascending byte order, example body shapes embedded as raw JSON. Indented output
+// is for people and agents; compact output is what a command's annotation holds.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalog/catalog.h"
+#include "catalog/search.h"
+#include "support/error.h"
+#include "support/json_writer.h"
+
+namespace ferno::catalog {
+
+// Writing fails only for an example body shape that is not valid JSON; the writer is then unusable.
+Status writeCatalogCommand(JsonWriter& w, const CatalogCommand& entry);
+Status writeCatalog(JsonWriter& w, const Catalog& catalog);
+// A list of search results: score, then the entry; [] when empty.
+Status writeSearchResults(JsonWriter& w, const std::vector<SearchResult>& results);
+// The output record alone (the dry-run record embeds it).
+void writeCatalogOutput(JsonWriter& w, const CatalogOutput& output);
+
+// The entry as compact JSON, for the annotation.
+Result<std::string> compactCatalogCommand(const CatalogCommand& entry);
+
+// Reads an entry back from its JSON text; nullopt for text that is not JSON or not an entry (a
+// member of the wrong type). Missing members keep their zero values.
+std::optional<CatalogCommand> decodeCatalogCommand(std::string_view json);
+
+}  // namespace ferno::catalog

@@ -1,0 +1,166 @@
+#include "ferno/catalog_commands.h"
+
+#include <set>
+
+#include <fmt/format.h>
+
+#include "catalog/catalog_json.h"
+#include "catalog/catalog_tree.h"
+#include "catalog/search.h"
+#include "cli/args.h"
+#include "ferno/version.h"
+#include "output/write_all.h"
+#include "support/text.h"
+
+namespace ferno {
+namespace {
+
+using catalog::CatalogCommand;
+
+struct CatalogOptions {
+  bool json = false;
+  bool includeHidden = false;
+  int limit = catalog::kDefaultSearchLimit;
+};
+
+std::string catalogVersion() { return VersionInfo().version; }
+
+// Summaries separated by one empty line.
+template <class Range, class Entry>
+void writeSummaries(const cli::Command& cmd, const Range& range, Entry entryOf) {
+  bool first = true;
+  for (const auto& item : range) {
+    if (!first) cmd.out() << '\n';
+    first = false;
+    writeCommandSummary(cmd, entryOf(item));
+  }
+}
+
+Status flushed(const cli::Command& cmd) {
+  cmd.out().flush();
+  if (!cmd.out()) return fail(output::writeError());
+  return {};
+}
+
+// Completes a command path word by word: the next words of the catalog's paths that begin with
+// the words typed so far (group names first, then operation names).
+cli::CompletionFunc commandPathCompletion(std::shared_ptr<const config::Manifest> manifest,
+                                          std::shared_ptr<CatalogOptions> options) {
+  return [manifest, options](cli::Command& cmd, const std::vector<std::string>& args, std::string_view) {
+    const catalog::Catalog all = catalog::BuildCatalog(cmd.root(), manifest->CLI.Name, catalogVersion(),
+                                                       options->includeHidden, {});
+    std::vector<std::string> candidates;
+    std::set<std::string> seen;
+    for (const CatalogCommand& entry : all.Commands) {
+      if (entry.Path.size() <= args.size() || !std::equal(args.begin(), args.end(), entry.Path.begin())) continue;
+      const std::string& next = entry.Path[args.size()];
+      if (!seen.insert(next).second) continue;
+      const bool last = entry.Path.size() == args.size() + 1;
+      candidates.push_back(last && !entry.Summary.empty() ? next + "\t" + entry.Summary : next);
+    }
+    return candidates;
+  };
+}
+
+std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const config::Manifest> manifest) {
+  auto options = std::make_shared<CatalogOptions>();
+  auto show = cli::newCommand("show <path...>", "Show one generated command");
+  addJSONFlag(*show, options->json, "Emit command JSON");
+  show->flags().bindBool(options->includeHidden, "include-hidden", false, "Include hidden commands");
+  show->setArgsValidator(cli::minimumNArgs(1));
+  show->setArgsCompletion(commandPathCompletion(manifest, options));
+  show->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
+    auto entry = catalog::FindCatalogCommand(cmd.root(), args, manifest->CLI.Name, catalogVersion(),
+                                             options->includeHidden, {});
+    if (!entry) return failf("generated command not found: {}", joinStrings(args, " "));
+    if (options->json)
+      return writeJSON(cmd.out(), [&](JsonWriter& w) { return catalog::writeCatalogCommand(w, *entry); });
+    writeCommandSummary(cmd, *entry);
+    if (!entry->Flags.empty()) {
+      cmd.out() << "\nFlags:\n";
+      for (const catalog::CatalogFlag& flag : entry->Flags)
+        cmd.out() << fmt::format("  --{} {}{}  {}\n", flag.Flag, flag.Type, flag.Required ? " required" : "", flag.Help);
+    }
+    return flushed(cmd);
+  });
+  return show;
+}
+
+std::unique_ptr<cli::Command> newSchemaCommand() {
+  auto options = std::make_shared<CatalogOptions>();
+  auto schema = cli::newCommand("schema", "Print command catalog schema version");
+  addJSONFlag(*schema, options->json, "Emit schema JSON");
+  schema->setArgsValidator(cli::noArgs());
+  schema->setRun([options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    if (options->json)
+      return writeJSON(cmd.out(), [](JsonWriter& w) -> Status {
+        w.beginObject().key("catalog_schema_version").integer(catalog::kCatalogSchemaVersion).endObject();
+        return {};
+      });
+    cmd.out() << "catalog schema " << catalog::kCatalogSchemaVersion << '\n';
+    return flushed(cmd);
+  });
+  return schema;
+}
+
+}  // namespace
+
+void addJSONFlag(cli::Command& cmd, bool& value, std::string usage) {
+  cmd.flags().bindBool(value, "json", false, std::move(usage));
+}
+
+Status writeJSON(std::ostream& out, const std::function<Status(JsonWriter&)>& write) {
+  JsonWriter w(JsonStyle::Indented);
+  if (auto written = write(w); !written) return written;
+  w.newline();
+  if (auto sent = output::writeAll(out, w.str()); !sent) return sent;
+  out.flush();
+  if (!out) return fail(output::writeError());
+  return {};
+}
+
+void writeCommandSummary(const cli::Command& cmd, const CatalogCommand& entry) {
+  std::ostream& out = cmd.out();
+  out << joinStrings(entry.Path, " ") << '\n';
+  if (!entry.Summary.empty()) out << "  " << entry.Summary << '\n';
+  if (!entry.HTTP.Method.empty() || !entry.HTTP.PathTemplate.empty())
+    out << "  " << entry.HTTP.Method << ' ' << entry.HTTP.PathTemplate << '\n';
+}
+
+std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const config::Manifest> manifest) {
+  auto options = std::make_shared<CatalogOptions>();
+  auto commands = cli::newCommand("commands", "List generated commands");
+  addJSONFlag(*commands, options->json, "Emit catalog JSON");
+  commands->flags().bindBool(options->includeHidden, "include-hidden", false, "Include hidden commands");
+  commands->setArgsValidator(cli::noArgs());
+  commands->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    const catalog::Catalog all = catalog::BuildCatalog(cmd.root(), manifest->CLI.Name, catalogVersion(),
+                                                       options->includeHidden, {});
+    if (options->json) return writeJSON(cmd.out(), [&](JsonWriter& w) { return catalog::writeCatalog(w, all); });
+    writeSummaries(cmd, all.Commands, [](const CatalogCommand& entry) -> const CatalogCommand& { return entry; });
+    return flushed(cmd);
+  });
+  commands->addCommand(newShowCommand(manifest));
+  commands->addCommand(newSchemaCommand());
+  return commands;
+}
+
+std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const config::Manifest> manifest) {
+  auto options = std::make_shared<CatalogOptions>();
+  auto search = cli::newCommand("search <query>", "Search generated commands");
+  addJSONFlag(*search, options->json, "Emit search results JSON");
+  search->flags().bindInt(options->limit, "limit", catalog::kDefaultSearchLimit, "Maximum number of results");
+  search->setArgsValidator(cli::minimumNArgs(1));
+  search->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
+    const auto results = catalog::SearchCatalog(cmd.root(), joinStrings(args, " "), manifest->CLI.Name,
+                                                catalogVersion(), false, {}, options->limit);
+    if (options->json)
+      return writeJSON(cmd.out(), [&](JsonWriter& w) { return catalog::writeSearchResults(w, results); });
+    writeSummaries(cmd, results,
+                   [](const catalog::SearchResult& result) -> const CatalogCommand& { return result.Command; });
+    return flushed(cmd);
+  });
+  return search;
+}
+
+}  // namespace ferno

@@ -1,0 +1,28 @@
+#pragma once
+// The agent-facing catalog commands: `commands` (with `show` and `schema`) and `search`. Each run
+// step reads the catalog of the tree it belongs to, named after the manifest's CLI and carrying the
+// program's version.
+#include <memory>
+#include <ostream>
+
+#include "catalog/catalog.h"
+#include "cli/command.h"
+#include "config/manifest.h"
+#include "support/error.h"
+#include "support/json_writer.h"
+
+namespace ferno {
+
+std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const config::Manifest> manifest);
+std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const config::Manifest> manifest);
+
+// The local bool flag "json" bound to `value`.
+void addJSONFlag(cli::Command& cmd, bool& value, std::string usage);
+
+// Writes what `write` produced, indented, with a final line break; a stream failure is the error.
+Status writeJSON(std::ostream& out, const std::function<Status(JsonWriter&)>& write);
+
+// The path, the summary and the method with the path template, one per line (empty parts skipped).
+void writeCommandSummary(const cli::Command& cmd, const catalog::CatalogCommand& entry);
+
+}  // namespace ferno
