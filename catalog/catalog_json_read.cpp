@@ -13,6 +13,8 @@ namespace {
 
 using rapidjson::Value;
 
+bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // Builds the document from the parser's events and keeps the exact text of every
 // examples[i].body_shape, which is embedded as raw JSON (member order and number literals kept).
 class ShapeCapturingHandler {
@@ -78,18 +80,16 @@ class ShapeCapturingHandler {
       capturing_ = true;
       captureDepth_ = frames_.size();
       captureIndex_ = frames_[1].elements - 1;
+      // The value starts after the key's closing quote, the colon and any white space.
+      captureStart_ = text_.find(':', keyEnd_) + 1;
+      while (captureStart_ < text_.size() && isJSONSpace(text_[captureStart_])) ++captureStart_;
     }
   }
 
   void endValue() {
     if (!capturing_ || frames_.size() != captureDepth_) return;
     capturing_ = false;
-    // The value starts after the key's closing quote, the colon and any white space.
-    std::size_t start = text_.find(':', keyEnd_) + 1;
-    while (start < text_.size() && (text_[start] == ' ' || text_[start] == '\t' || text_[start] == '\n' ||
-                                    text_[start] == '\r'))
-      ++start;
-    shapes[captureIndex_] = std::string(text_.substr(start, in_.Tell() - start));
+    shapes[captureIndex_] = std::string(text_.substr(captureStart_, in_.Tell() - captureStart_));
   }
 
   rapidjson::Document& doc_;
@@ -100,6 +100,7 @@ class ShapeCapturingHandler {
   bool capturing_ = false;
   std::size_t captureDepth_ = 0;
   std::size_t captureIndex_ = 0;
+  std::size_t captureStart_ = 0;
 };
 
 // Reads members into records; any member of the wrong type makes the whole entry unreadable.

@@ -92,6 +92,26 @@ TEST(Classes, LettersDigitsSpaces) {
   EXPECT_FALSE(isSpace(0x200B));
 }
 
+TEST(Classes, UpperAndLowerCaseLetters) {
+  struct Case {
+    char32_t r;
+    bool upper, lower;
+  };
+  const Case cases[] = {
+      {U'A', true, false},   {U'z', false, true},  {U'É', true, false}, {U'ß', false, true},
+      {0x01C5, false, false},  // Dž is title case, neither upper nor lower
+      {U'Ω', true, false},   {U'ж', false, true},  {U'日', false, false}, {U'7', false, false},
+      {0xAA, false, false},  // ª is a letter of category Lo
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.r));
+    EXPECT_EQ(isUpper(c.r), c.upper);
+    EXPECT_EQ(isLower(c.r), c.lower);
+  }
+  EXPECT_EQ(toLowerRune(U'Ä'), U'ä');
+  EXPECT_EQ(toLowerRune(U'1'), U'1');
+}
+
 }  // namespace
 }  // namespace ferno
 

@@ -1,0 +1,332 @@
+// Catalog entries made from specs: key order, omission and copy rules, and the trip through the
+// annotation text.
+#include <gtest/gtest.h>
+
+#include "catalog/catalog_command.h"
+#include "catalog/catalog_json.h"
+#include "catalog/catalog_tree.h"
+#include "catalog/sensitive_param.h"
+#include "tests/catalog/catalog_tree_fixture.h"
+
+namespace ferno::catalog {
+namespace {
+
+using testing::kService;
+
+constexpr std::string_view kAliases[] = {"new-widget", "mkw"};
+// Unordered here; the entry lists them in byte order.
+const model::ShortcutParam kPresets[] = {{"widget-kind", "gear"}, {"color", "red"}};
+const model::CommandShortcut kShortcuts[] = {{.Use = "mkgear", .Params = kPresets}};
+const model::ExampleOutputHints kExampleHints = {.IDPath = "id"};
+constexpr std::string_view kFollowUps[] = {"test widgets get-widget --id <id>"};
+// Member order and number literals of a body shape are kept as written.
+const model::CommandExample kExamples[] = {{.Summary = "Make a gear",
+                                            .Command = "test widgets create-widget",
+                                            .BodyShape = R"({"size": 1.50, "name": "<gear>", "tags": [1e2]})",
+                                            .OutputHints = &kExampleHints,
+                                            .FollowUpCommands = kFollowUps}};
+const model::SchemaSpec kRefOnly = {.Ref = "https://example.test/schema.json"};
+const model::SchemaSpec kStringItems = {.Type = "string"};
+const model::SchemaProperty kProperties[] = {
+    {"def", kRefOnly}, {"tags", {.Type = "array", .Items = &kStringItems}}, {"x", {}}};
+constexpr std::string_view kRequiredProperties[] = {"tags"};
+const model::SchemaSpec kBodySchema = {.Type = "object", .Properties = kProperties, .Required = kRequiredProperties};
+const model::RequestBody kBody = {.Required = true,
+                                  .MediaType = "application/json",
+                                  .Schema = &kBodySchema,
+                                  .Template = R"({"widget":{}})",
+                                  .MergePath = "widget"};
+constexpr std::string_view kKinds[] = {"gear", "spring"};
+const model::ParamSpec kParams[] = {
+    {.Name = "widgetKind", .Flag = "widget-kind", .In = "query", .ValueType = "string", .Help = "Kind. (query)",
+     .Required = true, .Default = "gear", .Enum = kKinds},
+    {.Name = "client_secret", .Flag = "client_secret", .In = "query", .ValueType = "string", .Help = "Secret."},
+    {.Name = "count", .Flag = "count", .In = "query", .ValueType = "int64", .Format = "int64", .Deprecated = true},
+};
+const model::PaginationHint kPagination = {.Strategy = "cursor", .TokenParam = "after", .TokenField = "next",
+                                           .LimitParam = "limit"};
+const model::StreamingHint kStreaming = {.Strategy = "sse"};
+constexpr std::string_view kColumns[] = {"id", "name"};
+constexpr std::string_view kScopes[] = {"widgets:write"};
+const model::SecurityHint kPublic = {.Public = true, .Scopes = kScopes};
+constexpr std::string_view kNotes[] = {"Beware & be kind"};
+constexpr std::string_view kPrerequisites[] = {"Log in first"};
+const model::KnownError kKnownErrors[] = {{409, "Conflict"}, {0, "Unknown"}};
+
+const model::CommandSpec kFullSpec = {
+    .Group = "Widgets",
+    .Use = "create-widget",
+    .Aliases = kAliases,
+    .Shortcuts = kShortcuts,
+    .Short = "Create a widget",
+    .Long = "Creates a widget.",
+    .Example = "test widgets create-widget --widget-kind gear",
+    .Examples = kExamples,
+    .OperationID = "createWidget",
+    .Deprecated = true,
+    .Method = "POST",
+    .PathTpl = "/widgets",
+    .DefaultHostname = "api.example.test",
+    .Params = kParams,
+    .RequestBody = &kBody,
+    .Output = {.ListPath = "items", .DefaultColumns = kColumns, .ResponseMediaType = "application/json",
+               .Pagination = &kPagination, .Streaming = &kStreaming},
+    .Security = &kPublic,
+    .Notes = kNotes,
+    .Prerequisites = kPrerequisites,
+    .KnownErrors = kKnownErrors,
+};
+
+constexpr std::string_view kFullEntry = R"json({
+  "kind": "operation",
+  "path": [],
+  "service": "Test Service",
+  "group": "Widgets",
+  "use": "create-widget",
+  "aliases": [
+    "new-widget",
+    "mkw"
+  ],
+  "shortcuts": [
+    {
+      "use": "mkgear",
+      "params": {
+        "color": "red",
+        "widget-kind": "gear"
+      }
+    }
+  ],
+  "summary": "Create a widget",
+  "description": "Creates a widget.",
+  "example": "test widgets create-widget --widget-kind gear",
+  "examples": [
+    {
+      "summary": "Make a gear",
+      "command": "test widgets create-widget",
+      "body_shape": {
+        "size": 1.50,
+        "name": "\u003cgear\u003e",
+        "tags": [
+          1e2
+        ]
+      },
+      "output_hints": {
+        "id_path": "id"
+      },
+      "follow_up_commands": [
+        "test widgets get-widget --id \u003cid\u003e"
+      ]
+    }
+  ],
+  "operation_id": "createWidget",
+  "http": {
+    "method": "POST",
+    "path_template": "/widgets",
+    "default_hostname": "api.example.test"
+  },
+  "auth": {
+    "required": false,
+    "scopes": [
+      "widgets:write"
+    ]
+  },
+  "body": {
+    "required": true,
+    "media_type": "application/json",
+    "schema": {
+      "type": "object",
+      "properties": {
+        "def": {
+          "ref": "https://example.test/schema.json"
+        },
+        "tags": {
+          "type": "array",
+          "items": {
+            "type": "string"
+          }
+        },
+        "x": {}
+      },
+      "required": [
+        "tags"
+      ]
+    },
+    "template": "{\"widget\":{}}",
+    "merge_path": "widget"
+  },
+  "flags": [
+    {
+      "name": "widgetKind",
+      "flag": "widget-kind",
+      "location": "query",
+      "type": "string",
+      "required": true,
+      "default": "gear",
+      "enum": [
+        "gear",
+        "spring"
+      ],
+      "deprecated": false,
+      "help": "Kind. (query)"
+    },
+    {
+      "name": "client_secret",
+      "flag": "client_secret",
+      "location": "query",
+      "type": "string",
+      "required": false,
+      "input_modes": [
+        "flag",
+        "env",
+        "file",
+        "stdin"
+      ],
+      "deprecated": false,
+      "help": "Secret."
+    },
+    {
+      "name": "count",
+      "flag": "count",
+      "location": "query",
+      "type": "int64",
+      "required": false,
+      "format": "int64",
+      "deprecated": true
+    }
+  ],
+  "output": {
+    "list_path": "items",
+    "default_columns": [
+      "id",
+      "name"
+    ],
+    "response_media_type": "application/json",
+    "pagination": {
+      "strategy": "cursor",
+      "token_param": "after",
+      "token_field": "next",
+      "limit_param": "limit"
+    },
+    "streaming": {
+      "strategy": "sse"
+    }
+  },
+  "hidden": false,
+  "deprecated": true,
+  "notes": [
+    "Beware \u0026 be kind"
+  ],
+  "prerequisites": [
+    "Log in first"
+  ],
+  "known_errors": [
+    {
+      "status": 409,
+      "cause": "Conflict"
+    },
+    {
+      "cause": "Unknown"
+    }
+  ]
+}
+)json";
+
+std::string indented(const CatalogCommand& entry) {
+  JsonWriter w(JsonStyle::Indented);
+  EXPECT_TRUE(writeCatalogCommand(w, entry));
+  w.newline();
+  return w.take();
+}
+
+TEST(CatalogEntry, EveryFieldInOrderWithMapsSortedAndBodyShapeEmbeddedAsWritten) {
+  EXPECT_EQ(indented(catalogCommand(kService, {}, kFullSpec)), kFullEntry);
+}
+
+TEST(CatalogEntry, SurvivesTheAnnotationUnchanged) {
+  cli::Command cmd("create-widget");
+  ASSERT_TRUE(AttachCatalogCommand(cmd, kService, kFullSpec));
+  const std::string& annotation = cmd.annotations().at(std::string(kCommandAnnotation));
+  EXPECT_EQ(annotation.find('\n'), std::string::npos) << "the annotation is compact";
+  EXPECT_NE(annotation.find(R"("body_shape":{"size":1.50,"name":"\u003cgear\u003e","tags":[1e2]})"), std::string::npos)
+      << annotation;
+
+  auto entry = catalogCommandFromAnnotation(cmd, {"widgets", "create-widget"});
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->Path, (std::vector<std::string>{"widgets", "create-widget"}));
+  entry->Path.clear();
+  EXPECT_EQ(indented(*entry), kFullEntry);
+}
+
+TEST(CatalogEntry, BareSpecKeepsOnlyTheAlwaysWrittenKeys) {
+  const model::CommandSpec bare = {.Group = "G", .Use = "ping", .Method = "GET", .PathTpl = "/ping"};
+  auto text = compactCatalogCommand(catalogCommand(kService, {"g", "ping"}, bare));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text,
+            R"({"kind":"operation","path":["g","ping"],"service":"Test Service","group":"G","use":"ping",)"
+            R"("http":{"method":"GET","path_template":"/ping"},"auth":{"required":true},"flags":[],"output":{},)"
+            R"("hidden":false,"deprecated":false})");
+}
+
+TEST(CatalogEntry, LoneExampleTextBecomesOneStructuredExample) {
+  const model::CommandSpec spec = {.Use = "ping", .Example = "test ping", .Method = "GET", .PathTpl = "/ping"};
+  const CatalogCommand entry = catalogCommand(kService, {}, spec);
+  EXPECT_EQ(entry.Example, "test ping");
+  ASSERT_EQ(entry.Examples.size(), 1u);
+  JsonWriter w(JsonStyle::Compact);
+  ASSERT_TRUE(writeCatalogCommand(w, entry));
+  EXPECT_NE(w.str().find(R"("example":"test ping","examples":[{"command":"test ping"}])"), std::string::npos) << w.str();
+}
+
+TEST(CatalogEntry, PrivateSecurityKeepsCredentialsRequiredAndListsScopes) {
+  const model::SecurityHint scoped = {.Public = false, .Scopes = kScopes};
+  const model::CommandSpec spec = {.Use = "ping", .Method = "GET", .PathTpl = "/ping", .Security = &scoped};
+  const CatalogCommand entry = catalogCommand(kService, {}, spec);
+  EXPECT_TRUE(entry.Auth.Required);
+  EXPECT_EQ(entry.Auth.Scopes, (std::vector<std::string>{"widgets:write"}));
+}
+
+TEST(CatalogEntry, InvalidBodyShapeFailsToAttach) {
+  const model::CommandExample broken[] = {{.Command = "x", .BodyShape = "{not json"}};
+  const model::CommandSpec spec = {.Use = "ping", .Examples = broken, .Method = "GET", .PathTpl = "/ping"};
+  cli::Command cmd("ping");
+  EXPECT_FALSE(AttachCatalogCommand(cmd, kService, spec));
+  EXPECT_FALSE(cmd.annotations().contains(std::string(kCommandAnnotation)));
+}
+
+TEST(CatalogEntry, UnreadableAnnotationsGiveNoEntry) {
+  for (std::string_view text : {"", "{", "[]", R"({"kind":1})", R"({"flags":[{"required":"yes"}]})", "{} {}"}) {
+    SCOPED_TRACE(text);
+    cli::Command cmd("x");
+    cmd.setAnnotation(std::string(kCommandAnnotation), std::string(text));
+    EXPECT_FALSE(catalogCommandFromAnnotation(cmd, {"x"}));
+  }
+}
+
+TEST(SensitiveParam, SecretsByFormatWordOrToken) {
+  struct Case {
+    std::string_view name, flag, type, format;
+    bool sensitive;
+  };
+  const Case cases[] = {
+      {"client_secret", "client_secret", "string", "", true},
+      {"apiKey", "api-key", "string", "", true},
+      {"db-password", "db-password", "string", "", true},
+      {"token", "token", "string", "", true},
+      {"pin", "pin", "string", "PassWord", true},
+      {"x-Refresh.Token", "x", "string", "", true},
+      {"token_type_hint", "token-type-hint", "string", "", false},
+      {"key-id", "key-id", "string", "", false},
+      {"password", "password", "int64", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const model::ParamSpec param = {.Name = c.name, .Flag = c.flag, .ValueType = c.type, .Format = c.format};
+    EXPECT_EQ(isSensitiveStringParam(param), c.sensitive);
+  }
+  EXPECT_EQ(sensitiveNameKey("API_Key"), "apikey");
+  EXPECT_EQ(sensitiveNameKey("x-Refresh.Token"), "xrefreshtoken");
+  EXPECT_EQ(sensitiveNameKey("Über-Key"), "berkey");
+}
+
+}  // namespace
+}  // namespace ferno::catalog

@@ -1,0 +1,77 @@
+// The catalog of this build's module: every entry's fixed facts, and complete entries compared byte
+// for byte with fixture files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "catalog/catalog_json.h"
+#include "catalog/catalog_tree.h"
+#include "generated/vorn_module.h"
+
+namespace ferno::catalog {
+namespace {
+
+std::string fixture(const std::string& name) {
+  const char* dir = std::getenv("VORN_TEST_SOURCE_DIR");
+  std::ifstream in(std::string(dir ? dir : ".") + "/tests/catalog/fixtures/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct ModuleTree {
+  cli::Command root{"vorn"};
+  ModuleTree() {
+    root.addGroup("modules", "Modules:");
+    EXPECT_TRUE(generated::MountFlat(root));
+  }
+};
+
+TEST(ModuleCatalog, SixtyFiveSortedOperationEntriesRequiringCredentials) {
+  ModuleTree t;
+  const Catalog catalog = BuildCatalog(t.root, "vorn", "", false, {});
+  ASSERT_EQ(catalog.Commands.size(), 65u);
+  for (std::size_t i = 0; i < catalog.Commands.size(); ++i) {
+    const CatalogCommand& entry = catalog.Commands[i];
+    SCOPED_TRACE(entry.Use);
+    EXPECT_EQ(entry.Kind, "operation");
+    EXPECT_EQ(entry.Service, "Vorn Gateway API");
+    EXPECT_TRUE(entry.Auth.Required);
+    EXPECT_EQ(entry.Path.size(), 2u);
+    EXPECT_EQ(entry.Path.back(), entry.Use);
+    if (i > 0) {
+      EXPECT_TRUE(pathLess(catalog.Commands[i - 1].Path, entry.Path));
+    }
+  }
+  EXPECT_EQ(BuildCatalog(t.root, "vorn", "", true, {}).Commands.size(), 65u);
+}
+
+TEST(ModuleCatalog, CompleteEntriesMatchTheirFixtures) {
+  ModuleTree t;
+  struct Case {
+    std::vector<std::string> path;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{"oauth", "get-o-auth-client-tokens"}, "get_o_auth_client_tokens.json"},  // path and query flags, paging
+      {{"certs", "list-certs"}, "list_certs.json"},                              // query flags with enum
+      {{"policies", "add-policy"}, "add_policy.json"},                           // JSON body schema
+      {{"certs", "add-cert"}, "add_cert.json"},                                  // text/plain body
+      {{"apis", "list-apis"}, "list_apis.json"},                                 // no parameters: "flags": []
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto entry = FindCatalogCommand(t.root, c.path, "vorn", "", false, {});
+    ASSERT_TRUE(entry);
+    JsonWriter w(JsonStyle::Indented);
+    ASSERT_TRUE(writeCatalogCommand(w, *entry));
+    w.newline();
+    EXPECT_EQ(w.str(), fixture(c.file));
+  }
+}
+
+}  // namespace
+}  // namespace ferno::catalog
