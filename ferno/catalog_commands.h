@@ -2,8 +2,10 @@
 // The agent-facing catalog commands: `commands` (with `show` and `schema`) and `search`. Each run
 // step reads the catalog of the tree it belongs to, named after the manifest's CLI and carrying the
 // program's version.
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "catalog/catalog.h"
 #include "cli/command.h"

@@ -302,6 +302,25 @@ TEST(CatalogEntry, UnreadableAnnotationsGiveNoEntry) {
   }
 }
 
+TEST(CatalogEntry, WorkflowEntriesRoundTrip) {
+  CatalogCommand entry;
+  entry.Kind = kKindWorkflow;
+  entry.Path = {"flows", "onboard"};
+  entry.Use = "onboard";
+  entry.Workflow = CatalogWorkflow{std::string(kWorkflowDSL), "create",
+                                   {{"create", "createApi", {"POST", "/apis", ""}}, {"wait", "", {"GET", "/apis/{id}", ""}}}};
+  auto text = compactCatalogCommand(entry);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find(R"("workflow":{"dsl":"ferno.workflow.v1","output_from":"create","steps":[)"
+                       R"({"id":"create","operation_id":"createApi","http":{"method":"POST","path_template":"/apis"}},)"
+                       R"({"id":"wait","http":{"method":"GET","path_template":"/apis/{id}"}}]})"),
+            std::string::npos)
+      << *text;
+  auto decoded = decodeCatalogCommand(*text);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(compactCatalogCommand(*decoded).value_or(""), *text);
+}
+
 TEST(SensitiveParam, SecretsByFormatWordOrToken) {
   struct Case {
     std::string_view name, flag, type, format;
