@@ -62,5 +62,16 @@ TEST(Commands, JoinTheRootAndWriteToTheCommandStream) {
   EXPECT_NE(show.out.find("\n  \"flags\": [],\n"), std::string::npos) << show.out;
 }
 
+TEST(Commands, AFailingOutputStreamIsTheError) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"commands", "--json"},
+                                        std::vector<std::string>{"commands", "show", "apis", "list-apis"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(run(config::kEmbeddedManifest, generated::MountModules, "", "", "", args, out, err), 1);
+    EXPECT_TRUE(err.str().starts_with("Error: write output: ")) << err.str();
+  }
+}
+
 }  // namespace
 }  // namespace ferno
