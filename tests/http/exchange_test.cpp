@@ -6,15 +6,15 @@
 
 #include "http/client.h"
 #include "http/http_error.h"
-#include "tests/http/test_server.h"
+#include "tests/testkit/test_server.h"
 
 namespace ferno::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Recorded;
-using testing::Reply;
-using testing::TestServer;
+using testkit::json;
+using testkit::Reply;
+using testkit::TestServer;
 
 // Options whose retry waits are recorded instead of slept.
 struct Recorder {
@@ -32,14 +32,6 @@ std::vector<long> inSeconds(const std::vector<std::chrono::nanoseconds>& waits) 
   return out;
 }
 
-Reply status(int code, std::string body = "", std::vector<std::pair<std::string, std::string>> headers = {}) {
-  Reply r;
-  r.status = code;
-  r.body = std::move(body);
-  r.headers = std::move(headers);
-  return r;
-}
-
 TEST(Retry, Sequences) {
   struct Case {
     std::string name, method;
@@ -52,20 +44,20 @@ TEST(Retry, Sequences) {
   };
   const std::vector<Case> cases = {
       {"503 four times", "GET", 0,
-       {status(503, "one"), status(503, "two"), status(503, "three"), status(503, "four"), status(200, "late")},
+       {json(503, "one"), json(503, "two"), json(503, "three"), json(503, "four"), json(200, "late")},
        4, {1, 2, 4}, 503, "four"},
-      {"Retry-After 7", "GET", 0, {status(429, "", {{"Retry-After", "7"}}), status(200, "ok")}, 2, {7}, 0, "ok"},
-      {"Retry-After 301", "GET", 0, {status(429, "", {{"Retry-After", "301"}}), status(200, "ok")}, 2, {1}, 0, "ok"},
-      {"Retry-After 0", "GET", 0, {status(429, "", {{"Retry-After", "0"}}), status(200, "ok")}, 2, {1}, 0, "ok"},
+      {"Retry-After 7", "GET", 0, {json(429, "", {{"Retry-After", "7"}}), json(200, "ok")}, 2, {7}, 0, "ok"},
+      {"Retry-After 301", "GET", 0, {json(429, "", {{"Retry-After", "301"}}), json(200, "ok")}, 2, {1}, 0, "ok"},
+      {"Retry-After 0", "GET", 0, {json(429, "", {{"Retry-After", "0"}}), json(200, "ok")}, 2, {1}, 0, "ok"},
       {"Retry-After date", "HEAD", 0,
-       {status(503, "", {{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}}), status(502), status(200)}, 3, {1, 2}, 0, ""},
-      {"POST not retried by default", "POST", 0, {status(503, "busy"), status(200, "ok")}, 1, {}, 503, "busy"},
-      {"POST with Retries 2", "POST", 2, {status(503), status(500), status(504, "last"), status(200)}, 3, {1, 2}, 504,
+       {json(503, "", {{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}}), json(502), json(200)}, 3, {1, 2}, 0, ""},
+      {"POST not retried by default", "POST", 0, {json(503, "busy"), json(200, "ok")}, 1, {}, 503, "busy"},
+      {"POST with Retries 2", "POST", 2, {json(503), json(500), json(504, "last"), json(200)}, 3, {1, 2}, 504,
        "last"},
-      {"DELETE with Retries 2 recovers", "DELETE", 2, {status(502), status(204)}, 2, {1}, 0, ""},
-      {"501 never retried", "GET", 0, {status(501, "no"), status(200)}, 1, {}, 501, "no"},
-      {"400 never retried", "GET", 5, {status(400, "bad"), status(200)}, 1, {}, 400, "bad"},
-      {"no retry layer", "GET", -1, {status(503, "x"), status(200)}, 1, {}, 503, "x"},
+      {"DELETE with Retries 2 recovers", "DELETE", 2, {json(502), json(204)}, 2, {1}, 0, ""},
+      {"501 never retried", "GET", 0, {json(501, "no"), json(200)}, 1, {}, 501, "no"},
+      {"400 never retried", "GET", 5, {json(400, "bad"), json(200)}, 1, {}, 400, "bad"},
+      {"no retry layer", "GET", -1, {json(503, "x"), json(200)}, 1, {}, 503, "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,13 +95,13 @@ TEST(Retry, Sequences) {
 
 TEST(Status, EmptySuccessAndNotModified) {
   TestServer server;
-  server.script({status(204)});
+  server.script({json(204)});
   auto ok = DoRawFull(Context::background(), server.url(), "DELETE", "/a", std::monostate{}, {});
   ASSERT_TRUE(ok) << ok.error().text();
   EXPECT_EQ(ok->StatusCode, 204);
   EXPECT_EQ(ok->Body, "");
 
-  server.script({status(304)});
+  server.script({json(304)});
   std::string errorBody = "untouched";
   auto notModified = DoRaw(Context::background(), server.url(), "GET", "/a", std::monostate{}, {}, &errorBody);
   ASSERT_FALSE(notModified);
@@ -121,7 +113,7 @@ TEST(Status, EmptySuccessAndNotModified) {
 
 TEST(Status, SuccessCarriesHeadersAndStatus) {
   TestServer server;
-  server.script({status(201, "{\"id\":1}", {{"X-Trace", "t1"}})});
+  server.script({json(201, "{\"id\":1}", {{"X-Trace", "t1"}})});
   auto ok = DoRawFull(Context::background(), server.hostPort().insert(0, "http://"), "POST", "/a",
                       RawBody{"{}"}, {});
   ASSERT_TRUE(ok) << ok.error().text();
@@ -134,7 +126,7 @@ TEST(Status, SuccessCarriesHeadersAndStatus) {
 TEST(Status, ErrorBodyIsCutInTheMessageAndHandedBackWhole) {
   TestServer server;
   std::string body(300, 'e');
-  server.script({status(400, body)});
+  server.script({json(400, body)});
   std::string errorBody;
   auto got = DoRaw(Context::background(), server.url(), "GET", "/x", std::monostate{}, {}, &errorBody);
   ASSERT_FALSE(got);
@@ -145,7 +137,7 @@ TEST(Status, ErrorBodyIsCutInTheMessageAndHandedBackWhole) {
 
 TEST(Headers, WhatTheServerReceives) {
   TestServer server;
-  server.script({status(200, "{}")});
+  server.script({json(200, "{}")});
   ClientOptions opts;
   opts.Auth = std::make_shared<APIKeyAuth>("k-123", "x-custom-key");
   opts.UserAgent = "vorn";
@@ -175,8 +167,8 @@ TEST(Headers, ValueWithLineBreakIsRefused) {
 
 TEST(Refresh, After401OneRepeatWithTheNewCredential) {
   TestServer server;
-  server.handle([](const Recorded& r, int) {
-    return r.header("Authorization") == "Bearer new" ? status(200, "fine") : status(401, "expired");
+  server.handle([](const testkit::Request& r) {
+    return r.header("Authorization") == "Bearer new" ? json(200, "fine") : json(401, "expired");
   });
   int calls = 0;
   ClientOptions opts;
@@ -203,7 +195,7 @@ TEST(Refresh, After401OneRepeatWithTheNewCredential) {
 
 TEST(Refresh, SecondRejectionIsReturnedWithoutAnotherRefresh) {
   TestServer server;
-  server.script({status(401, "no")});
+  server.script({json(401, "no")});
   int calls = 0;
   ClientOptions opts;
   opts.RefreshAuth = [&](const Context&) -> Result<std::shared_ptr<const Authenticator>> {
@@ -220,7 +212,7 @@ TEST(Refresh, SecondRejectionIsReturnedWithoutAnotherRefresh) {
 
 TEST(Refresh, FailedRefreshIsWrapped) {
   TestServer server;
-  server.script({status(401, "no")});
+  server.script({json(401, "no")});
   ClientOptions opts;
   opts.RefreshAuth = [](const Context&) -> Result<std::shared_ptr<const Authenticator>> {
     return fail("token endpoint down");
@@ -233,7 +225,7 @@ TEST(Refresh, FailedRefreshIsWrapped) {
 
 TEST(Refresh, OtherStatusesAndNoCallbackDoNotRefresh) {
   TestServer server;
-  server.script({status(403, "forbidden")});
+  server.script({json(403, "forbidden")});
   int calls = 0;
   ClientOptions opts;
   opts.RefreshAuth = [&](const Context&) -> Result<std::shared_ptr<const Authenticator>> {
@@ -242,13 +234,13 @@ TEST(Refresh, OtherStatusesAndNoCallbackDoNotRefresh) {
   };
   EXPECT_FALSE(DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, opts));
   EXPECT_EQ(calls, 0);
-  server.script({status(401, "no")});
+  server.script({json(401, "no")});
   EXPECT_FALSE(DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, ClientOptions{}));
   EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST(Failures, NoResponse) {
-  int port = testing::closedPort();
+  int port = testkit::closedPort();
   std::string url = "http://127.0.0.1:" + std::to_string(port);
   Recorder rec;
   auto refused = DoRawFull(Context::background(), url, "GET", "/x", std::monostate{}, rec.options());
@@ -274,8 +266,8 @@ TEST(Failures, NoResponse) {
 }
 
 TEST(TLS, VerificationUnlessInsecure) {
-  TestServer server(/*tls=*/true);
-  server.script({status(200, "secure")});
+  TestServer server(testkit::Scheme::Https);
+  server.script({json(200, "secure")});
   auto refused = DoRawFull(Context::background(), server.url(), "GET", "/t", std::monostate{}, {});
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().text().starts_with("GET " + server.url() + "/t: ")) << refused.error().text();
@@ -345,13 +337,13 @@ TEST(Transport, OneTimeLimitCoversEveryAttempt) {
 
 TEST(Redirects, CredentialsStayWithTheirHost) {
   TestServer target;
-  target.script({status(200, "landed")});
+  target.script({json(200, "landed")});
   TestServer origin;
   const std::string elsewhere = target.url() + "/landing";
-  origin.handle([&](const Recorded& r, int) {
-    if (r.path == "/same") return status(302, "", {{"Location", "/final"}});
-    if (r.path == "/final") return status(200, "same host");
-    return status(307, "", {{"Location", elsewhere}});
+  origin.handle([&](const testkit::Request& r) {
+    if (r.path == "/same") return json(302, "", {{"Location", "/final"}});
+    if (r.path == "/final") return json(200, "same host");
+    return json(307, "", {{"Location", elsewhere}});
   });
 
   struct Case {
@@ -390,10 +382,10 @@ TEST(Redirects, CredentialsStayWithTheirHost) {
 
 TEST(Redirects, SeeOtherBecomesGetAndLoopsAreBounded) {
   TestServer server;
-  server.handle([](const Recorded& r, int) {
-    if (r.path == "/create") return status(303, "", {{"Location", "/result"}});
-    if (r.path == "/result") return status(200, r.method + ":" + r.body + ":" + r.header("Content-Type"));
-    return status(302, "", {{"Location", "/loop"}});
+  server.handle([](const testkit::Request& r) {
+    if (r.path == "/create") return json(303, "", {{"Location", "/result"}});
+    if (r.path == "/result") return json(200, r.method + ":" + r.body + ":" + r.header("Content-Type"));
+    return json(302, "", {{"Location", "/loop"}});
   });
   auto seeOther = DoRawFull(Context::background(), server.url(), "POST", "/create", RawBody{"{}"}, {});
   ASSERT_TRUE(seeOther) << seeOther.error().text();
@@ -408,7 +400,7 @@ TEST(Redirects, SeeOtherBecomesGetAndLoopsAreBounded) {
 
 TEST(Redirects, RedirectWithoutLocationIsAnError) {
   TestServer server;
-  server.script({status(302, "moved somewhere")});
+  server.script({json(302, "moved somewhere")});
   auto got = DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, {});
   ASSERT_FALSE(got);
   ASSERT_NE(find<HTTPError>(got.error()), nullptr);

@@ -5,21 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "http/client.h"
-#include "tests/http/test_server.h"
+#include "tests/testkit/test_server.h"
 
 namespace ferno::http {
 namespace {
 
-using testing::Reply;
-using testing::TestServer;
-
-Reply reply(int code, std::string body, std::string contentType = "application/json") {
-  Reply r;
-  r.status = code;
-  r.body = std::move(body);
-  r.contentType = std::move(contentType);
-  return r;
-}
+using testkit::json;
+using testkit::Reply;
+using testkit::TestServer;
 
 struct Traced {
   std::ostringstream out;
@@ -47,7 +40,7 @@ bool hasLine(const std::string& text, const std::string& line) {
 
 TEST(Trace, RequestAndResponseWithMaskedCredential) {
   TestServer server;
-  server.script({reply(200, R"({"id": "k1", "secret_value": "s"})")});
+  server.script({json(200, R"({"id": "k1", "secret_value": "s"})")});
   Traced t;
   auto opts = t.options();
   opts.Auth = std::make_shared<BearerAuth>("tok-123");
@@ -73,7 +66,7 @@ TEST(Trace, RequestAndResponseWithMaskedCredential) {
 
 TEST(Trace, JSONRequestBodyMaskedSortedCompact) {
   TestServer server;
-  server.script({reply(200, "")});
+  server.script({json(200, "")});
   Traced t;
   auto ok = DoRawFull(Context::background(), server.url(), "POST", "/login", RawBody{R"({"user": "ann", "password": "pw", "age": 3})"},
                       t.options());
@@ -87,7 +80,7 @@ TEST(Trace, JSONRequestBodyMaskedSortedCompact) {
 
 TEST(Trace, JSONWithoutSecretsKeepsItsLayout) {
   TestServer server;
-  server.script({reply(200, "{\"z\": 1,\n  \"a\": 2}")});
+  server.script({json(200, "{\"z\": 1,\n  \"a\": 2}")});
   Traced t;
   ASSERT_TRUE(DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, t.options()));
   std::string trace = t.out.str();
@@ -96,7 +89,7 @@ TEST(Trace, JSONWithoutSecretsKeepsItsLayout) {
 
 TEST(Trace, EnvironmentPairsShowNamesNotValues) {
   TestServer server;
-  server.script({reply(200, R"({"name": "svc", "envVars": [{"key": "DB_HOST", "value": "db1"}]})")});
+  server.script({json(200, R"({"name": "svc", "envVars": [{"key": "DB_HOST", "value": "db1"}]})")});
   Traced t;
   ASSERT_TRUE(DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, t.options()));
   EXPECT_TRUE(hasLine(t.out.str(), R"({"envVars":[{"key":"DB_HOST","value":"***"}],"name":"svc"})")) << t.out.str();
@@ -109,7 +102,7 @@ TEST(Trace, LargeResponseIsAnnouncedAndCut) {
   big.insert(1, std::string(5000 - big.size(), ' '));
   ASSERT_EQ(big.size(), 5000u);
   TestServer server;
-  server.script({reply(200, big)});
+  server.script({json(200, big)});
   Traced t;
   auto ok = DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, t.options());
   ASSERT_TRUE(ok) << ok.error().text();
@@ -122,7 +115,7 @@ TEST(Trace, LargeResponseIsAnnouncedAndCut) {
 TEST(Trace, NonTextBodiesAreNotDumped) {
   for (const char* type : {"application/problem+json", "image/png"}) {
     TestServer server;
-    server.script({reply(404, R"({"title": "not found", "detail": "nothing"})", type)});
+    server.script({Reply{404, R"({"title": "not found", "detail": "nothing"})", type}});
     Traced t;
     auto got = DoRawFull(Context::background(), server.url(), "GET", "/x", std::monostate{}, t.options());
     ASSERT_FALSE(got);
@@ -136,7 +129,7 @@ TEST(Trace, NonTextBodiesAreNotDumped) {
 
 TEST(Trace, APIKeyHeaderIsMaskedWhateverItsName) {
   TestServer server;
-  server.script({reply(200, "")});
+  server.script({json(200, "")});
   Traced t;
   auto opts = t.options();
   opts.Auth = std::make_shared<APIKeyAuth>("k-secret", "X-Tenant-Auth");
@@ -149,7 +142,7 @@ TEST(Trace, APIKeyHeaderIsMaskedWhateverItsName) {
 }
 
 TEST(Trace, ConnectionFailureLine) {
-  std::string url = "http://127.0.0.1:" + std::to_string(testing::closedPort());
+  std::string url = "http://127.0.0.1:" + std::to_string(testkit::closedPort());
   Traced t;
   auto got = DoRawFull(Context::background(), url, "GET", "/x", std::monostate{}, t.options());
   ASSERT_FALSE(got);
@@ -163,11 +156,11 @@ TEST(Trace, ConnectionFailureLine) {
 
 TEST(Trace, RetryLinesBetweenRequestAndFinalResponse) {
   TestServer server;
-  Reply limited = reply(429, "slow down");
+  Reply limited = json(429, "slow down");
   limited.headers = {{"Retry-After", "Fri, 01 Jan 2100 00:00:00 GMT"}};
-  Reply limited2 = reply(429, "slow down");
+  Reply limited2 = json(429, "slow down");
   limited2.headers = {{"Retry-After", "120"}};
-  server.script({reply(503, "busy"), limited, limited2, reply(200, "ok", "text/plain")});
+  server.script({json(503, "busy"), limited, limited2, Reply{200, "ok", "text/plain"}});
   Traced t;
   auto ok = DoRawFull(Context::background(), server.url(), "GET", "/r", std::monostate{}, t.options());
   ASSERT_TRUE(ok) << ok.error().text();
@@ -190,7 +183,7 @@ TEST(Trace, RetryLinesBetweenRequestAndFinalResponse) {
 
 TEST(Trace, FormBodyMasked) {
   TestServer server;
-  server.script({reply(200, "")});
+  server.script({json(200, "")});
   Traced t;
   ASSERT_TRUE(DoRawFull(Context::background(), server.url(), "POST", "/token",
                         FormValues{{"username", {"ann"}}, {"password", {"pw"}}}, t.options()));
