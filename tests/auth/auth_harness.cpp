@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -30,31 +29,16 @@ std::shared_ptr<config::Manifest> deviceLoginManifest() {
                       "    refresh_path: /oauth/refresh\n");
 }
 
-AuthEnv::AuthEnv(std::shared_ptr<config::Manifest> manifest) : manifest_(std::move(manifest)) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "vorn-auth-test-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  dir_ = tmpl;
-  configDir_ = dir_ + "/config";
-  for (const char* name : {"HOME", "VORN_CONFIG_DIR", "XDG_CONFIG_HOME", "VORN_HOST"}) {
-    const char* v = std::getenv(name);
-    savedEnv_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-  }
-  ::setenv("HOME", (dir_ + "/home").c_str(), 1);
-  ::setenv("VORN_CONFIG_DIR", configDir_.c_str(), 1);
-  ::unsetenv("XDG_CONFIG_HOME");
-  ::unsetenv("VORN_HOST");
+AuthEnv::AuthEnv(std::shared_ptr<config::Manifest> manifest)
+    : configDir_(dir_ / "config"), manifest_(std::move(manifest)) {
+  env_.set("HOME", dir_ / "home");
+  env_.set("VORN_CONFIG_DIR", configDir_);
+  env_.unset("XDG_CONFIG_HOME");
+  env_.unset("VORN_HOST");
   config::Bind(manifest_);
 }
 
-AuthEnv::~AuthEnv() {
-  config::Bind(nullptr);
-  for (const auto& [name, value] : savedEnv_) {
-    if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    else ::unsetenv(name.c_str());
-  }
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
+AuthEnv::~AuthEnv() { config::Bind(nullptr); }
 
 bool AuthEnv::hostsFileExists() const { return std::filesystem::exists(hostsFile()); }
 

@@ -2,7 +2,6 @@
 // Drives the auth commands in-process: a temporary HOME and configuration directory, a bound
 // manifest, a root with the global flags of the real root, and string streams.
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +10,8 @@
 #include "config/hosts.h"
 #include "config/manifest.h"
 #include "support/error.h"
+#include "tests/testkit/scoped_env.h"
+#include "tests/testkit/temp_dir.h"
 
 namespace ferno::auth::testing {
 
@@ -40,9 +41,9 @@ class AuthEnv {
   const std::shared_ptr<config::Manifest>& manifest() const { return manifest_; }
 
  private:
-  std::string dir_;
+  testkit::TempDir dir_;
   std::string configDir_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
+  testkit::ScopedEnv env_;
   std::shared_ptr<config::Manifest> manifest_;
 };
 

@@ -9,17 +9,16 @@
 #include "http/http_error.h"
 #include "tests/auth/auth_harness.h"
 #include "tests/auth/fake_clock.h"
-#include "tests/auth/fake_server.h"
+#include "tests/testkit/test_server.h"
 
 namespace ferno::auth {
 namespace {
 
 using testing::AuthEnv;
 using testing::FakeClocks;
-using testing::FakeServer;
-using testing::json;
-using testing::Reply;
-using testing::Seen;
+using testkit::json;
+using testkit::Reply;
+using testkit::TestServer;
 
 constexpr const char* kStart =
     R"({"device_code":"dc-1","user_code":"UC-42","verification_uri":"https://verify.example/device",)"
@@ -32,7 +31,7 @@ class DeviceHost {
   explicit DeviceHost(Reply start = json(200, kStart), std::vector<Reply> tokens = {},
                       Reply hello = json(200, "{}"))
       : start_(std::move(start)), tokens_(std::move(tokens)), hello_(std::move(hello)) {
-    server.handle([this](const Seen& s) {
+    server.handle([this](const testkit::Request& s) {
       std::lock_guard lock(mu_);
       if (s.path == "/oauth/device") return start_;
       if (s.path == "/oauth/token") {
@@ -48,7 +47,7 @@ class DeviceHost {
     std::lock_guard lock(mu_);
     return pollTimes_;
   }
-  FakeServer server;
+  TestServer server;
 
  private:
   Reply start_;

@@ -5,22 +5,22 @@
 #include "auth/login_command.h"
 #include "http/http_error.h"
 #include "tests/auth/auth_harness.h"
-#include "tests/auth/fake_server.h"
+#include "tests/testkit/test_server.h"
 
 namespace ferno::auth {
 namespace {
 
 using testing::AuthEnv;
-using testing::FakeServer;
-using testing::json;
 using testing::run;
+using testkit::json;
+using testkit::TestServer;
 
 std::vector<std::string> args(std::initializer_list<std::string> words) { return words; }
 
 class LoginTest : public ::testing::Test {
  protected:
   AuthEnv env;
-  FakeServer server;
+  TestServer server;
 };
 
 TEST_F(LoginTest, WithTokenStoresTheTokenAfterValidation) {
@@ -130,7 +130,7 @@ class LoginFailureTest : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(LoginFailureTest, FailsWithoutStoringOrSending) {
   AuthEnv env;
-  FakeServer server;
+  TestServer server;
   server.always(json(200, "{}"));
   std::vector<std::string> words = GetParam().args;
   for (auto& w : words)
@@ -219,7 +219,7 @@ TEST_P(APIKeyLoginTest, HeaderPrompt) {
   std::string yaml = "cli:\n  name: vorn\nauth:\n  validate:\n    path: /hello\n";
   if (!c.manifestHeader.empty()) yaml += "  api_key_header: " + c.manifestHeader + "\n";
   AuthEnv env(testing::loadManifest(yaml));
-  FakeServer server;
+  TestServer server;
   server.always(json(200, "{}"));
   auto r = run(env.manifest(), {"auth", "login", "--hostname", server.url(), "--auth-type", "apikey"}, c.input);
   ASSERT_TRUE(r.status) << r.status.error().text();
@@ -278,7 +278,7 @@ TEST_F(LoginTest, NewEntryReplacesTheOldOneWhole) {
 
 TEST(LoginTLS, CertificateProblemGivesTheHint) {
   AuthEnv env;
-  FakeServer server(/*tls=*/true);
+  TestServer server(testkit::Scheme::Https);
   server.always(json(200, R"({"version":"1"})"));
   auto r = run(env.manifest(), {"auth", "login", "--hostname", server.hostPort(), "--with-token"}, "tok\n");
   ASSERT_FALSE(r.status);
@@ -292,7 +292,7 @@ TEST(LoginTLS, CertificateProblemGivesTheHint) {
 
 TEST(LoginTLS, InsecureIsPersistedPerHost) {
   AuthEnv env;
-  FakeServer server(/*tls=*/true);
+  TestServer server(testkit::Scheme::Https);
   server.always(json(200, R"({"version":"1"})"));
   auto r = run(env.manifest(), {"--insecure", "auth", "login", "--hostname", server.hostPort(), "--with-token"},
                "tok\n");
@@ -306,7 +306,7 @@ TEST(LoginTLS, InsecureIsPersistedPerHost) {
 
 TEST(LoginTLS, InsecureFailureHasNoHint) {
   AuthEnv env;
-  FakeServer server(/*tls=*/true);
+  TestServer server(testkit::Scheme::Https);
   server.always(json(403, "tls: in the body is not a certificate problem"));
   auto r = run(env.manifest(), {"--insecure", "auth", "login", "--hostname", server.hostPort(), "--with-token"},
                "tok\n");

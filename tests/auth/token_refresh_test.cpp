@@ -9,22 +9,21 @@
 #include "runtime/host_resolution.h"
 #include "tests/auth/auth_harness.h"
 #include "tests/auth/fake_clock.h"
-#include "tests/auth/fake_server.h"
+#include "tests/testkit/test_server.h"
 
 namespace ferno::auth {
 namespace {
 
 using testing::AuthEnv;
 using testing::FakeClocks;
-using testing::FakeServer;
-using testing::json;
-using testing::Reply;
-using testing::Seen;
+using testkit::json;
+using testkit::Reply;
+using testkit::TestServer;
 
 class TokenRefreshTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server.handle([this](const Seen& s) -> Reply {
+    server.handle([this](const testkit::Request& s) -> Reply {
       std::lock_guard lock(mu);
       if (s.path == "/oauth/device")
         return json(200, R"({"device_code":"dc","verification_uri":"https://v","interval":1,"expires_in":60})");
@@ -56,7 +55,7 @@ class TokenRefreshTest : public ::testing::Test {
 
   FakeClocks clocks;
   AuthEnv env{testing::deviceLoginManifest()};
-  FakeServer server;
+  TestServer server;
   std::mutex mu;
   std::vector<Reply> refreshAnswers;
   std::string acceptedToken;

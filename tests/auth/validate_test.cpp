@@ -4,13 +4,13 @@
 #include "auth/validate.h"
 #include "http/authenticator.h"
 #include "http/http_error.h"
-#include "tests/auth/fake_server.h"
+#include "tests/testkit/test_server.h"
 
 namespace ferno::auth {
 namespace {
 
-using testing::FakeServer;
-using testing::json;
+using testkit::json;
+using testkit::TestServer;
 
 config::AuthValidate buildValidate() {
   config::AuthValidate v;
@@ -21,7 +21,7 @@ config::AuthValidate buildValidate() {
   return v;
 }
 
-Result<std::string> validateAgainst(FakeServer& server, const std::optional<config::AuthValidate>& validate) {
+Result<std::string> validateAgainst(TestServer& server, const std::optional<config::AuthValidate>& validate) {
   return validateWithAuth(http::Context::background(), server.url(), std::make_shared<http::BearerAuth>("tok-123"),
                           validate, http::ClientOptions{});
 }
@@ -35,7 +35,7 @@ struct DisplayCase {
 class DisplayNameTest : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(DisplayNameTest, FromVersionFallingBackToStatus) {
-  FakeServer server;
+  TestServer server;
   server.always(json(200, GetParam().body));
   auto name = validateAgainst(server, buildValidate());
   ASSERT_TRUE(name) << name.error().text();
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Validate, SendsTheCheckWithTheCredential) {
-  FakeServer server;
+  TestServer server;
   server.always(json(200, "{}"));
   ASSERT_TRUE(validateAgainst(server, buildValidate()));
   auto seen = server.requests();
@@ -72,7 +72,7 @@ TEST(Validate, SendsTheCheckWithTheCredential) {
 }
 
 TEST(Validate, EmptyMethodMeansGet) {
-  FakeServer server;
+  TestServer server;
   server.always(json(200, "{}"));
   auto v = buildValidate();
   v.Method = "";
@@ -81,7 +81,7 @@ TEST(Validate, EmptyMethodMeansGet) {
 }
 
 TEST(Validate, NoBlockSendsNothing) {
-  FakeServer server;
+  TestServer server;
   auto name = validateAgainst(server, std::nullopt);
   ASSERT_TRUE(name);
   EXPECT_EQ(*name, "");
@@ -89,7 +89,7 @@ TEST(Validate, NoBlockSendsNothing) {
 }
 
 TEST(Validate, FailedCheckIsReturnedUnchanged) {
-  FakeServer server;
+  TestServer server;
   server.always(json(401, R"({"error":"unauthorized"})"));
   auto name = validateAgainst(server, buildValidate());
   ASSERT_FALSE(name);
@@ -99,7 +99,7 @@ TEST(Validate, FailedCheckIsReturnedUnchanged) {
 }
 
 TEST(Validate, NothingToReadLeavesTheBodyUnparsed) {
-  FakeServer server;
+  TestServer server;
   server.always(json(200, "not json at all"));
   config::AuthValidate v;
   v.Path = "/hello";
@@ -119,7 +119,7 @@ class ValidateFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ValidateFailureTest, Fails) {
   const auto& c = GetParam();
-  FakeServer server;
+  TestServer server;
   server.always(json(200, c.body));
   auto v = buildValidate();
   v.Assert = c.assertion;
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Validate, BrokenJSONIsADecodeError) {
-  FakeServer server;
+  TestServer server;
   server.always(json(200, "{\"version\":"));
   auto name = validateAgainst(server, buildValidate());
   ASSERT_FALSE(name);
@@ -158,7 +158,7 @@ TEST(Validate, BrokenJSONIsADecodeError) {
 }
 
 TEST(Validate, AssertionsThatHold) {
-  FakeServer server;
+  TestServer server;
   server.always(json(200, R"({"data":{"items":[{"name":"a"},{"name":"b"}]},"id":null,"version":"2"})"));
   for (const auto& a : {config::AuthValidateAssert{"data.items.1.name", true}, config::AuthValidateAssert{"id", false},
                         config::AuthValidateAssert{"", true}, config::AuthValidateAssert{"data.items.-0", true}}) {
@@ -171,7 +171,7 @@ TEST(Validate, AssertionsThatHold) {
 }
 
 TEST(Validate, EmptyBodyWithoutAssertionIsAccepted) {
-  FakeServer server;
+  TestServer server;
   server.always(json(200, ""));
   auto v = buildValidate();
   auto name = validateAgainst(server, v);
