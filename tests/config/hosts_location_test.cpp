@@ -3,12 +3,12 @@
 #include "config/active_manifest.h"
 #include "config/embedded_manifest.h"
 #include "config/hosts.h"
-#include "tests/config/scoped_env.h"
+#include "tests/testkit/scoped_env.h"
 
 namespace ferno::config {
 namespace {
 
-using testing_env::ScopedEnv;
+using testkit::ScopedEnv;
 
 struct LocationCase {
   const char* name;

@@ -11,14 +11,15 @@
 #include "config/active_manifest.h"
 #include "config/embedded_manifest.h"
 #include "config/hosts.h"
-#include "tests/config/scoped_env.h"
+#include "tests/testkit/scoped_env.h"
+#include "tests/testkit/temp_dir.h"
 
 namespace ferno::config {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_env::ScopedEnv;
-using testing_env::TempDir;
+using testkit::ScopedEnv;
+using testkit::TempDir;
 
 struct NormalizeCase {
   const char* in;

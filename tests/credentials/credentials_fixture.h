@@ -14,7 +14,8 @@
 #include "config/hosts.h"
 #include "http/request.h"
 #include "runtime/oauth_refresh.h"
-#include "tests/config/scoped_env.h"
+#include "tests/testkit/scoped_env.h"
+#include "tests/testkit/temp_dir.h"
 
 namespace ferno::testing_env {
 
@@ -85,8 +86,8 @@ class CredentialsTest : public testing::Test {
     std::ofstream(hostsFile()) << text;
   }
 
-  TempDir tmp;
-  ScopedEnv env;
+  testkit::TempDir tmp;
+  testkit::ScopedEnv env;
   std::unique_ptr<cli::Command> root;
   cli::Command* op = nullptr;
 };

@@ -9,17 +9,17 @@
 #include "runtime/host_resolution.h"
 #include "runtime/oauth_refresh.h"
 #include "tests/credentials/credentials_fixture.h"
-#include "tests/credentials/token_server.h"
+#include "tests/testkit/test_server.h"
 
 namespace ferno::runtime {
 namespace {
 
 using config::HostEntry;
-using testing_env::Answer;
 using testing_env::appliedHeaders;
 using testing_env::kNow;
-using testing_env::SeenRequest;
-using testing_env::TokenServer;
+using testkit::json;
+using testkit::Reply;
+using testkit::TestServer;
 
 const HostEntry kDue{.AuthType = "bearer",
                      .LoginType = "oauth_device",
@@ -36,12 +36,13 @@ class OAuthRefresh : public testing_env::CredentialsTest {
   }
 
   // A server whose refresh endpoint answers with `answer`; other paths answer 200 "{}".
-  void serve(Answer answer) {
-    serveWith([answer](const SeenRequest& r) { return r.path == "/refresh" ? answer : Answer{200, "{}"}; });
+  void serve(Reply answer) {
+    serveWith([answer](const testkit::Request& r) { return r.path == "/refresh" ? answer : json(200, "{}"); });
   }
-  void serveWith(TokenServer::Handler handler) {
-    server = std::make_unique<TokenServer>(std::move(handler));
-    host = server->host();
+  void serveWith(TestServer::Handler handler) {
+    server = std::make_unique<TestServer>();
+    server->handle(std::move(handler));
+    host = server->url();
     setFlag("hostname", host.c_str());
   }
   int refreshRequests() const {
@@ -50,7 +51,7 @@ class OAuthRefresh : public testing_env::CredentialsTest {
     return n;
   }
 
-  std::unique_ptr<TokenServer> server;
+  std::unique_ptr<TestServer> server;
   std::string host;
 };
 
@@ -117,7 +118,7 @@ TEST_F(OAuthRefresh, RefreshPostsTheTokenAndStoresTheAnswer) {
   EXPECT_EQ(reqs[0].method, "POST");
   EXPECT_EQ(reqs[0].path, "/refresh");
   EXPECT_EQ(reqs[0].body, R"({"refresh_token":"r1"})");
-  EXPECT_EQ(reqs[0].authorization, "") << "the refresh request carries no credential";
+  EXPECT_EQ(reqs[0].header("Authorization"), "") << "the refresh request carries no credential";
 
   HostEntry want = kDue;
   want.OAuthToken = "new-access";
@@ -158,14 +159,14 @@ TEST_F(OAuthRefresh, DryRunNeverRefreshesAndSetsNoCallback) {
 
 TEST_F(OAuthRefresh, RefusedRefreshUsesATokenAnotherProcessStored) {
   // The endpoint refuses, but meanwhile another process has written a fresh token to the file.
-  serveWith([this](const SeenRequest&) {
+  serveWith([this](const testkit::Request&) {
     HostEntry theirs = kDue;
     theirs.OAuthToken = "their-access";
     theirs.OAuthExpiresAt = kNow + 3600;
     auto h = config::LoadHosts();
     h->Set(host, theirs);
     (void)h->Save();
-    return Answer{400, R"({"error":"invalid_grant"})"};
+    return json(400, R"({"error":"invalid_grant"})");
   });
   store(host, kDue);
   auto opts = loadHostOptionsMaybeRefresh(*op, "", true);
@@ -246,10 +247,10 @@ TEST_F(OAuthRefresh, RefreshImpossibleNamesTheLoginCommand) {
 
 TEST_F(OAuthRefresh, SaveFailureAfterRefreshIsReturned) {
   // While the refresh is under way the configuration directory is replaced by a plain file.
-  serveWith([this](const SeenRequest&) {
+  serveWith([this](const testkit::Request&) {
     std::filesystem::remove_all(tmp / "cfg");
     std::ofstream(tmp / "cfg") << "blocker";
-    return Answer{200, R"({"access_token":"new-access"})"};
+    return json(200, R"({"access_token":"new-access"})");
   });
   store(host, kDue);
   auto opts = loadHostOptionsMaybeRefresh(*op, "", true);
@@ -339,10 +340,10 @@ TEST_F(OAuthRefresh, CallbackFailsWhenTheHostIsGoneOrTheFileBroken) {
 }
 
 TEST_F(OAuthRefresh, RejectedRequestIsRepeatedOnceWithTheRefreshedToken) {
-  serveWith([](const SeenRequest& r) {
-    if (r.path == "/refresh") return Answer{200, R"({"access_token":"fresh","expires_in":3600})"};
-    if (r.authorization == "Bearer fresh") return Answer{200, R"({"ok":true})"};
-    return Answer{401, R"({"error":"expired"})"};
+  serveWith([](const testkit::Request& r) {
+    if (r.path == "/refresh") return json(200, R"({"access_token":"fresh","expires_in":3600})");
+    if (r.header("Authorization") == "Bearer fresh") return json(200, R"({"ok":true})");
+    return json(401, R"({"error":"expired"})");
   });
   HostEntry entry = kDue;
   entry.OAuthExpiresAt = kNow + 3600;  // not due: only the 401 triggers the refresh
@@ -354,9 +355,9 @@ TEST_F(OAuthRefresh, RejectedRequestIsRepeatedOnceWithTheRefreshedToken) {
   EXPECT_EQ(*body, R"({"ok":true})");
   auto reqs = server->requests();
   ASSERT_EQ(reqs.size(), 3u);
-  EXPECT_EQ(reqs[0].authorization, "Bearer old-access");
+  EXPECT_EQ(reqs[0].header("Authorization"), "Bearer old-access");
   EXPECT_EQ(reqs[1].path, "/refresh");
-  EXPECT_EQ(reqs[2].authorization, "Bearer fresh");
+  EXPECT_EQ(reqs[2].header("Authorization"), "Bearer fresh");
   EXPECT_EQ(stored(host).OAuthToken, "fresh");
 }
 
