@@ -1,27 +1,29 @@
-// Helpers for end-to-end tests: the stand-in gateway as a child process, running commands with
-// captured output, and the gateway's record of what it received.
+// Helpers for end-to-end tests: the stand-in gateway as a child process, the vorn binary run with
+// captured output (through the test kit's runner), and the gateway's record of what it received.
 #pragma once
 
 #include <rapidjson/document.h>
 
-#include <filesystem>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
-#include <utility>
 #include <vector>
+
+#include "tests/testkit/headers.h"
+#include "tests/testkit/run_command.h"
+#include "tests/testkit/temp_dir.h"
 
 namespace ferno::e2e {
 
-using Headers = std::vector<std::pair<std::string, std::string>>;
+using testkit::Headers;
+using testkit::RunOptions;
+using testkit::RunResult;
+using testkit::TempDir;
 
 struct GatewayOptions {
   std::string token = "test-token";
   std::vector<std::string> extraArgs;  // more vorn-gateway flags, e.g. {"--api-key-header", "X-API-Key"}
-  // Serve HTTPS with a self-signed certificate for 127.0.0.1, made for this gateway alone.
+  // Serve HTTPS with the test process's self-signed certificate for 127.0.0.1 (TestCertificate).
   bool tls = false;
 };
 
@@ -33,8 +35,6 @@ struct HttpReply {
   std::string header(std::string_view name) const;  // case-insensitive; "" when absent
   rapidjson::Document json() const;                 // throws when the body is not JSON
 };
-
-class TempDir;
 
 // Starts vorn-gateway on a free port of 127.0.0.1 and stops it when destroyed.
 class Gateway {
@@ -70,50 +70,19 @@ class Gateway {
   void failNext(int status, int count, const std::string& path = "", const std::string& retryAfter = "") const;
 
  private:
-  void stop();
-
-  pid_t pid_ = -1;
+  std::unique_ptr<testkit::BackgroundProcess> process_;
   int port_ = 0;
-  int stdoutFd_ = -1;
   std::string token_;
-  std::unique_ptr<TempDir> tlsDir_;
+  bool tls_ = false;
 };
 
-struct RunOptions {
-  std::map<std::string, std::optional<std::string>> env;  // overrides; nullopt unsets the variable
-  std::string stdinText;
-  std::filesystem::path workingDir;  // empty: the test's own
-  int timeoutSeconds = 120;          // a hung command is killed and reported, never waited on forever
-};
-
-struct RunResult {
-  int exitCode = -1;  // -1 when the command did not exit normally
-  int signal = 0;
-  bool timedOut = false;
-  std::string out;
-  std::string err;
-};
-
-RunResult runCommand(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
+// The built vorn binary run through the test kit's runner.
 RunResult runVorn(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // Binary paths: the environment variables VORN_E2E_GATEWAY and VORN_E2E_VORN win over the
 // paths compiled in by the build; "" when neither is known.
 std::string gatewayPath();
 std::string vornPath();
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A header of a logged request, looked up without regard to case; "" when absent.
 std::string loggedHeader(const rapidjson::Value& entry, std::string_view name);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include <string>
@@ -369,52 +368,6 @@ TEST_F(GatewayTest, NewIdsAreTheSameOnEveryRun) {
   EXPECT_EQ(first, again);
   EXPECT_TRUE(first.starts_with("default")) << first;
   EXPECT_NE(first, text(call("POST", "/vorn/keys", "{}", "application/json").json(), "key"));
-}
-
-TEST(RunCommandTest, CapturesOutputsStatusAndFeedsStandardInput) {
-  RunOptions options;
-  options.env = {{"GREETING", "hi"}, {"HOME", std::nullopt}};
-  options.stdinText = "from stdin";
-  RunResult result = runCommand("/bin/sh",
-                                {"-c", R"sh(printf '%s|%s|%s' "$GREETING" "${HOME-unset}" "$(cat)"; echo oops >&2; exit 3)sh"},
-                                options);
-  EXPECT_EQ(result.out, "hi|unset|from stdin");
-  EXPECT_EQ(result.err, "oops\n");
-  EXPECT_EQ(result.exitCode, 3);
-  EXPECT_FALSE(result.timedOut);
-}
-
-TEST(RunCommandTest, RunsInTheGivenFolderAndReportsSignals) {
-  TempDir dir;
-  RunOptions options;
-  options.workingDir = dir.path();
-  RunResult result = runCommand("/bin/sh", {"-c", "pwd -P; kill -TERM $$"}, options);
-  EXPECT_EQ(result.out, std::filesystem::canonical(dir.path()).string() + "\n");
-  EXPECT_EQ(result.exitCode, -1);
-  EXPECT_EQ(result.signal, SIGTERM);
-}
-
-TEST(RunCommandTest, LargeInputAndOutputDoNotDeadlock) {
-  RunOptions options;
-  options.stdinText = std::string(1 << 20, 'x');
-  RunResult result = runCommand("/bin/cat", {}, options);
-  EXPECT_EQ(result.out.size(), options.stdinText.size());
-  EXPECT_EQ(result.exitCode, 0);
-}
-
-TEST(RunCommandTest, MissingProgramIsReported) {
-  EXPECT_THROW(runCommand("/nonexistent/program", {}), std::runtime_error);
-}
-
-TEST(TempDirTest, IsRemovedWithItsContents) {
-  std::filesystem::path kept;
-  {
-    TempDir dir;
-    kept = dir.path();
-    std::filesystem::create_directory(kept / "sub");
-    EXPECT_TRUE(std::filesystem::is_directory(kept / "sub"));
-  }
-  EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
 }  // namespace
