@@ -3,38 +3,15 @@
 // small fixture built from the sample tree.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/testkit/run_command.h"
+#include "tests/testkit/temp_dir.h"
+
 namespace ferno::cli {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string shellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
-}
-
-std::string runCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "<popen failed>";
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
-  pclose(pipe);
-  return output;
-}
 
 // Drives the completion function: $1 script, $2 program, $3 mode, then the words after the program.
 constexpr const char* kDriver = R"SH(
@@ -61,34 +38,32 @@ echo done
 class BashCompletion : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new fs::path(fs::temp_directory_path() / ("cli_bash_completion_" + std::to_string(::getpid())));
-    fs::create_directories(*dir_);
-    const std::string script = (*dir_ / "vorn.bash").string();
-    runCommand(shellQuote(CLI_COMPLETION_FIXTURE) + " __ferno completion bash > " + shellQuote(script));
-    std::ofstream(*dir_ / "driver.sh") << kDriver;
+    dir_ = new testkit::TempDir();
+    testkit::RunResult script = testkit::runCommand(CLI_COMPLETION_FIXTURE, {"__ferno", "completion", "bash"});
+    std::ofstream(dir_->path() / "vorn.bash") << script.out;
+    std::ofstream(dir_->path() / "driver.sh") << kDriver;
   }
   static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(*dir_, ec);
     delete dir_;
   }
 
-  // COMPREPLY, one "[element]" per line, after completing the last of `words`.
+  // COMPREPLY, one "[element]" per line, after completing the last of `words`; bash's standard
+  // error follows, so that a complaint from bash fails the comparison.
   static std::string complete(const std::vector<std::string>& words, const std::string& mode = "plain") {
-    std::string cmd = "bash --norc --noprofile " + shellQuote((*dir_ / "driver.sh").string()) + " " +
-                      shellQuote((*dir_ / "vorn.bash").string()) + " " + shellQuote(CLI_COMPLETION_FIXTURE) + " " +
-                      shellQuote(mode);
-    for (const auto& w : words) cmd += " " + shellQuote(w);
-    return runCommand(cmd + " 2>&1");
+    std::vector<std::string> args{"--norc", "--noprofile", *dir_ / "driver.sh", *dir_ / "vorn.bash",
+                                  CLI_COMPLETION_FIXTURE, mode};
+    args.insert(args.end(), words.begin(), words.end());
+    testkit::RunResult result = testkit::runCommand("/bin/bash", args);
+    return result.out + result.err;
   }
 
-  static fs::path* dir_;
+  static testkit::TempDir* dir_;
 };
 
-fs::path* BashCompletion::dir_ = nullptr;
+testkit::TempDir* BashCompletion::dir_ = nullptr;
 
 TEST_F(BashCompletion, ScriptIsWrittenByTheProgram) {
-  std::ifstream in(*dir_ / "vorn.bash");
+  std::ifstream in(dir_->path() / "vorn.bash");
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first.rfind("# bash completion for vorn", 0), 0u) << first;
