@@ -12,14 +12,6 @@
 namespace ferno::e2e {
 namespace {
 
-using Args = std::vector<std::string>;
-
-std::string joined(const Args& args) {
-  std::string out = "vorn";
-  for (const auto& arg : args) out += " " + arg;
-  return out;
-}
-
 Args with(Args args, const Args& more) {
   args.insert(args.end(), more.begin(), more.end());
   return args;

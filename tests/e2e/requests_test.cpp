@@ -9,14 +9,6 @@
 namespace ferno::e2e {
 namespace {
 
-using Args = std::vector<std::string>;
-
-std::string joined(const Args& args) {
-  std::string out = "vorn";
-  for (const auto& arg : args) out += " " + arg;
-  return out;
-}
-
 class RequestTest : public VornTest {
  protected:
   // Runs vorn, expects it to have sent exactly one request, and returns that request.

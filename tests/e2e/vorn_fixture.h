@@ -17,6 +17,15 @@
 
 namespace ferno::e2e {
 
+using Args = std::vector<std::string>;
+
+// The command line as typed, for messages of failed checks.
+inline std::string joined(const Args& args) {
+  std::string out = "vorn";
+  for (const auto& arg : args) out += " " + arg;
+  return out;
+}
+
 // A member of a logged request (or any JSON object) as text; "" when absent or not a string.
 inline std::string member(const rapidjson::Value& value, const char* name) {
   return value.IsObject() && value.HasMember(name) && value[name].IsString() ? value[name].GetString() : "";
