@@ -5,7 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-"$root/scripts/build.sh"
+# The tour needs only the program and the stand-in gateway; the tests are built by test.sh.
+"$root/scripts/build.sh" vorn vorn-gateway
 
 vorn_bin="$root/build/app/vorn"
 gateway_bin="$root/build/gateway/vorn-gateway"
