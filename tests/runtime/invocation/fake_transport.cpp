@@ -1,4 +1,4 @@
-#include "tests/invocation/fake_transport.h"
+#include "tests/runtime/invocation/fake_transport.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/credentials.h"
-#include "tests/credentials/credentials_fixture.h"
+#include "tests/runtime/credentials/credentials_fixture.h"
 
 namespace ferno::runtime {
 namespace {

@@ -8,7 +8,7 @@
 #include "runtime/credentials.h"
 #include "runtime/host_resolution.h"
 #include "runtime/oauth_refresh.h"
-#include "tests/credentials/credentials_fixture.h"
+#include "tests/runtime/credentials/credentials_fixture.h"
 #include "tests/testkit/test_server.h"
 
 namespace ferno::runtime {

@@ -2,7 +2,7 @@
 
 #include "runtime/credentials.h"
 #include "runtime/host_resolution.h"
-#include "tests/credentials/credentials_fixture.h"
+#include "tests/runtime/credentials/credentials_fixture.h"
 
 namespace ferno::runtime {
 namespace {
