@@ -1,0 +1,77 @@
+#include "mivo/skill_validation.h"
+
+#include <openssl/evp.h>
+
+#include <fmt/format.h>
+
+#include "support/text.h"
+
+namespace mivo {
+namespace {
+
+bool isLowerAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// ^[a-z0-9]+(-[a-z0-9]+)*$
+bool validSkillName(std::string_view name) {
+  if (name.empty() || name.front() == '-' || name.back() == '-') return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '-') {
+      if (name[i + 1] == '-') return false;
+    } else if (!isLowerAlnum(name[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Go's strings.TrimSpace: ASCII and Unicode white space.
+std::string trimmed(std::string_view s) { return std::string(ferno::trimSpace(s)); }
+
+}  // namespace
+
+std::map<std::string, std::string> parseFrontmatter(std::string_view text) {
+  std::map<std::string, std::string> out;
+  for (auto line : ferno::splitString(text, "\n")) {
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    out[std::string(line.substr(0, colon))] = trimmed(line.substr(colon + 1));
+  }
+  return out;
+}
+
+SkillValidation validateNormalizedSkill(const BundleFiles& files) {
+  const bundleFile* skill = nullptr;
+  for (const auto& f : files)
+    if (f.Path == "SKILL.md") skill = &f;
+  if (!skill) return {.reason = "missing-skill-md"};
+  std::string_view text = skill->Contents;
+  if (text.size() < 4 || !text.starts_with("---\n")) return {.reason = "invalid-frontmatter"};
+  size_t end = text.find("\n---\n", 4);
+  if (end == std::string_view::npos) return {.reason = "invalid-frontmatter"};
+  auto fields = parseFrontmatter(text.substr(4, end - 4));
+  const std::string& name = fields["name"];
+  const std::string& description = fields["description"];
+  if (!validSkillName(name) || description.empty() || description.size() > 1024) return {.reason = "invalid-frontmatter"};
+  return {.valid = true, .name = name, .description = description};
+}
+
+std::string contentHash(const BundleFiles& files) {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+  const unsigned char zero = 0;
+  for (const auto& f : files) {
+    EVP_DigestUpdate(ctx, f.Path.data(), f.Path.size());
+    EVP_DigestUpdate(ctx, &zero, 1);
+    EVP_DigestUpdate(ctx, f.Contents.data(), f.Contents.size());
+    EVP_DigestUpdate(ctx, &zero, 1);
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(ctx, digest, &length);
+  EVP_MD_CTX_free(ctx);
+  std::string out = "sha256:";
+  for (unsigned i = 0; i < length; ++i) out += fmt::format("{:02x}", digest[i]);
+  return out;
+}
+
+}  // namespace mivo
