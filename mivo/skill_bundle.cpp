@@ -163,11 +163,10 @@ ferno::Result<std::pair<std::string, bool>> normalizeBundlePath(const std::strin
   if (path.empty() || path.find('\\') != std::string::npos || path.front() == '/' ||
       (path.size() >= 2 && path[1] == ':'))
     return invalid();
-  auto elements = ferno::splitString(path, "/");
-  for (auto element : elements)
+  for (auto element : ferno::splitString(path, "/")) {
     if (element.empty() || element == "." || element == "..") return invalid();
-  for (auto element : elements)
     if (isIgnoredName(element)) return std::pair<std::string, bool>{path, false};
+  }
   return std::pair<std::string, bool>{path, true};
 }
 
