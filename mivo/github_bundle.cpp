@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "support/json_value.h"
+#include "mivo/paths.h"
 #include "support/text.h"
 
 namespace mivo {
@@ -18,12 +19,6 @@ constexpr std::string_view kDefaultRaw = "https://raw.githubusercontent.com";
 size_t appendBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
-}
-
-std::string_view trimSlashes(std::string_view s) {
-  while (!s.empty() && s.front() == '/') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
-  return s;
 }
 
 std::string memberString(const rapidjson::Value& obj, std::string_view key) {

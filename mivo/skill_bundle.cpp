@@ -10,6 +10,7 @@
 
 #include "mivo/file_io.h"
 #include "mivo/github_bundle.h"
+#include "mivo/paths.h"
 #include "support/text.h"
 
 namespace mivo {
@@ -83,12 +84,6 @@ bool isIgnoredName(std::string_view name) {
 }
 
 namespace {
-
-std::string_view trimSlashes(std::string_view s) {
-  while (!s.empty() && s.front() == '/') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
-  return s;
-}
 
 bool validTreePath(std::string_view p) {
   if (p.empty()) return false;
