@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <mutex>
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "support/json_value.h"
 #include "mivo/paths.h"
+#include "support/curl_library.h"
 #include "support/text.h"
 
 namespace mivo {
@@ -61,24 +61,27 @@ std::string escapePath(std::string_view path) {
 }
 
 ferno::Result<std::string> getBytes(const std::string& url) {
+  auto loaded = ferno::curlLibrary();
+  if (!loaded) return ferno::fail(loaded.error());
+  const ferno::CurlLibrary& lib = **loaded;
   static std::once_flag initialised;
-  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  CURL* curl = curl_easy_init();
+  std::call_once(initialised, [&] { lib.global_init(CURL_GLOBAL_DEFAULT); });
+  CURL* curl = lib.easy_init();
   if (!curl) return ferno::fail("github request failed: " + url);
   std::string body;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "mivo");
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  CURLcode code = curl_easy_perform(curl);
+  lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+  lib.easy_setopt(curl, CURLOPT_USERAGENT, "mivo");
+  lib.easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+  lib.easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  CURLcode code = lib.easy_perform(curl);
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
-  if (code != CURLE_OK) return ferno::fail(fmt::format("Get \"{}\": {}", url, curl_easy_strerror(code)));
+  lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  lib.easy_cleanup(curl);
+  if (code != CURLE_OK) return ferno::fail(fmt::format("Get \"{}\": {}", url, lib.easy_strerror(code)));
   if (status < 200 || status > 299) return ferno::fail("github request failed: " + url);
   return body;
 }
