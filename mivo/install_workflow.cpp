@@ -72,7 +72,9 @@ ferno::Result<InstallResult> installOrPlan(bool apply, const SkillInstallOptions
     return problemResult(options.Bundle.kind() == "github" ? "bundle-resolve-failed" : "invalid-skill-bundle");
   SkillValidation skill = validateNormalizedSkill(bundle->files);
   if (!skill.valid) return problemResult(skill.reason);
-  const std::string hash = contentHash(bundle->files);
+  auto hashed = contentHash(bundle->files);
+  if (!hashed) return ferno::fail(hashed.error());
+  const std::string hash = *hashed;
 
   auto targets = ResolveInstallTargets(options.Home, options.CWD, options.HostsFile, options.Selector, options.Agents,
                                        options.Scope, skill.name);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "mivo/skill_bundle.h"
+#include "support/error.h"
 
 namespace mivo {
 
@@ -23,6 +24,7 @@ SkillValidation validateNormalizedSkill(const BundleFiles& files);
 std::map<std::string, std::string> parseFrontmatter(std::string_view text);
 
 // "sha256:" and 64 lower-case hex digits over path, NUL, contents, NUL of every file in order.
-std::string contentHash(const BundleFiles& files);
+// Fails only when libcrypto cannot be loaded.
+ferno::Result<std::string> contentHash(const BundleFiles& files);
 
 }  // namespace mivo

@@ -119,7 +119,7 @@ TEST_F(SkillInstall, FreshHomeThenIdempotentAndDryRun) {
   std::string text((std::istreambuf_iterator<char>(meta)), std::istreambuf_iterator<char>());
   auto bundle = mivo::resolveSkillBundle(mivo::SkillBundle::fromFS(embedded::vorn_skill(), "vorn"));
   EXPECT_EQ(text, "{\n  \"schemaVersion\": 1,\n  \"appId\": \"vorn\",\n  \"skillName\": \"vorn\",\n  \"source\": \"bundled\",\n"
-                  "  \"hash\": \"" + mivo::contentHash(bundle->files) + "\"\n}\n");
+                  "  \"hash\": \"" + *mivo::contentHash(bundle->files) + "\"\n}\n");
 
   Outcome second = run({"skill", "install", "--scope", "user", "--agent", "codex", "--yes"});
   EXPECT_EQ(second.status, 0);

@@ -78,7 +78,7 @@ TEST_F(InstallWorkflow, FreshInstallThenNothingToDo) {
   auto files = resolveSkillBundle(demoBundle());
   EXPECT_EQ(readText(target() + "/.mivo.json"),
             "{\n  \"schemaVersion\": 1,\n  \"appId\": \"vorn\",\n  \"skillName\": \"demo\",\n  \"source\": \"bundled\",\n"
-            "  \"hash\": \"" + contentHash(files->files) + "\"\n}\n");
+            "  \"hash\": \"" + *contentHash(files->files) + "\"\n}\n");
   ASSERT_TRUE(first.result.has_value());
   EXPECT_EQ(first.result->Applied.Install.size(), 1u);
   EXPECT_EQ(first.result->Applied.Install[0].HostID, "codex");

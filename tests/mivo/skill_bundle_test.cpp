@@ -91,9 +91,9 @@ TEST(SkillBundle, HashFeedsSortedFilesAndIgnoresModes) {
   auto a = normalizeSkillFiles({{"b.md", "B", 0600}, {"SKILL.md", "S", 0}, {"a/c.md", "C", 0}});
   auto b = normalizeSkillFiles({{"SKILL.md", "S", 0755}, {"a/c.md", "C", 0444}, {"b.md", "B", 0}});
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(contentHash(a->files), contentHash(b->files));
+  EXPECT_EQ(*contentHash(a->files), *contentHash(b->files));
   // sha256 of "SKILL.md\0S\0a/c.md\0C\0b.md\0B\0"
-  EXPECT_EQ(contentHash(a->files), "sha256:ace32bbee0c1bb66ae2dba6bd2d1d844dc090ef6f381d04baf4f7e9ebdbace9a");
+  EXPECT_EQ(*contentHash(a->files), "sha256:ace32bbee0c1bb66ae2dba6bd2d1d844dc090ef6f381d04baf4f7e9ebdbace9a");
 }
 
 TEST(SkillBundle, FileTreeReaderSkipsIgnoredFoldersAndChecksTheRoot) {
