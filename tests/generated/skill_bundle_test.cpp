@@ -16,7 +16,8 @@
 #include "mivo/skill_bundle.h"
 #include "mivo/skill_validation.h"
 #include "module_data.h"
-#include "tests/config/scoped_env.h"
+#include "tests/testkit/scoped_env.h"
+#include "tests/testkit/temp_dir.h"
 
 namespace ferno::generated {
 namespace {
@@ -83,13 +84,13 @@ struct Outcome {
 
 class SkillInstall : public ::testing::Test {
  protected:
-  testing_env::TempDir home, cwd;
-  testing_env::ScopedEnv env;
+  testkit::TempDir home, cwd;
+  testkit::ScopedEnv env;
   std::filesystem::path saved = std::filesystem::current_path();
 
   void SetUp() override {
-    env.set("HOME", home.path());
-    std::filesystem::current_path(cwd.path());
+    env.set("HOME", home.path().string());
+    std::filesystem::current_path(cwd.path().string());
   }
   void TearDown() override { std::filesystem::current_path(saved); }
 

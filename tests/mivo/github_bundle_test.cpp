@@ -3,24 +3,24 @@
 
 #include "mivo/github_bundle.h"
 #include "mivo_fixture.h"
-#include "tests/http/test_server.h"
+#include "tests/testkit/test_server.h"
 
 namespace mivo {
 namespace {
 
-using ferno::http::testing::Recorded;
-using ferno::http::testing::Reply;
-using ferno::http::testing::TestServer;
+using ferno::testkit::Request;
+using ferno::testkit::Reply;
+using ferno::testkit::TestServer;
 
 Reply reply(int status, std::string body, std::string type = "application/json",
-            std::vector<std::pair<std::string, std::string>> headers = {}) {
+            ferno::testkit::Headers headers = {}) {
   return Reply{status, std::move(body), std::move(type), std::move(headers)};
 }
 
 class GitHubBundle : public ::testing::Test {
  protected:
   TestServer server;
-  ferno::testing_env::ScopedEnv env;
+  ferno::testkit::ScopedEnv env;
 
   void SetUp() override {
     env.set("MIVO_GITHUB_API_BASE_URL", server.url() + "/api//");
@@ -29,7 +29,7 @@ class GitHubBundle : public ::testing::Test {
   }
 
   void serve(const std::string& tree) {
-    server.handle([tree](const Recorded& r, int) -> Reply {
+    server.handle([tree](const Request& r) -> Reply {
       if (r.path == "/api/repos/o/r%3Bx/commits/v1%2F2")
         return reply(200, R"({"sha":"c0ffee","commit":{"tree":{"sha":"t1"}}})");
       if (r.path == "/api/repos/o/r%3Bx/git/trees/t1?recursive=1") return reply(200, tree);
@@ -77,7 +77,7 @@ TEST_F(GitHubBundle, Failures) {
 }
 
 TEST_F(GitHubBundle, InvalidCommitAndRedirects) {
-  server.handle([](const Recorded& r, int) -> Reply {
+  server.handle([](const Request& r) -> Reply {
     if (r.path.find("/commits/") != std::string::npos) return reply(200, R"({"sha":"abc","commit":{}})");
     return reply(404, "");
   });
@@ -91,7 +91,7 @@ TEST_F(GitHubBundle, InvalidCommitAndRedirects) {
 TEST(GitHubPaths, EscapingAndBaseURLs) {
   EXPECT_EQ(escapePath("a b/c;d/e?f,g/-_.~$&+:=@"), "a%20b/c%3Bd/e%3Ff%2Cg/-_.~$&+:=@");
   EXPECT_EQ(escapeSegment("x/y"), "x%2Fy");
-  ferno::testing_env::ScopedEnv env;
+  ferno::testkit::ScopedEnv env;
   env.set("MIVO_GITHUB_API_BASE_URL", "http://h//");
   EXPECT_EQ(envBaseURL("MIVO_GITHUB_API_BASE_URL", "d"), "http://h");
   env.set("MIVO_GITHUB_API_BASE_URL", "");

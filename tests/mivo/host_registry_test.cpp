@@ -178,7 +178,7 @@ TEST(HostRegistry, Detection) {
     TempDir home, cwd;
     for (const auto& d : c.homeDirs) makeDir(home / d);
     for (const auto& d : c.cwdDirs) makeDir(cwd / d);
-    auto found = DetectHosts(home.path(), cwd.path(), "", c.scope);
+    auto found = DetectHosts(home.path().string(), cwd.path().string(), "", c.scope);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(ids(*found), c.want);
   }
@@ -186,24 +186,24 @@ TEST(HostRegistry, Detection) {
 
 TEST(HostRegistry, DetectionPassesRegistryErrorsUp) {
   TempDir dir;
-  EXPECT_FALSE(DetectHosts(dir.path(), dir.path(), dir / "missing.json", "user").has_value());
+  EXPECT_FALSE(DetectHosts(dir.path().string(), dir.path().string(), dir / "missing.json", "user").has_value());
 }
 
 TEST(HostRegistry, ScopePaths) {
   auto hosts = registry();
   TempDir home, cwd;
   const Host& codex = byID(hosts, "codex");
-  EXPECT_EQ(chooseScopePath("user", home.path(), cwd.path(), codex), home / ".agents/skills");
-  EXPECT_EQ(canonicalScopePath("user", home.path(), cwd.path(), codex), home / ".agents/skills");
+  EXPECT_EQ(chooseScopePath("user", home.path().string(), cwd.path().string(), codex), home / ".agents/skills");
+  EXPECT_EQ(canonicalScopePath("user", home.path().string(), cwd.path().string(), codex), home / ".agents/skills");
   makeDir(home / ".codex/skills");
-  EXPECT_EQ(chooseScopePath("user", home.path(), cwd.path(), codex), home / ".codex/skills");
-  EXPECT_EQ(canonicalScopePath("user", home.path(), cwd.path(), codex), home / ".agents/skills");
-  EXPECT_EQ(chooseScopePath("project", home.path(), cwd.path(), codex), cwd / ".agents/skills");
-  EXPECT_EQ(chooseScopePath("anything", home.path(), cwd.path(), codex), cwd / ".agents/skills");
+  EXPECT_EQ(chooseScopePath("user", home.path().string(), cwd.path().string(), codex), home / ".codex/skills");
+  EXPECT_EQ(canonicalScopePath("user", home.path().string(), cwd.path().string(), codex), home / ".agents/skills");
+  EXPECT_EQ(chooseScopePath("project", home.path().string(), cwd.path().string(), codex), cwd / ".agents/skills");
+  EXPECT_EQ(chooseScopePath("anything", home.path().string(), cwd.path().string(), codex), cwd / ".agents/skills");
   for (const char* id : {"eve", "promptscript"}) {
     SCOPED_TRACE(id);
-    EXPECT_EQ(chooseScopePath("user", home.path(), cwd.path(), byID(hosts, id)), "");
-    EXPECT_EQ(canonicalScopePath("user", home.path(), cwd.path(), byID(hosts, id)), "");
+    EXPECT_EQ(chooseScopePath("user", home.path().string(), cwd.path().string(), byID(hosts, id)), "");
+    EXPECT_EQ(canonicalScopePath("user", home.path().string(), cwd.path().string(), byID(hosts, id)), "");
   }
 }
 
@@ -227,7 +227,7 @@ TEST(HostRegistry, PathExpansion) {
 }
 
 TEST(HostRegistry, DefaultsFillOnlyEmptyValues) {
-  ferno::testing_env::ScopedEnv env;
+  ferno::testkit::ScopedEnv env;
   env.set("HOME", "/home/from-env");
   EXPECT_EQ(defaults("", "/c").first, "/home/from-env");
   EXPECT_EQ(defaults("/h", "/c"), (std::pair<std::string, std::string>{"/h", "/c"}));

@@ -179,7 +179,7 @@ TEST(InstallSelection, HostSelectionTable) {
     SCOPED_TRACE(c.name);
     TempDir home, cwd;
     for (const auto& d : c.homeDirs) makeDir(home / d);
-    auto sel = ResolveInstallSelection(home.path(), cwd.path(), "", "user", c.mode, c.ids, c.yes, c.interactive, c.current);
+    auto sel = ResolveInstallSelection(home.path().string(), cwd.path().string(), "", "user", c.mode, c.ids, c.yes, c.interactive, c.current);
     ASSERT_TRUE(sel.has_value());
     EXPECT_EQ(sel->Action, c.action);
     if (c.mode != "*") {
@@ -197,7 +197,7 @@ TEST(InstallSelection, HostSelectionTable) {
     }
   }
   TempDir home, cwd;
-  auto none = ResolveInstallSelection(home.path(), cwd.path(), "", "user", "auto", {}, false, true, "");
+  auto none = ResolveInstallSelection(home.path().string(), cwd.path().string(), "", "user", "auto", {}, false, true, "");
   ASSERT_TRUE(none.has_value());
   EXPECT_EQ(none->Action, "select-agents");
   EXPECT_EQ(none->Candidates.size(), 72u);
@@ -206,7 +206,7 @@ TEST(InstallSelection, HostSelectionTable) {
 
 TEST(InstallTargets, GroupingBySharedFolder) {
   TempDir home, cwd;
-  auto user = ResolveInstallTargets(home.path(), cwd.path(), "", "explicit",
+  auto user = ResolveInstallTargets(home.path().string(), cwd.path().string(), "", "explicit",
                                     {"zed", "codex", "cline", "dexto", "loaf", "universal", "warp", "claude-code"},
                                     "user", "vorn");
   ASSERT_TRUE(user.has_value());
@@ -216,7 +216,7 @@ TEST(InstallTargets, GroupingBySharedFolder) {
   EXPECT_EQ(user->groups[1].TargetDir, home / ".claude/skills/vorn");
   EXPECT_EQ(user->hostIDs.back(), "claude-code");
 
-  auto eve = ResolveInstallTargets(home.path(), cwd.path(), "", "explicit", {"eve", "claude-code", "nope"}, "user", "s");
+  auto eve = ResolveInstallTargets(home.path().string(), cwd.path().string(), "", "explicit", {"eve", "claude-code", "nope"}, "user", "s");
   ASSERT_TRUE(eve.has_value());
   ASSERT_EQ(eve->groups.size(), 1u);
   EXPECT_EQ(eve->groups[0].HostIDs, V{"claude-code"});
@@ -224,21 +224,21 @@ TEST(InstallTargets, GroupingBySharedFolder) {
   EXPECT_EQ(eve->problems[0].at("reason"), "unknown-host");
   EXPECT_EQ(eve->problems[1], (Problem{{"hostId", "eve"}, {"skillName", "s"}, {"scope", "user"}, {"reason", "unsupported-scope"}}));
 
-  auto project = ResolveInstallTargets(home.path(), cwd.path(), "", "explicit", {"cursor", "github-copilot"}, "project", "s");
+  auto project = ResolveInstallTargets(home.path().string(), cwd.path().string(), "", "explicit", {"cursor", "github-copilot"}, "project", "s");
   ASSERT_EQ(project->groups.size(), 1u);
   EXPECT_EQ(project->groups[0].TargetDir, cwd / ".agents/skills/s");
   EXPECT_EQ(project->groups[0].HostIDs, (V{"cursor", "github-copilot"}));
 
-  auto allUser = ResolveInstallTargets(home.path(), cwd.path(), "", "*", {}, "user", "s");
+  auto allUser = ResolveInstallTargets(home.path().string(), cwd.path().string(), "", "*", {}, "user", "s");
   EXPECT_EQ(allUser->problems.size(), 2u);  // eve and promptscript
-  auto allProject = ResolveInstallTargets(home.path(), cwd.path(), "", "*", {}, "project", "s");
+  auto allProject = ResolveInstallTargets(home.path().string(), cwd.path().string(), "", "*", {}, "project", "s");
   EXPECT_TRUE(allProject->problems.empty());
   EXPECT_EQ(allProject->hostIDs.size(), 72u);
   for (size_t i = 1; i < allProject->groups.size(); ++i)
     EXPECT_LT(allProject->groups[i - 1].TargetDir, allProject->groups[i].TargetDir);
 
   makeDir(home / ".codex");
-  auto detected = ResolveInstallTargets(home.path(), cwd.path(), "", "", {}, "user", "s");
+  auto detected = ResolveInstallTargets(home.path().string(), cwd.path().string(), "", "", {}, "user", "s");
   ASSERT_EQ(detected->groups.size(), 1u);
   EXPECT_EQ(detected->groups[0].HostIDs, V{"codex"});
 }

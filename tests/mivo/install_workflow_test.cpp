@@ -38,12 +38,12 @@ struct Attempt {
 class InstallWorkflow : public ::testing::Test {
  protected:
   TempDir home, cwd;
-  std::string homeDir = home.path();
+  std::string homeDir = home.path().string();
 
   SkillInstallOptions options(V agents, bool yes = true) {
     SkillInstallOptions o;
     o.Home = homeDir;
-    o.CWD = cwd.path();
+    o.CWD = cwd.path().string();
     o.AppID = "vorn";
     o.Bundle = demoBundle();
     o.Scope = "user";
@@ -97,7 +97,7 @@ TEST_F(InstallWorkflow, DryRunPrintsThePlanAndWritesNothing) {
   EXPECT_EQ(dry.error(), "");
   EXPECT_EQ(dry.out, "  - demo -> " + target() + " (codex)\n  - demo -> " + target(".claude/skills/demo") +
                          " (claude-code)\n");
-  EXPECT_EQ(listTree(home.path()), V{});
+  EXPECT_EQ(listTree(home.path().string()), V{});
 }
 
 TEST_F(InstallWorkflow, OnlyMissingTargetsAreListedAndWritten) {
@@ -133,7 +133,7 @@ TEST_F(InstallWorkflow, ConflictsBlockEveryTargetUntilForced) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir caseHome;
-    homeDir = caseHome.path();
+    homeDir = caseHome.path().string();
     writeText(target() + "/mine.md", "keep");
     if (!c.metadata.empty()) writeText(target() + "/.mivo.json", c.metadata);
     Attempt blocked = run(options({"codex", "claude-code"}));
@@ -160,7 +160,7 @@ TEST_F(InstallWorkflow, SymlinkedTargetIsNeverFollowed) {
   writeText(elsewhere / "precious.md", "keep");
   writeText(elsewhere / ".mivo.json", R"({"appId":"vorn","hash":"sha256:old"})");
   makeDir(home / ".agents/skills");
-  ASSERT_EQ(::symlink(elsewhere.path().c_str(), target().c_str()), 0);
+  ASSERT_EQ(::symlink(elsewhere.path().string().c_str(), target().c_str()), 0);
 
   Attempt blocked = run(options({"codex"}));
   EXPECT_EQ(blocked.error(), "Installation has conflicts.");
@@ -171,7 +171,7 @@ TEST_F(InstallWorkflow, SymlinkedTargetIsNeverFollowed) {
   Attempt replaced = run(forced);
   EXPECT_EQ(replaced.error(), "");
   EXPECT_FALSE(present(target() + "/precious.md"));
-  EXPECT_EQ(listTree(elsewhere.path()), (V{".mivo.json", "precious.md"}));
+  EXPECT_EQ(listTree(elsewhere.path().string()), (V{".mivo.json", "precious.md"}));
   EXPECT_EQ(readText(elsewhere / "precious.md"), "keep");
   EXPECT_FALSE(isSymlink(target()));
   EXPECT_TRUE(present(target() + "/SKILL.md"));
@@ -207,11 +207,11 @@ TEST_F(InstallWorkflow, ProblemsAndSelectionFailures) {
   Attempt eve = run(options({"eve", "codex"}));
   EXPECT_EQ(eve.error(), "Installation failed.");
   EXPECT_EQ(eve.out, "");
-  EXPECT_EQ(listTree(home.path()), V{});
+  EXPECT_EQ(listTree(home.path().string()), V{});
 
   Attempt star = run(options({"*"}));
   EXPECT_EQ(star.error(), "Installation failed.");
-  EXPECT_EQ(listTree(home.path()), V{});
+  EXPECT_EQ(listTree(home.path().string()), V{});
 
   Attempt unknown = run(options({"nope"}));
   EXPECT_EQ(unknown.error(), "Agent selection failed.");
@@ -247,7 +247,7 @@ TEST_F(InstallWorkflow, InteractiveRunsAskAndCanBeCancelled) {
   EXPECT_EQ(no.error(), "");
   EXPECT_TRUE(no.result->Canceled);
   EXPECT_EQ(no.out, "  - demo -> " + target() + " (codex)\nProceed? [y/N] ");
-  EXPECT_EQ(listTree(home.path()), V{});
+  EXPECT_EQ(listTree(home.path().string()), V{});
 
   auto prompted = options({}, false);
   prompted.StdinTTY = true;

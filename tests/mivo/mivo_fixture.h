@@ -9,11 +9,12 @@
 #include <sys/stat.h>
 
 #include "mivo/skill_bundle.h"
-#include "tests/config/scoped_env.h"
+#include "tests/testkit/scoped_env.h"
+#include "tests/testkit/temp_dir.h"
 
 namespace mivo::testing {
 
-using ferno::testing_env::TempDir;
+using ferno::testkit::TempDir;
 
 inline void makeDir(const std::string& path) { std::filesystem::create_directories(path); }
 

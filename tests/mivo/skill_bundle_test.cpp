@@ -130,7 +130,7 @@ TEST(SkillBundle, DirectoryReaderKeepsModesAndSkipsLinksAndGit) {
   writeText(dir / ".git/HEAD", "ref");
   writeText(dir / "outside.txt", "secret");
   ASSERT_EQ(::symlink((dir / "outside.txt").c_str(), (dir / "link.md").c_str()), 0);
-  auto read = resolveSkillBundle(SkillBundle::fromDirectory(dir.path()));
+  auto read = resolveSkillBundle(SkillBundle::fromDirectory(dir.path().string()));
   ASSERT_TRUE(read.has_value()) << read.error().text();
   EXPECT_EQ(paths(read->files), (std::vector<std::string>{"SKILL.md", "bin/run.sh", "outside.txt"}));
   EXPECT_EQ(read->byPath.at("bin/run.sh")->Mode, 0750u);

@@ -28,8 +28,8 @@ class SkillCommand : public ::testing::Test {
     Options o;
     o.AppID = "tool";
     o.Bundle = mivo::testing::demoBundle();
-    o.Home = home.path();
-    o.CWD = cwd.path();
+    o.Home = home.path().string();
+    o.CWD = cwd.path().string();
     o.StdinTTY = tty;
     auto root = ferno::cli::newCommand("tool");
     root->addCommand(NewSkillCommand(o));
@@ -61,7 +61,7 @@ TEST_F(SkillCommand, BadFlagsFailWithoutOutput) {
     EXPECT_EQ(error(bad), "Invalid install flags.");
     EXPECT_EQ(bad.out, "");
   }
-  EXPECT_EQ(listTree(home.path()), std::vector<std::string>{});
+  EXPECT_EQ(listTree(home.path().string()), std::vector<std::string>{});
 }
 
 TEST_F(SkillCommand, ScopeAndAgentRules) {
@@ -75,7 +75,7 @@ TEST_F(SkillCommand, ScopeAndAgentRules) {
 
   Outcome starUser = run({"skill", "install", "--agent", "*", "--yes"});
   EXPECT_EQ(error(starUser), "Installation failed.");
-  EXPECT_EQ(listTree(home.path()), std::vector<std::string>{});
+  EXPECT_EQ(listTree(home.path().string()), std::vector<std::string>{});
 
   Outcome starProject = run({"skill", "install", "--scope", "project", "--agent", "*", "--yes"});
   EXPECT_EQ(error(starProject), "");
@@ -107,7 +107,7 @@ TEST_F(SkillCommand, SkillAloneShowsHelp) {
                            "Show install plan without writing", "Skip prompts and accept policy-selected targets",
                            "Overwrite unsafe target conflicts", "-y, --yes"})
     EXPECT_NE(installHelp.out.find(text), std::string::npos) << text;
-  EXPECT_EQ(listTree(home.path()), std::vector<std::string>{});
+  EXPECT_EQ(listTree(home.path().string()), std::vector<std::string>{});
 }
 
 }  // namespace
