@@ -21,7 +21,9 @@ std::string errnoText(int code) {
   return text;
 }
 
-Result<std::string> readFile(const std::string& path) {
+}  // namespace
+
+Result<std::string> readWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failf("open {}: {}", path, errnoText(errno));
   std::string out;
@@ -40,6 +42,8 @@ Result<std::string> readFile(const std::string& path) {
   ::close(fd);
   return out;
 }
+
+namespace {
 
 bool isBlank(std::string_view s) {
   for (char c : s)
@@ -76,7 +80,7 @@ Result<std::string> ReadBody(std::string_view path, std::istream& in) {
     if (in.bad()) return fail("read standard input: input/output error");
     return out;
   }
-  return readFile(std::string(path));
+  return readWholeFile(std::string(path));
 }
 
 Result<SetEntry> parseSet(std::string_view entry, std::string_view flagName) {

@@ -8,13 +8,12 @@
 #include "runtime/body.h"
 #include "runtime/body_json.h"
 #include "runtime/nested_path.h"
+#include "runtime/paginate.h"
+#include "runtime/poll.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
 namespace {
-
-constexpr int kDefaultPageLimit = 100;
-constexpr std::chrono::seconds kWaitLimit{300};
 
 bool isVariable(const ParamSpec& p) { return p.In == location::Variable; }
 
@@ -259,7 +258,7 @@ Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationIn
   if (options.All && spec.Output.Pagination) {
     int limit = options.MaxPages == 0 ? kDefaultPageLimit : options.MaxPages;
     auto merged = PaginateAll(ctx, options.Host, spec.Method, path, body, spec.Output.ListPath, limit, client,
-                              *spec.Output.Pagination);
+                              *spec.Output.Pagination, options.Progress.get());
     if (!merged) return fail(merged.error());
     return InvokeResult{std::move(*merged), nullptr};
   }
@@ -269,7 +268,7 @@ Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationIn
     if (!first) return fail(first.error());
     std::string location = first->Header.get("Location");
     if (first->StatusCode == 202 && !location.empty()) {
-      auto done = PollUntilDone(ctx, options.Host, location, kWaitLimit, client);
+      auto done = PollUntilDone(ctx, options.Host, location, kDefaultPollLimit, client, options.Progress.get());
       if (!done) return fail(done.error());
       return InvokeResult{std::move(*done), nullptr};
     }
