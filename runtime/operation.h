@@ -34,7 +34,7 @@ struct OperationOptions {
   int MaxPages = 0;     // page limit for All; 0 means 100
   bool Wait = false;    // follow a 202 answer until the operation completes
   // Told about pages and polls while All or Wait runs; absent: nothing is shown.
-  std::shared_ptr<ModeProgress> Progress;
+  std::shared_ptr<ModeProgress> Progress{};
 };
 
 // What the user supplied.
