@@ -48,8 +48,9 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   options.All = state.control.All;
   options.MaxPages = state.control.MaxPages;
   options.Wait = state.control.Wait;
-  // A person watching a terminal sees how far --all or --wait has got; scripts see nothing.
-  if (options.All || options.Wait) options.Progress = progressLineFor(cmd.err());
+  // A person watching a terminal sees how far --all or --wait has got; scripts see nothing, and
+  // neither does a debug trace, which has standard error to itself.
+  if ((options.All || options.Wait) && !options.Client.Debug) options.Progress = progressLineFor(cmd.err());
 
   auto result = state.hooks.invoke(cmd.context(), inputs, options);
   if (!result) return fail(result.error());
