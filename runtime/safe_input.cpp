@@ -65,7 +65,10 @@ Status resolveSafeInputFlags(cli::Command& cmd, std::span<const ParamSpec> param
 
 Status validateRequiredSafeParams(const cli::Command& cmd, std::span<const ParamSpec> params, bool hasBody) {
   for (const ParamSpec& param : params) {
-    if (!param.Required || !param.Default.empty() || !isSensitiveStringParam(param)) continue;
+    // A path parameter without a default is required whatever its Required field says, as the
+    // builder marks it; a secret one would otherwise leave its placeholder in the path.
+    const bool required = param.Required || param.In == location::Path;
+    if (!required || !param.Default.empty() || !isSensitiveStringParam(param)) continue;
     if (param.In == location::Variable && hasBody) continue;
     if (!flagChangedOrDefault(cmd, param)) return failf("required flag(s) \"{}\" not set", param.Flag);
   }

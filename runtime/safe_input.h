@@ -35,8 +35,8 @@ void addSafeInputFlags(cli::Command& cmd, const ParamSpec& param);
 // a second parameter taken from it finds it empty. No message contains the secret.
 Status resolveSafeInputFlags(cli::Command& cmd, std::span<const ParamSpec> params);
 
-// A required sensitive parameter without a default must have been given through its flag or one of
-// its siblings: required flag(s) "<flag>" not set.
+// A required sensitive parameter (path parameters always count as required) without a default must
+// have been given through its flag or one of its siblings: required flag(s) "<flag>" not set.
 Status validateRequiredSafeParams(const cli::Command& cmd, std::span<const ParamSpec> params, bool hasBody);
 
 }  // namespace ferno::runtime

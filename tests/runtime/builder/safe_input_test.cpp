@@ -225,6 +225,18 @@ TEST_F(SafeInputRun, SecretGivenOnlyThroughStandardInputIsSupplied) {
   EXPECT_EQ(values["apiKey"], "fallback");
 }
 
+TEST(SafeInputRequired, SecretPathParameterWithoutDefaultIsRequired) {
+  const ParamSpec params[] = {{.Name = "token", .Flag = "token", .In = "path", .ValueType = "string"}};
+  auto cmd = cli::newCommand("op", "op");
+  addSafeInputFlags(*cmd, params[0]);
+  cmd->flags().addString("token", "", "");
+  auto status = validateRequiredSafeParams(*cmd, params, false);
+  ASSERT_FALSE(status.has_value());
+  EXPECT_EQ(status.error().text(), "required flag(s) \"token\" not set");
+  ASSERT_TRUE(cmd->flags().lookup("token-env")->set("X").has_value());
+  EXPECT_TRUE(validateRequiredSafeParams(*cmd, params, false).has_value());
+}
+
 TEST_F(SafeInputRun, StandardInputIsReadOnce) {
   // Both secrets from standard input: the first in parameter order gets all of it.
   auto status = run({"--client_id", "c", "--token-stdin", "--client_secret-stdin"}, "only-once\n");
