@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include <fmt/format.h>
+
 #include "runtime/operation_value.h"
 #include "support/quote.h"
 #include "support/text.h"
