@@ -2,10 +2,13 @@
 
 #include <ostream>
 
+#include "catalog/catalog_command.h"
+#include "catalog/catalog_json.h"
 #include "http/ascii_case.h"
 #include "http/client.h"
 #include "http/redact.h"
 #include "support/json_value.h"
+#include "support/json_writer.h"
 
 namespace ferno::runtime {
 
@@ -48,7 +51,7 @@ Result<std::shared_ptr<const DryRunRequest>> buildDryRunRequest(const http::Cont
     record->Auth.Required = !spec.Security->Public;
     record->Auth.Scopes.assign(spec.Security->Scopes.begin(), spec.Security->Scopes.end());
   }
-  record->Output = dryRunOutput(spec.Output);
+  record->Output = catalog::catalogOutputForSpec(spec);
   return std::shared_ptr<const DryRunRequest>(std::move(record));
 }
 
@@ -71,7 +74,7 @@ Status writeDryRun(std::ostream& out, const DryRunRequest& request) {
   }
   w.endObject();
   w.key("output");
-  writeDryRunOutput(w, request.Output);
+  catalog::writeCatalogOutput(w, request.Output);
   w.endObject().newline();
   out << w.str();
   out.flush();

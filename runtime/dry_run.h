@@ -11,13 +11,13 @@
 
 #include <rapidjson/document.h>
 
+#include "catalog/catalog.h"
 #include "http/body.h"
 #include "http/client_options.h"
 #include "http/context.h"
 #include "http/header.h"
 #include "model/spec.h"
 #include "support/error.h"
-#include "support/json_writer.h"
 
 namespace ferno::runtime {
 
@@ -30,15 +30,6 @@ struct DryRunAuth {
   std::vector<std::string> Scopes;  // left out of the record when empty
 };
 
-// The operation's output hints as the catalog describes them.
-struct DryRunOutput {
-  std::string ListPath;
-  std::vector<std::string> DefaultColumns;
-  std::string ResponseMediaType;
-  std::optional<PaginationHint> Pagination;  // views into the operation's spec
-  std::optional<StreamingHint> Streaming;
-};
-
 struct DryRunRequest {
   std::string Method;
   std::string URL;
@@ -46,7 +37,7 @@ struct DryRunRequest {
   // JSON null without a body; the masked document for a JSON body; else the masked text.
   rapidjson::Document Body;
   DryRunAuth Auth;
-  DryRunOutput Output;
+  catalog::CatalogOutput Output;  // the operation's output hints, as its catalog entry shows them
 };
 
 // Builds the request exactly as a real call does (credentials, Accept, User-Agent, Content-Type,
@@ -67,9 +58,5 @@ std::map<std::string, std::string> redactedDryRunHeaders(const http::Header& hea
 // Null for no bytes; the masked, decoded document for an application/json body that decodes; else
 // the masked bytes as a JSON string.
 rapidjson::Document redactedDryRunBody(std::string_view contentType, const std::optional<std::string>& bytes);
-
-// The catalog's output record of an operation. Written here until the catalog provides it.
-DryRunOutput dryRunOutput(const OutputHints& hints);
-void writeDryRunOutput(JsonWriter& writer, const DryRunOutput& output);
 
 }  // namespace ferno::runtime
