@@ -7,7 +7,7 @@
 #include "http/authenticator.h"
 #include "runtime/dry_run.h"
 #include "runtime/operation.h"
-#include "tests/invocation/fake_transport.h"
+#include "tests/runtime/invocation/fake_transport.h"
 
 namespace ferno::runtime {
 namespace {

@@ -7,7 +7,7 @@
 #include "http/http_error.h"
 #include "runtime/operation.h"
 #include "runtime/paginate.h"
-#include "tests/invocation/fake_transport.h"
+#include "tests/runtime/invocation/fake_transport.h"
 
 namespace ferno::runtime {
 namespace {

@@ -9,7 +9,7 @@
 #include "runtime/operation.h"
 #include "runtime/poll.h"
 #include "support/context.h"
-#include "tests/invocation/fake_transport.h"
+#include "tests/runtime/invocation/fake_transport.h"
 
 namespace ferno::runtime {
 namespace {
