@@ -7,6 +7,7 @@
 #include "cli/completion.h"
 #include "config/active_manifest.h"
 #include "ferno/catalog_commands.h"
+#include "ferno/update.h"
 #include "ferno/version.h"
 #include "support/text.h"
 
@@ -73,6 +74,7 @@ std::unique_ptr<cli::Command> NewApp(const std::shared_ptr<config::Manifest>& ma
   root->addCommand(auth::NewHiddenLoginCommand(manifest));
   root->addCommand(newCommandsCommand(manifest));
   root->addCommand(newSearchCommand(manifest));
+  if (manifest->Update.GitHub) root->addCommand(updateCmd(manifest));
   root->addCommand(metaCmd(*manifest));
   return root;
 }
