@@ -13,14 +13,10 @@
 
 #include <fmt/format.h>
 
+#include "support/os_error.h"
+
 namespace ferno::config {
 namespace {
-
-Error osError(std::string_view op, std::string_view path, int err) {
-  std::string reason = std::strerror(err);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-  return errorf("{} {}: {}", op, path, reason);
-}
 
 class FileDescriptor {
  public:

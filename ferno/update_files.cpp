@@ -10,16 +10,12 @@
 
 namespace ferno {
 
-Error fileError(std::string_view op, const std::string& path, int errnum) {
-  return errorf("{} {}: {}", op, path, std::strerror(errnum));
-}
-
 Result<TempFile> TempFile::create(const std::filesystem::path& dir, std::string_view prefix, mode_t mode) {
   std::string pattern = (dir / (std::string(prefix) + "XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return fail(fileError("create", pattern, errno));
+  if (fd < 0) return fail(osError("create", pattern, errno));
   TempFile file(std::string(name.data()), fd);
   if (Status set = file.chmod(mode); !set) return fail(set.error());
   return file;
@@ -40,7 +36,7 @@ Status TempFile::write(std::string_view data) {
     ssize_t n = ::write(fd_, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(fileError("write", path_, errno));
+      return fail(osError("write", path_, errno));
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -48,14 +44,14 @@ Status TempFile::write(std::string_view data) {
 }
 
 Status TempFile::chmod(mode_t mode) {
-  if (::fchmod(fd_, mode) != 0) return fail(fileError("chmod", path_, errno));
+  if (::fchmod(fd_, mode) != 0) return fail(osError("chmod", path_, errno));
   return {};
 }
 
 Status TempFile::close() {
   int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) return fail(fileError("close", path_, errno));
+  if (fd >= 0 && ::close(fd) != 0) return fail(osError("close", path_, errno));
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include "support/error.h"
+#include "support/os_error.h"
 
 namespace ferno {
 
@@ -46,8 +47,5 @@ class RemoveOnExit {
  private:
   std::string path_;
 };
-
-// "<op> <path>: <reason of errno>".
-Error fileError(std::string_view op, const std::string& path, int errnum);
 
 }  // namespace ferno

@@ -25,13 +25,13 @@ Result<std::string> runningExecutablePath() {
 
 Status copyInto(const std::string& sourcePath, TempFile& target) {
   int fd = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(fileError("open", sourcePath, errno));
+  if (fd < 0) return fail(osError("open", sourcePath, errno));
   char buffer[64 * 1024];
   Status status;
   while (status) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) status = fail(fileError("read", sourcePath, errno));
+    if (n < 0) status = fail(osError("read", sourcePath, errno));
     if (n <= 0) break;
     status = target.write(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
@@ -55,7 +55,7 @@ Status replaceExecutableAt(const std::string& target, const std::string& payload
     std::free(real);
   }
   struct stat info {};
-  if (::stat(resolved.c_str(), &info) != 0) return fail(fileError("stat", resolved, errno));
+  if (::stat(resolved.c_str(), &info) != 0) return fail(osError("stat", resolved, errno));
 
   fs::path dir = fs::path(resolved).parent_path();
   auto temp = TempFile::create(dir, "." + fs::path(resolved).filename().string() + ".update-", 0600);
@@ -64,7 +64,7 @@ Status replaceExecutableAt(const std::string& target, const std::string& payload
   if (Status set = temp->chmod(info.st_mode & 0777); !set) return set;
   if (Status closed = temp->close(); !closed) return closed;
   if (::rename(temp->path().c_str(), resolved.c_str()) != 0)
-    return fail(wrap(fileError("rename", temp->path(), errno), "replace " + resolved));
+    return fail(wrap(osError("rename", temp->path(), errno), "replace " + resolved));
   temp->keep();  // it is the executable now
   return {};
 }
