@@ -1,12 +1,13 @@
 #include "ferno/update_files.h"
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "support/fd_io.h"
 
 namespace ferno {
 
@@ -31,17 +32,7 @@ TempFile::~TempFile() {
   if (!kept_ && !path_.empty()) ::unlink(path_.c_str());
 }
 
-Status TempFile::write(std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd_, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(osError("write", path_, errno));
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
+Status TempFile::write(std::string_view data) { return writeAll(fd_, data, path_); }
 
 Status TempFile::chmod(mode_t mode) {
   if (::fchmod(fd_, mode) != 0) return fail(osError("chmod", path_, errno));
