@@ -37,7 +37,7 @@ const model::CommandSpec kSpecs[] = {
     {.Group = "things", .Use = "get-thing", .Short = "Get a thing", .OperationID = "getThing", .Method = "GET",
      .PathTpl = "/things/{thingID}", .Params = std::span(&kThingID, 1)},
     {.Group = "things", .Use = "create-thing", .Short = "Create a thing", .OperationID = "createThing",
-     .Method = "POST", .PathTpl = "/things", .Body = &kJsonBody},
+     .Method = "POST", .PathTpl = "/things", .RequestBody = &kJsonBody},
 };
 
 std::optional<std::string> variable(const char* name) {
@@ -254,7 +254,7 @@ TEST(VerifyHelpers, WorkflowContract) {
   entry.Path = {"flows", "deploy"};
   catalog.Commands.push_back(entry);
   EXPECT_EQ(verifyWorkflowContract(catalog).error().text(), "workflow command \"flows deploy\" missing workflow metadata");
-  catalog.Commands[0].Workflow = catalog::CatalogWorkflow{.DSL = "other"};
+  catalog.Commands[0].Workflow = catalog::CatalogWorkflow{.DSL = "other", .OutputFrom = "", .Steps = {}};
   EXPECT_EQ(verifyWorkflowContract(catalog).error().text(), "workflow command \"flows deploy\" DSL = \"other\"");
   catalog.Commands[0].Workflow->DSL = "ferno.workflow.v1";
   EXPECT_EQ(verifyWorkflowContract(catalog).error().text(), "workflow command \"flows deploy\" has no steps");
