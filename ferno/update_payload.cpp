@@ -1,26 +1,22 @@
 // The executable inside a release asset: the asset itself, or the one file taken out of a tar.gz or
 // zip archive by its base name. Entry paths only ever serve for that comparison; what is written goes
 // to a new temporary file.
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <filesystem>
 #include <memory>
 
 #include "ferno/update.h"
 #include "ferno/update_files.h"
+#include "ferno/update_libraries.h"
 #include "support/quote.h"
 #include "support/text.h"
 
 namespace ferno {
 namespace {
 
-using ArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
-
 enum class ArchiveKind { TarGz, Zip };
 
-Error archiveError(archive* a, std::string_view fallback) {
-  const char* text = archive_error_string(a);
+Error archiveError(const ArchiveLibrary& lib, archive* a, std::string_view fallback) {
+  const char* text = lib.error_string(a);
   return Error(text && *text ? std::string(text) : std::string(fallback));
 }
 
@@ -37,36 +33,39 @@ bool isProgram(std::string_view entryPath, std::string_view programName) {
 }
 
 Result<std::string> extractBinary(const std::string& archivePath, std::string_view programName, ArchiveKind kind) {
-  ArchivePtr reader(archive_read_new(), &archive_read_free);
+  auto loaded = archiveLibrary();
+  if (!loaded) return fail(loaded.error());
+  const ArchiveLibrary& lib = **loaded;
+  std::unique_ptr<archive, decltype(lib.read_free)> reader(lib.read_new(), lib.read_free);
   if (!reader) return fail("open archive: out of memory");
   archive* a = reader.get();
   if (kind == ArchiveKind::TarGz) {
-    archive_read_support_filter_gzip(a);
-    archive_read_support_format_tar(a);
+    lib.support_filter_gzip(a);
+    lib.support_format_tar(a);
   } else {
     // The seekable reader walks the central directory, which is what names the entries.
-    archive_read_support_format_zip_seekable(a);
+    lib.support_format_zip_seekable(a);
   }
-  if (archive_read_open_filename(a, archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
-    return fail(archiveError(a, "open archive " + archivePath));
+  if (lib.open_filename(a, archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
+    return fail(archiveError(lib, a, "open archive " + archivePath));
 
   archive_entry* entry = nullptr;
   while (true) {
-    int r = archive_read_next_header(a, &entry);
+    int r = lib.next_header(a, &entry);
     if (r == ARCHIVE_EOF) return failf("archive does not contain {}", quote(programName));
-    if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return fail(archiveError(a, "read archive"));
-    if (archive_entry_filetype(entry) != AE_IFREG) continue;
-    const char* path = archive_entry_pathname_utf8(entry);
-    if (!path) path = archive_entry_pathname(entry);
+    if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return fail(archiveError(lib, a, "read archive"));
+    if (lib.entry_filetype(entry) != AE_IFREG) continue;
+    const char* path = lib.entry_pathname_utf8(entry);
+    if (!path) path = lib.entry_pathname(entry);
     if (!path || !isProgram(path, programName)) continue;
 
     char buffer[64 * 1024];
     auto read = [&]() -> Result<std::string_view> {
-      la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
-      if (n < 0) return fail(archiveError(a, "read archive"));
+      la_ssize_t n = lib.read_data(a, buffer, sizeof buffer);
+      if (n < 0) return fail(archiveError(lib, a, "read archive"));
       return std::string_view(buffer, static_cast<std::size_t>(n));
     };
-    return writeUpdatePayload(read, static_cast<unsigned>(archive_entry_perm(entry)));
+    return writeUpdatePayload(read, static_cast<unsigned>(lib.entry_perm(entry)));
   }
 }
 

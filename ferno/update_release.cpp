@@ -1,7 +1,5 @@
 // The release side of the update: the latest-release lookup, the asset and its digest, and the
 // download that hashes while it writes.
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 
 #include "ferno/update.h"
 #include "ferno/update_files.h"
+#include "ferno/update_libraries.h"
 #include "http/curl_transport.h"
 #include "runtime/operation.h"
 #include "support/json_value.h"
@@ -81,19 +80,20 @@ std::string toHex(const unsigned char* bytes, std::size_t n) {
 // SHA-256 over data that arrives in pieces.
 class Sha256 {
  public:
-  Sha256() : ctx_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) {
-    ok_ = ctx_ && EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) == 1;
+  explicit Sha256(const CryptoLibrary& lib) : lib_(lib), ctx_(lib.md_ctx_new(), lib.md_ctx_free) {
+    ok_ = ctx_ && lib_.digest_init(ctx_.get(), lib_.sha256(), nullptr) == 1;
   }
-  void update(std::string_view data) { ok_ = ok_ && EVP_DigestUpdate(ctx_.get(), data.data(), data.size()) == 1; }
+  void update(std::string_view data) { ok_ = ok_ && lib_.digest_update(ctx_.get(), data.data(), data.size()) == 1; }
   Result<std::string> hex() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!ok_ || EVP_DigestFinal_ex(ctx_.get(), digest, &length) != 1) return fail("sha256: digest computation failed");
+    if (!ok_ || lib_.digest_final(ctx_.get(), digest, &length) != 1) return fail("sha256: digest computation failed");
     return toHex(digest, length);
   }
 
  private:
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx_;
+  const CryptoLibrary& lib_;
+  std::unique_ptr<EVP_MD_CTX, decltype(lib_.md_ctx_free)> ctx_;
   bool ok_ = false;
 };
 
@@ -151,7 +151,9 @@ Result<std::string> downloadReleaseAsset(const Context& ctx, std::string_view as
 
   auto file = TempFile::create(std::filesystem::temp_directory_path(), "ferno-update-", 0600);
   if (!file) return fail(file.error());
-  Sha256 hash;
+  auto crypto = cryptoLibrary();
+  if (!crypto) return fail(crypto.error());
+  Sha256 hash(**crypto);
   request.bodySink = [&](std::string_view chunk) -> Status {
     hash.update(chunk);
     return file->write(chunk);
