@@ -20,16 +20,17 @@
 #include "ferno/app.h"
 #include "ferno/update.h"
 #include "ferno/version.h"
-#include "tests/config/scoped_env.h"
-#include "tests/http/test_server.h"
+#include "tests/testkit/scoped_env.h"
+#include "tests/testkit/temp_dir.h"
+#include "tests/testkit/test_server.h"
 
 namespace ferno {
 namespace {
 
 namespace fs = std::filesystem;
-using http::testing::Recorded;
-using http::testing::Reply;
-using http::testing::TestServer;
+using testkit::Reply;
+using testkit::TestServer;
+using Recorded = testkit::Request;
 using ::testing::HasSubstr;
 
 std::string sha256Of(std::string_view data) {
@@ -123,7 +124,7 @@ class UpdateTest : public ::testing::Test {
     savedSettings_ = updateSettings();
     updateSettings().releaseAPIBase = server_.url() + "/";
     updateSettings().replace = [this](const std::string& payload) { return replaceExecutableAt(target_, payload); };
-    server_.handle([this](const Recorded& r, int) { return answer(r); });
+    server_.handle([this](const Recorded& r) { return answer(r); });
   }
 
   void TearDown() override {
@@ -182,8 +183,8 @@ class UpdateTest : public ::testing::Test {
     return n;
   }
 
-  testing_env::TempDir dir_;
-  testing_env::ScopedEnv env_;
+  testkit::TempDir dir_;
+  testkit::ScopedEnv env_;
   TestServer server_;
   std::string target_;
   BuildStrings savedBuild_;

@@ -16,7 +16,8 @@
 #include "ferno/verify.h"
 #include "runtime/builder.h"
 #include "support/json_value.h"
-#include "tests/config/scoped_env.h"
+#include "tests/testkit/scoped_env.h"
+#include "tests/testkit/temp_dir.h"
 
 namespace ferno {
 namespace {
@@ -127,8 +128,8 @@ class VerifyTest : public ::testing::Test {
     return {status, out.str(), err.str()};
   }
 
-  testing_env::TempDir dir_;
-  testing_env::ScopedEnv env_;
+  testkit::TempDir dir_;
+  testkit::ScopedEnv env_;
   SkillProbe probe_;
 };
 

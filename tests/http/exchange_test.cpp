@@ -412,10 +412,10 @@ TEST(Redirects, RedirectWithoutLocationIsAnError) {
 TEST(BodySink, SuccessBodiesStreamIntoTheSinkOthersStayInTheResponse) {
   TestServer server;
   const std::string big(300 * 1024, 'x');
-  server.handle([&](const Recorded& r, int) {
-    if (r.path == "/moved") return status(302, "redirect body", {{"Location", "/big"}});
-    if (r.path == "/big") return status(200, big);
-    return status(404, "not here");
+  server.handle([&](const testkit::Request& r) {
+    if (r.path == "/moved") return json(302, "redirect body", {{"Location", "/big"}});
+    if (r.path == "/big") return json(200, big);
+    return json(404, "not here");
   });
   Client client(newCurlTransport(false), 10s, {});
   std::string received;
