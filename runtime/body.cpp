@@ -8,20 +8,10 @@
 #include <unistd.h>
 
 #include "runtime/body_json.h"
+#include "support/os_error.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
-namespace {
-
-// The system's reason for errno, starting in lower case as library messages do.
-std::string errnoText(int code) {
-  std::string text = std::strerror(code);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
-}
-
-}  // namespace
 
 Result<std::string> readWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

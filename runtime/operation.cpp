@@ -65,11 +65,15 @@ std::string withQuery(std::string path, const http::FormValues& query) {
 
 }  // namespace
 
-bool supportsJSONBodyBuilder(std::string_view mediaType) {
+std::string normalizedMediaType(std::string_view mediaType) {
   std::string t = trimSpace(mediaType);
   std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (auto semi = t.find(';'); semi != std::string::npos) t.resize(semi);
-  t = trimSpace(t);
+  return trimSpace(t);
+}
+
+bool supportsJSONBodyBuilder(std::string_view mediaType) {
+  const std::string t = normalizedMediaType(mediaType);
   return t.empty() || t == "application/json" || (t.size() >= 5 && t.ends_with("+json"));
 }
 

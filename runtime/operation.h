@@ -84,7 +84,10 @@ bool operationParamSupplied(const OperationInputs& inputs, const ParamSpec& para
 // The coerced value under Name, then Flag, then the Default text; std::nullopt when there is none.
 Result<std::optional<OperationValue>> operationValue(const OperationInputs& inputs, const ParamSpec& param);
 
-// Empty, application/json or +json after trimming, lower-casing and cutting the parameters.
+// The media type trimmed, lower-cased, cut at the first ";" and trimmed again.
+std::string normalizedMediaType(std::string_view mediaType);
+
+// Empty, application/json or +json after normalizing.
 bool supportsJSONBodyBuilder(std::string_view mediaType);
 
 // Letters, digits and - _ . ~ $ & + : = @ stay; every other byte becomes %XX (upper-case hex).
