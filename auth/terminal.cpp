@@ -11,8 +11,6 @@ namespace ferno::auth {
 
 Error errnoError(const char* what, int err) { return Error(fmt::format("{}: {}", what, std::strerror(err))); }
 
-bool isTerminal(int fd) { return fd >= 0 && ::isatty(fd) == 1; }
-
 Result<SavedTerminalMode> SavedTerminalMode::capture(int fd) {
   termios mode{};
   if (::tcgetattr(fd, &mode) != 0) return fail(errnoError("get terminal mode", errno));

@@ -5,11 +5,9 @@
 #include <termios.h>
 
 #include "support/error.h"
+#include "support/terminal.h"
 
 namespace ferno::auth {
-
-// Whether the descriptor is a terminal.
-bool isTerminal(int fd);
 
 // The terminal's mode at the time of the call; restore() (or the destructor) puts it back.
 class SavedTerminalMode {

@@ -13,14 +13,11 @@
 
 #include <fmt/format.h>
 
+#include "support/fd_io.h"
+#include "support/os_error.h"
+
 namespace ferno::config {
 namespace {
-
-Error osError(std::string_view op, std::string_view path, int err) {
-  std::string reason = std::strerror(err);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-  return errorf("{} {}: {}", op, path, reason);
-}
 
 class FileDescriptor {
  public:
@@ -41,18 +38,6 @@ class FileDescriptor {
  private:
   int fd_;
 };
-
-Status writeAll(int fd, std::string_view data, const std::string& path) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(osError("write", path, errno));
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
 
 // Where the bytes must go: the target of a symbolic link, else the path itself.
 std::string writeTarget(const std::string& path) {

@@ -7,6 +7,8 @@
 #include "cli/completion.h"
 #include "config/active_manifest.h"
 #include "ferno/catalog_commands.h"
+#include "ferno/update.h"
+#include "ferno/verify.h"
 #include "ferno/version.h"
 #include "support/text.h"
 
@@ -32,7 +34,7 @@ void rewriteCompletionHelp(cli::Command& command, std::string_view name) {
   }
 }
 
-std::unique_ptr<cli::Command> metaCmd(const config::Manifest& manifest) {
+std::unique_ptr<cli::Command> metaCmd(const std::shared_ptr<const config::Manifest>& manifest) {
   auto meta = cli::newCommand("__ferno", "Ferno control commands");
   meta->setHidden();
   auto version = cli::newCommand("version", "Print version information");
@@ -41,9 +43,10 @@ std::unique_ptr<cli::Command> metaCmd(const config::Manifest& manifest) {
     return {};
   });
   meta->addCommand(std::move(version));
+  meta->addCommand(verifyCmd(manifest));
   // Install paths in the help name the program itself, not the meta command.
-  cli::addCompletionCommand(*meta, manifest.CLI.Name);
-  rewriteCompletionHelp(*meta, manifest.CLI.Name);
+  cli::addCompletionCommand(*meta, manifest->CLI.Name);
+  rewriteCompletionHelp(*meta, manifest->CLI.Name);
   return meta;
 }
 
@@ -73,7 +76,8 @@ std::unique_ptr<cli::Command> NewApp(const std::shared_ptr<config::Manifest>& ma
   root->addCommand(auth::NewHiddenLoginCommand(manifest));
   root->addCommand(newCommandsCommand(manifest));
   root->addCommand(newSearchCommand(manifest));
-  root->addCommand(metaCmd(*manifest));
+  if (manifest->Update.GitHub) root->addCommand(updateCmd(manifest));
+  root->addCommand(metaCmd(manifest));
   return root;
 }
 

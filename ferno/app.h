@@ -19,8 +19,8 @@ using MountFunc = std::function<Status(cli::Command& root)>;
 // children. Makes `manifest` the active one.
 std::unique_ptr<cli::Command> NewApp(const std::shared_ptr<config::Manifest>& manifest);
 
-// The hidden `__ferno` meta command: version and shell completion.
-std::unique_ptr<cli::Command> metaCmd(const config::Manifest& manifest);
+// The hidden `__ferno` meta command: version, verify and shell completion.
+std::unique_ptr<cli::Command> metaCmd(const std::shared_ptr<const config::Manifest>& manifest);
 
 // Puts the program name in front of "__ferno completion" and after "for " in the long help of every
 // descendant of `command`, since the completion command is built before `__ferno` joins the root.

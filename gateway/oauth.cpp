@@ -117,13 +117,16 @@ Reply invalidateRefresh(Context& context, const Call& call) {
   return actionReply(call.param("keyName"), "deleted");
 }
 
+// A purge runs as a long-running task: 202 with a Location to poll; the tokens go when it completes.
 Reply purgeLapsed(Context& context, const Call& call) {
   if (call.queryValue("scope") != "lapsed") return errorReply(400, "unknown scope");
-  size_t purged = 0;
-  for (auto& [client, tokens] : context.store.tokens) {
-    purged += std::erase_if(tokens, [](const Doc& token) { return token["expires"].GetInt64() < kFixedEpoch; });
-  }
-  return okReply("purged " + std::to_string(purged) + " lapsed tokens");
+  return queueTask(context, "purge", "purge queued", [](Store& store) {
+    size_t purged = 0;
+    for (auto& [client, tokens] : store.tokens) {
+      purged += std::erase_if(tokens, [](const Doc& token) { return token["expires"].GetInt64() < kFixedEpoch; });
+    }
+    return "purged " + std::to_string(purged) + " lapsed tokens";
+  });
 }
 
 std::string field(const std::multimap<std::string, std::string>& form, const std::string& name) {

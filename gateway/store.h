@@ -3,6 +3,7 @@
 
 #include "gateway/json.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -41,9 +42,15 @@ struct OAuthClientId {
   auto operator<=>(const OAuthClientId&) const = default;
 };
 
+struct Store;
+
+// A long-running task: polled until --job-polls polls have seen it, then complete.
 struct Job {
   std::string kind;
   int polls = 0;
+  // Runs once when the task completes and gives the completion message; absent: a hot reload.
+  std::function<std::string(Store&)> complete{};
+  std::string result{};  // the completion message, once complete
 };
 
 struct Store {

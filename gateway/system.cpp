@@ -27,9 +27,7 @@ Reply reload(Context& context, const Call& call) {
     ++context.store.reloads;
     return okReply("");
   }
-  std::string task = "reload-" + std::to_string(context.store.next("task"));
-  context.store.jobs[task] = Job{"reload", 0};
-  return taskReply(202, task, "accepted", "reload queued");
+  return queueTask(context, "reload", "reload queued");
 }
 
 Reply pollTask(Context& context, const Call& call) {
@@ -37,10 +35,15 @@ Reply pollTask(Context& context, const Call& call) {
   auto it = context.store.jobs.find(task);
   if (it == context.store.jobs.end()) return errorReply(404, "Task not found");
   Job& job = it->second;
-  if (job.polls >= context.settings.jobPolls) return taskReply(200, task, "ok", job.kind + " complete");
+  if (job.polls >= context.settings.jobPolls) return taskReply(200, task, "ok", job.result);
   if (++job.polls < context.settings.jobPolls) return taskReply(202, task, "pending", job.kind + " in progress");
-  ++context.store.reloads;
-  return taskReply(200, task, "ok", job.kind + " complete");
+  if (job.complete) {
+    job.result = job.complete(context.store);
+  } else {
+    ++context.store.reloads;
+    job.result = job.kind + " complete";
+  }
+  return taskReply(200, task, "ok", job.result);
 }
 
 Reply reloadGroup(Context& context, const Call&) {
@@ -126,6 +129,13 @@ Reply batch(Context& context, const Call& call) {
 }
 
 }  // namespace
+
+Reply queueTask(Context& context, const std::string& kind, std::string_view accepted,
+                std::function<std::string(Store&)> complete) {
+  std::string task = kind + "-" + std::to_string(context.store.next("task"));
+  context.store.jobs[task] = Job{kind, 0, std::move(complete)};
+  return taskReply(202, task, "accepted", accepted);
+}
 
 void addHealthRoutes(Router& router) { router.add("GET", "/hello", hello); }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "support/json_writer.h"
+#include "support/text.h"
 
 namespace ferno::http {
 namespace {
@@ -50,6 +51,54 @@ std::string encodeForm(const FormValues& values) {
     }
   }
   return out;
+}
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+Result<std::string> unescapeQuery(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+') {
+      out.push_back(' ');
+    } else if (c == '%') {
+      const bool complete = i + 2 < text.size();
+      const int hi = complete ? hexDigit(text[i + 1]) : -1;
+      const int lo = complete ? hexDigit(text[i + 2]) : -1;
+      if (hi < 0 || lo < 0) return failf("invalid URL escape \"{}\"", text.substr(i, 3));
+      out.push_back(static_cast<char>(hi * 16 + lo));
+      i += 2;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<FormValues> decodeForm(std::string_view text) {
+  FormValues values;
+  for (std::string_view pair : splitString(text, "&")) {
+    if (pair.empty()) continue;
+    auto eq = pair.find('=');
+    std::string_view rawKey = pair.substr(0, eq);
+    if (rawKey.find(';') != std::string_view::npos) return fail("invalid semicolon separator in query");
+    auto key = unescapeQuery(rawKey);
+    if (!key) return fail(key.error());
+    auto value = unescapeQuery(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
+    if (!value) return fail(value.error());
+    values[*key].push_back(std::move(*value));
+  }
+  return values;
 }
 
 Result<EncodedBody> encodeRequestBody(const RequestBody& body) {

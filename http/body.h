@@ -44,4 +44,8 @@ Result<EncodedBody> encodeRequestBody(const RequestBody& body);
 // "a=1&b=x+y": keys ascending, query escaping with space as '+'.
 std::string encodeForm(const FormValues& values);
 
+// The pairs of a query or form text ("a=1&b=x+y"): '+' is a space, %XX a byte. Fails on a bad
+// escape or a ';' in a key; empty pairs are skipped.
+Result<FormValues> decodeForm(std::string_view text);
+
 }  // namespace ferno::http

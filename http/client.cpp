@@ -110,6 +110,7 @@ Result<Response> Client::Do(const Request& request) const {
     next.method = step.method;
     next.url = std::move(*target);
     next.header = request.header;
+    next.bodySink = request.bodySink;
     if (step.keepBody) {
       next.body = request.body;
     } else {

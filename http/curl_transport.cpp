@@ -54,6 +54,8 @@ struct Exchange {
   Response response;
   bool headersDone = false;  // the final status line and its blank line arrived
   bool bodyStarted = false;
+  const std::function<Status(std::string_view)>* sink = nullptr;
+  std::optional<Error> sinkError;
 };
 
 // The announced length of the final answer's body, when it has a usable one.
@@ -85,6 +87,14 @@ void adviseLargeBuffer(std::string& body) {
 
 std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
   auto* ex = static_cast<Exchange*>(user);
+  const int code = ex->response.statusCode;
+  if (ex->sink && *ex->sink && code >= 200 && code <= 299) {
+    if (Status taken = (*ex->sink)(std::string_view(data, size * n)); !taken) {
+      ex->sinkError = taken.error();
+      return 0;  // ends the transfer
+    }
+    return size * n;
+  }
   std::string& body = ex->response.body;
   if (!ex->bodyStarted) {
     ex->bodyStarted = true;
@@ -179,6 +189,7 @@ Result<Response> curlTransport::roundTrip(const Request& request) {
 
   Exchange ex;
   ex.ctx = &request.ctx;
+  ex.sink = &request.bodySink;
   char errbuf[CURL_ERROR_SIZE] = {0};
 
   curl.easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -234,6 +245,7 @@ Result<Response> curlTransport::roundTrip(const Request& request) {
     return std::move(ex.response);
   }
 
+  if (ex.sinkError) return fail(*ex.sinkError);
   Error cause(curlMessage(curl, code, errbuf));
   if (code == CURLE_ABORTED_BY_CALLBACK && request.ctx.cancelled()) cause = Context::Canceled();
   else if (code == CURLE_OPERATION_TIMEDOUT) cause = Error(cause.text(), {Context::DeadlineExceeded()});

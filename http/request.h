@@ -1,8 +1,10 @@
 #pragma once
 // The request and response records that travel through the transport stack, and the Transport
 // interface every layer (debug, retry, base connection) implements.
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "http/context.h"
 #include "http/header.h"
@@ -17,6 +19,10 @@ struct Request {
   Header header;
   // Absent: no body. Bodies are held as bytes, so a retry or a redirect can send them again.
   std::optional<std::string> body;
+  // When set, the body of a 2xx answer is handed over here piece by piece as it arrives instead of
+  // being kept in Response::body (large downloads). A failing sink ends the exchange with its error.
+  // Bodies of other answers (redirects, errors) are kept as usual.
+  std::function<Status(std::string_view)> bodySink;
 };
 
 struct Response {

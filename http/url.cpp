@@ -73,4 +73,27 @@ std::string hostPort(std::string_view url) {
   return asciiLower(host) + ":" + port;
 }
 
+Result<URLParts> splitURL(std::string_view url) {
+  if (auto ok = checkURL(url); !ok) return fail(ok.error());
+  auto curl = curlLibrary();
+  if (!curl) return fail(curl.error());
+  const CurlLibrary& lib = **curl;
+  UrlHandle u = newUrl(lib);
+  if (!u) return fail("allocate URL parser");
+  std::string text(url);
+  if (lib.url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    return failf("parse {}: invalid URL", quote(url));
+  URLParts parts;
+  parts.scheme = asciiLower(part(lib, u.get(), CURLUPART_SCHEME, 0));
+  parts.host = asciiLower(part(lib, u.get(), CURLUPART_HOST, 0));
+  parts.port = part(lib, u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  parts.pathAndQuery = part(lib, u.get(), CURLUPART_PATH, 0);
+  if (parts.pathAndQuery.empty()) parts.pathAndQuery.assign(1, '/');
+  if (std::string query = part(lib, u.get(), CURLUPART_QUERY, 0); !query.empty()) {
+    parts.pathAndQuery.push_back('?');
+    parts.pathAndQuery.append(query);
+  }
+  return parts;
+}
+
 }  // namespace ferno::http

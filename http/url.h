@@ -15,4 +15,14 @@ Result<std::string> resolveReference(std::string_view base, std::string_view loc
 // does not parse.
 std::string hostPort(std::string_view url);
 
+// The parts of an absolute URL that decide where a request goes.
+struct URLParts {
+  std::string scheme;        // lower case
+  std::string host;          // lower case
+  std::string port;          // the scheme's default (80, 443) when the URL names none
+  std::string pathAndQuery;  // "/a/b?x=1"; "/" for an empty path
+};
+// Fails with "parse %q: <reason>" as checkURL does.
+Result<URLParts> splitURL(std::string_view url);
+
 }  // namespace ferno::http

@@ -8,20 +8,12 @@
 #include <unistd.h>
 
 #include "runtime/body_json.h"
+#include "support/os_error.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
-namespace {
 
-// The system's reason for errno, starting in lower case as library messages do.
-std::string errnoText(int code) {
-  std::string text = std::strerror(code);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
-}
-
-Result<std::string> readFile(const std::string& path) {
+Result<std::string> readWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failf("open {}: {}", path, errnoText(errno));
   std::string out;
@@ -40,6 +32,8 @@ Result<std::string> readFile(const std::string& path) {
   ::close(fd);
   return out;
 }
+
+namespace {
 
 bool isBlank(std::string_view s) {
   for (char c : s)
@@ -76,7 +70,7 @@ Result<std::string> ReadBody(std::string_view path, std::istream& in) {
     if (in.bad()) return fail("read standard input: input/output error");
     return out;
   }
-  return readFile(std::string(path));
+  return readWholeFile(std::string(path));
 }
 
 Result<SetEntry> parseSet(std::string_view entry, std::string_view flagName) {

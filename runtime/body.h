@@ -18,6 +18,9 @@ namespace ferno::runtime {
 // "-" reads `in` (the command's standard input) to its end; any other path names a file read whole.
 Result<std::string> ReadBody(std::string_view path, std::istream& in);
 
+// The whole file at `path`; errors read "open <path>: <reason>" or "read <path>: <reason>".
+Result<std::string> readWholeFile(const std::string& path);
+
 struct SetEntry {
   std::string key;
   std::string value;

@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "runtime/build_pending.h"
 #include "runtime/build_run.h"
 #include "runtime/builder.h"
+#include "runtime/safe_input.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
@@ -122,8 +122,14 @@ Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec) {
 }
 
 Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks) {
+  return buildCmd(spec, hooks, nullptr);
+}
+
+Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
+                                               std::shared_ptr<const void> specStorage) {
   auto state = std::make_shared<OperationCommandState>();
   state->spec = spec;
+  state->specStorage = std::move(specStorage);
   state->hooks = hooks;
 
   auto cmd = cli::newCommand(std::string(spec.Use), std::string(spec.Short));

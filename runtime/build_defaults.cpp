@@ -1,8 +1,8 @@
 // The program's real layers behind the run step of operation commands.
 #include "output/formatter.h"
 #include "runtime/body.h"
-#include "runtime/build_pending.h"
 #include "runtime/builder.h"
+#include "runtime/dry_run.h"
 
 namespace ferno::runtime {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "catalog/catalog_tree.h"
-#include "runtime/build_pending.h"
 #include "runtime/builder.h"
+#include "runtime/shortcuts.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "cli/root_flags.h"
-#include "runtime/build_pending.h"
+#include "runtime/safe_input.h"
 
 namespace ferno::runtime {
 
@@ -12,7 +12,7 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   const CommandSpec& spec = state.spec;
   const bool hasBody = spec.RequestBody != nullptr;
 
-  if (auto ok = resolveSafeInputFlags(cmd, spec.Params, state.values); !ok) return ok;
+  if (auto ok = resolveSafeInputFlags(cmd, spec.Params); !ok) return ok;
   if (auto ok = validateRequiredSafeParams(cmd, spec.Params, hasBody); !ok) return ok;
 
   // A dry run never refreshes a stored OAuth token.
@@ -48,6 +48,9 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   options.All = state.control.All;
   options.MaxPages = state.control.MaxPages;
   options.Wait = state.control.Wait;
+  // A person watching a terminal sees how far --all or --wait has got; scripts see nothing, and
+  // neither does a debug trace, which has standard error to itself.
+  if ((options.All || options.Wait) && !options.Client.Debug) options.Progress = progressLineFor(cmd.err());
 
   auto result = state.hooks.invoke(cmd.context(), inputs, options);
   if (!result) return fail(result.error());

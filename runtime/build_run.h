@@ -10,6 +10,7 @@ namespace ferno::runtime {
 // Lives as long as the command (shared by its run step); the flags are bound into it.
 struct OperationCommandState {
   CommandSpec spec;                     // the command's own copy
+  std::shared_ptr<const void> specStorage;  // what a derived spec's views point into (shortcuts)
   std::deque<ParamVariable> variables;  // the parameter flags' variables (stable addresses)
   ParamValueMap values;                 // ParamSpec::Name to its variable
   ControlValues control;

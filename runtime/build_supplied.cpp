@@ -2,15 +2,15 @@
 // through a sibling flag.
 #include <fmt/format.h>
 
-#include "runtime/build_pending.h"
 #include "runtime/builder.h"
+#include "runtime/safe_input.h"
 
 namespace ferno::runtime {
 
 bool flagChangedOrDefault(const cli::Command& cmd, const ParamSpec& param) {
   if (cmd.flags().changed(param.Flag) || !param.Default.empty()) return true;
   if (!isSensitiveStringParam(param)) return false;
-  for (const char* suffix : {"-env", "-file", "-stdin"})
+  for (std::string_view suffix : {kSafeInputEnvSuffix, kSafeInputFileSuffix, kSafeInputStdinSuffix})
     if (cmd.flags().changed(fmt::format("{}{}", param.Flag, suffix))) return true;
   return false;
 }

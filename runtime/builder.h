@@ -74,6 +74,10 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
 // twice (its parameter flags collide with each other or with their secret siblings).
 Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec);
 Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks);
+// For a spec derived at run time (a shortcut's): the command keeps `specStorage`, which the spec's
+// views point into, alive as long as it lives.
+Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
+                                               std::shared_ptr<const void> specStorage);
 
 // Defines the parameter's flag (and its secret siblings), binds it to a new variable stored in
 // `values` under the parameter's Name, and marks it required or deprecated. `variables` owns the

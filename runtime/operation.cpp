@@ -8,13 +8,12 @@
 #include "runtime/body.h"
 #include "runtime/body_json.h"
 #include "runtime/nested_path.h"
+#include "runtime/paginate.h"
+#include "runtime/poll.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
 namespace {
-
-constexpr int kDefaultPageLimit = 100;
-constexpr std::chrono::seconds kWaitLimit{300};
 
 bool isVariable(const ParamSpec& p) { return p.In == location::Variable; }
 
@@ -66,11 +65,15 @@ std::string withQuery(std::string path, const http::FormValues& query) {
 
 }  // namespace
 
-bool supportsJSONBodyBuilder(std::string_view mediaType) {
+std::string normalizedMediaType(std::string_view mediaType) {
   std::string t = trimSpace(mediaType);
   std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (auto semi = t.find(';'); semi != std::string::npos) t.resize(semi);
-  t = trimSpace(t);
+  return trimSpace(t);
+}
+
+bool supportsJSONBodyBuilder(std::string_view mediaType) {
+  const std::string t = normalizedMediaType(mediaType);
   return t.empty() || t == "application/json" || (t.size() >= 5 && t.ends_with("+json"));
 }
 
@@ -259,7 +262,7 @@ Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationIn
   if (options.All && spec.Output.Pagination) {
     int limit = options.MaxPages == 0 ? kDefaultPageLimit : options.MaxPages;
     auto merged = PaginateAll(ctx, options.Host, spec.Method, path, body, spec.Output.ListPath, limit, client,
-                              *spec.Output.Pagination);
+                              *spec.Output.Pagination, options.Progress.get());
     if (!merged) return fail(merged.error());
     return InvokeResult{std::move(*merged), nullptr};
   }
@@ -269,7 +272,7 @@ Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationIn
     if (!first) return fail(first.error());
     std::string location = first->Header.get("Location");
     if (first->StatusCode == 202 && !location.empty()) {
-      auto done = PollUntilDone(ctx, options.Host, location, kWaitLimit, client);
+      auto done = PollUntilDone(ctx, options.Host, location, kDefaultPollLimit, client, options.Progress.get());
       if (!done) return fail(done.error());
       return InvokeResult{std::move(*done), nullptr};
     }

@@ -13,7 +13,8 @@
 #include "http/body.h"
 #include "http/client_options.h"
 #include "http/context.h"
-#include "runtime/operation_modes.h"
+#include "runtime/dry_run.h"
+#include "runtime/mode_progress.h"
 #include "runtime/operation_value.h"
 #include "model/spec.h"
 #include "support/error.h"
@@ -32,6 +33,8 @@ struct OperationOptions {
   bool All = false;     // fetch every page (only with a pagination hint)
   int MaxPages = 0;     // page limit for All; 0 means 100
   bool Wait = false;    // follow a 202 answer until the operation completes
+  // Told about pages and polls while All or Wait runs; absent: nothing is shown.
+  std::shared_ptr<ModeProgress> Progress{};
 };
 
 // What the user supplied.
@@ -81,7 +84,10 @@ bool operationParamSupplied(const OperationInputs& inputs, const ParamSpec& para
 // The coerced value under Name, then Flag, then the Default text; std::nullopt when there is none.
 Result<std::optional<OperationValue>> operationValue(const OperationInputs& inputs, const ParamSpec& param);
 
-// Empty, application/json or +json after trimming, lower-casing and cutting the parameters.
+// The media type trimmed, lower-cased, cut at the first ";" and trimmed again.
+std::string normalizedMediaType(std::string_view mediaType);
+
+// Empty, application/json or +json after normalizing.
 bool supportsJSONBodyBuilder(std::string_view mediaType);
 
 // Letters, digits and - _ . ~ $ & + : = @ stay; every other byte becomes %XX (upper-case hex).

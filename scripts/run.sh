@@ -98,4 +98,13 @@ status=0
 run keys get-key --key-id no-such-key -o json || status=$?
 echo "exit status: $status"
 
+say "--dry-run prints the request vorn would send, with the credential masked. Nothing is sent:"
+run keys get-key --key-id "$key" --dry-run
+
+say "--all fetches every page of a paged list and prints them as one. Here 25 tokens come in pages of 10:"
+run oauth get-o-auth-client-tokens --api-id httpbin --key-name client-1 --all
+
+say "--wait follows a long-running operation. The purge answers 202 Accepted, and vorn polls until it is done:"
+run oauth purge-lapsed-o-auth-tokens --scope lapsed --wait -o json
+
 say "Done. The gateway stops and the temporary config folder is removed now."

@@ -138,7 +138,7 @@ TEST_F(GatewayTest, EveryOperationIsServed) {
       {"get-o-auth-client-tokens", "GET", "/vorn/oauth/clients/httpbin/client-1/tokens?page=1", "", ""},
       {"invalidate-o-auth-refresh", "DELETE", "/vorn/oauth/refresh/client-1?api_id=httpbin", "", ""},
       {"list-o-auth-clients", "GET", "/vorn/oauth/clients/httpbin", "", ""},
-      {"purge-lapsed-o-auth-tokens", "DELETE", "/vorn/oauth/tokens?scope=lapsed", "", ""},
+      {"purge-lapsed-o-auth-tokens", "DELETE", "/vorn/oauth/tokens?scope=lapsed", "", "", 202},
       {"revoke-all-tokens", "POST", "/vorn/oauth/revoke_all", "client_id=client-1&client_secret=Y2xpZW50LTEtc2VjcmV0", form},
       {"revoke-single-token", "POST", "/vorn/oauth/revoke", "client_id=client-1&token=tok-client-1-001", form},
       {"rotate-oauth-client", "PUT", "/vorn/oauth/clients/httpbin/client-1/rotate", "", ""},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "http/client.h"
+#include "http/curl_transport.h"
 #include "http/http_error.h"
 #include "tests/testkit/test_server.h"
 
@@ -405,6 +406,48 @@ TEST(Redirects, RedirectWithoutLocationIsAnError) {
   ASSERT_FALSE(got);
   ASSERT_NE(find<HTTPError>(got.error()), nullptr);
   EXPECT_EQ(find<HTTPError>(got.error())->Status, 302);
+}
+
+
+TEST(BodySink, SuccessBodiesStreamIntoTheSinkOthersStayInTheResponse) {
+  TestServer server;
+  const std::string big(300 * 1024, 'x');
+  server.handle([&](const testkit::Request& r) {
+    if (r.path == "/moved") return json(302, "redirect body", {{"Location", "/big"}});
+    if (r.path == "/big") return json(200, big);
+    return json(404, "not here");
+  });
+  Client client(newCurlTransport(false), 10s, {});
+  std::string received;
+  int pieces = 0;
+  Request request;
+  request.method = "GET";
+  request.bodySink = [&](std::string_view chunk) -> Status {
+    received += chunk;
+    ++pieces;
+    return {};
+  };
+
+  request.url = server.url() + "/moved";
+  auto ok = client.Do(request);
+  ASSERT_TRUE(ok) << ok.error().text();
+  EXPECT_EQ(ok->statusCode, 200);
+  EXPECT_TRUE(ok->body.empty());
+  EXPECT_EQ(received, big);  // only the final answer's body, not the redirect's
+  EXPECT_GT(pieces, 1);
+
+  received.clear();
+  request.url = server.url() + "/missing";
+  auto missing = client.Do(request);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->body, "not here");
+  EXPECT_TRUE(received.empty());
+
+  request.url = server.url() + "/big";
+  request.bodySink = [](std::string_view) -> Status { return fail("disk full"); };
+  auto failed = client.Do(request);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text(), "disk full");
 }
 
 }  // namespace

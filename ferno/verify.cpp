@@ -1,0 +1,98 @@
+// The verify command and its report: which checks run, in which order, and the report's JSON form.
+#include "ferno/verify.h"
+
+#include <ostream>
+
+#include "catalog/catalog_json.h"
+#include "catalog/catalog_tree.h"
+#include "cli/args.h"
+#include "ferno/errors.h"
+#include "ferno/version.h"
+#include "support/json_writer.h"
+
+namespace ferno {
+namespace {
+
+constexpr std::string_view kSkillCapability = "skill.bundle";
+constexpr std::string_view kWorkflowCapability = "workflow.dsl";
+
+void record(verifyReport& report, std::string name, const Status& outcome) {
+  verifyCheck check{std::move(name), outcome.has_value(), outcome ? std::string() : outcome.error().text()};
+  if (!check.OK) report.OK = false;
+  report.Checks.push_back(std::move(check));
+}
+
+Status serializable(const catalog::Catalog& catalog) {
+  JsonWriter w(JsonStyle::Indented);
+  return catalog::writeCatalog(w, catalog);
+}
+
+std::string joinedPath(const std::vector<std::string>& path) {
+  std::string joined;
+  for (const std::string& name : path) joined += (joined.empty() ? "" : " ") + name;
+  return joined;
+}
+
+}  // namespace
+
+verifyReport verifyGenerated(cli::Command& root, const std::shared_ptr<const config::Manifest>& manifest) {
+  verifyReport report;
+  const std::string name = manifest ? manifest->CLI.Name : std::string();
+  const std::string version = VersionInfo().version;
+  const catalog::Catalog catalog = catalog::BuildCatalog(root, name, version, false, {});
+
+  record(report, "root_help", verifyRootHelp(&root, name));
+  record(report, "commands_schema", verifyCommandsSchema(root, catalog));
+  record(report, "commands_json", serializable(catalog));
+  record(report, "catalog_nonempty",
+         catalog.Commands.empty() ? Status(fail("visible generated command catalog is empty")) : Status());
+  for (const catalog::CatalogCommand& entry : catalog.Commands) {
+    Status outcome = manifest ? verifyCatalogEntry(root, *manifest, entry) : Status(fail("manifest is nil"));
+    record(report, "commands_show:" + joinedPath(entry.Path), outcome);
+  }
+  record(report, "auth_status_unauthenticated", verifyAuthStatusUnauthenticated(manifest));
+  if (catalog::HasCapability(root, kSkillCapability)) {
+    Status outcome = manifest ? verifySkillInstall(root, *manifest) : Status(fail("manifest is nil"));
+    record(report, "skill_install", outcome);
+  }
+  if (catalog::HasCapability(root, kWorkflowCapability)) {
+    record(report, "workflow_contract", verifyWorkflowContract(catalog::BuildCatalog(root, name, version, true, {})));
+  }
+  return report;
+}
+
+std::string verifyReportJSON(const verifyReport& report) {
+  JsonWriter w(JsonStyle::Indented);
+  w.beginObject();
+  w.key("version").integer(report.Version);
+  w.key("ok").boolean(report.OK);
+  w.key("checks").beginArray();
+  for (const verifyCheck& check : report.Checks) {
+    w.beginObject();
+    w.key("name").string(check.Name);
+    w.key("ok").boolean(check.OK);
+    if (!check.Error.empty()) w.key("error").string(check.Error);
+    w.endObject();
+  }
+  w.endArray();
+  w.endObject();
+  w.newline();
+  return w.take();
+}
+
+std::unique_ptr<cli::Command> verifyCmd(std::shared_ptr<const config::Manifest> manifest) {
+  auto cmd = cli::newCommand("verify", "Verify generated CLI contract");
+  // The report is JSON either way; the flag is accepted for callers that always pass it.
+  cmd->flags().addBool("json", false, "Emit verify JSON");
+  cmd->setArgsValidator(cli::noArgs()).setRun([manifest](cli::Command& c, const std::vector<std::string>&) -> Status {
+    const verifyReport report = verifyGenerated(c.root(), manifest);
+    std::ostream& out = c.out();
+    out << verifyReportJSON(report) << std::flush;
+    if (!out) return fail("write verify report: output stream failed");
+    if (!report.OK) return fail(silentExitError("generated CLI verify failed", 1));
+    return {};
+  });
+  return cmd;
+}
+
+}  // namespace ferno

@@ -1,0 +1,44 @@
+#pragma once
+// What the multi-request modes (all pages, waiting for a long-running operation) report while they
+// run, and the status line that shows it to a person on a terminal.
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+
+namespace ferno::runtime {
+
+class ModeProgress {
+ public:
+  virtual ~ModeProgress() = default;
+  // Another page arrived: pages and items collected so far.
+  virtual void pagesFetched(int pages, std::size_t items) = 0;
+  // Between polls: time since the operation was accepted, and the time left until the next poll.
+  virtual void waiting(std::chrono::nanoseconds elapsed, std::chrono::nanoseconds nextPoll) = 0;
+  // The mode ended (successfully or not); whatever was shown goes away.
+  virtual void finish() = 0;
+};
+
+// One self-updating line on `out`, rewritten in place and erased by finish(). Meant for standard
+// error on a terminal only, so scripts never see it.
+std::unique_ptr<ModeProgress> newTerminalProgressLine(std::ostream& out);
+
+// The terminal line for `err` when it is the process's standard error and that is a terminal;
+// nullptr otherwise (string streams in tests, pipes, files).
+std::shared_ptr<ModeProgress> progressLineFor(std::ostream& err);
+
+// Calls finish() when the mode's scope ends, whichever way it ends.
+class ModeProgressScope {
+ public:
+  explicit ModeProgressScope(ModeProgress* progress) : progress_(progress) {}
+  ~ModeProgressScope() {
+    if (progress_ != nullptr) progress_->finish();
+  }
+  ModeProgressScope(const ModeProgressScope&) = delete;
+  ModeProgressScope& operator=(const ModeProgressScope&) = delete;
+
+ private:
+  ModeProgress* progress_;
+};
+
+}  // namespace ferno::runtime

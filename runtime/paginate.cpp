@@ -1,0 +1,175 @@
+#include "runtime/paginate.h"
+
+#include <optional>
+
+#include "http/client.h"
+#include "runtime/body_json.h"
+#include "runtime/nested_path.h"
+#include "support/json_value.h"
+#include "support/json_writer.h"
+#include "support/text.h"
+
+namespace ferno::runtime {
+namespace {
+
+constexpr std::string_view kEndCursorSuffix = ".endCursor";
+
+// The page decoded once; every field read of one page goes through it.
+std::optional<rapidjson::Document> decodePage(std::string_view page) {
+  auto doc = decodeJSON(page);
+  if (!doc) return std::nullopt;
+  return std::move(*doc);
+}
+
+std::vector<std::string> itemsOf(const std::optional<rapidjson::Document>& page, std::string_view listPath) {
+  std::vector<std::string> items;
+  if (!page) return items;
+  const rapidjson::Value* list = nullptr;
+  if (listPath.empty()) {
+    list = &*page;
+  } else if (page->IsObject()) {
+    list = getNestedPath(*page, listPath);
+  }
+  if (list == nullptr || !list->IsArray()) return items;
+  items.reserve(list->Size());
+  for (const auto& element : list->GetArray()) items.push_back(toJSON(element, JsonStyle::Compact, JsonNumbers::Float64));
+  return items;
+}
+
+const rapidjson::Value* fieldOf(const std::optional<rapidjson::Document>& page, std::string_view path) {
+  if (path.empty() || !page || !page->IsObject()) return nullptr;
+  return getNestedPath(*page, path);
+}
+
+std::string stringField(const std::optional<rapidjson::Document>& page, std::string_view path) {
+  const rapidjson::Value* v = fieldOf(page, path);
+  return v != nullptr && v->IsString() ? std::string(stringOf(*v)) : std::string();
+}
+
+std::pair<bool, bool> boolField(const std::optional<rapidjson::Document>& page, std::string_view path) {
+  const rapidjson::Value* v = fieldOf(page, path);
+  if (v == nullptr || !v->IsBool()) return {false, false};
+  return {v->GetBool(), true};
+}
+
+// Where a body-cursor page says whether another page follows: beside the end cursor.
+std::string hasNextPagePath(std::string_view tokenField) {
+  std::string_view base = tokenField;
+  if (base.size() >= kEndCursorSuffix.size() && base.ends_with(kEndCursorSuffix))
+    base.remove_suffix(kEndCursorSuffix.size());
+  return std::string(base) + ".hasNextPage";
+}
+
+}  // namespace
+
+std::vector<std::string> extractItemsRaw(std::string_view page, std::string_view listPath) {
+  return itemsOf(decodePage(page), listPath);
+}
+
+std::string extractJSONString(std::string_view page, std::string_view path) {
+  if (path.empty()) return {};
+  return stringField(decodePage(page), path);
+}
+
+std::pair<bool, bool> extractJSONBool(std::string_view page, std::string_view path) {
+  if (path.empty()) return {false, false};
+  return boolField(decodePage(page), path);
+}
+
+std::string setQueryParam(std::string_view pathWithQuery, std::string_view name, std::string_view value) {
+  const auto question = pathWithQuery.find('?');
+  std::string_view base = pathWithQuery.substr(0, question);
+  http::FormValues query;
+  if (question != std::string_view::npos) {
+    if (auto decoded = http::decodeForm(pathWithQuery.substr(question + 1))) query = std::move(*decoded);
+  }
+  query[std::string(name)] = {std::string(value)};
+  return std::string(base) + "?" + http::encodeForm(query);
+}
+
+Result<std::string> setBodyParam(const http::RequestBody& body, std::string_view path, std::string_view token) {
+  if (path.empty()) return fail("pagination token body path is empty");
+  rapidjson::Document doc;
+  if (const auto* raw = std::get_if<http::RawBody>(&body)) {
+    auto decoded = decodeBodyJSON(raw->bytes);
+    if (!decoded) return fail(wrap(decoded.error(), "pagination body is not JSON"));
+    if (!decoded->IsObject()) return fail(wrap(Error("the JSON value is not an object"), "pagination body is not JSON"));
+    doc = std::move(*decoded);
+  } else if (const auto* json = std::get_if<http::JSONBody>(&body); json != nullptr && json->doc && json->doc->IsObject()) {
+    doc.CopyFrom(*json->doc, doc.GetAllocator());
+  } else {
+    return fail("pagination body must be JSON");
+  }
+  rapidjson::Value cursor(token.data(), static_cast<rapidjson::SizeType>(token.size()), doc.GetAllocator());
+  if (auto ok = setNestedPath(doc, path, std::move(cursor), doc.GetAllocator()); !ok) return fail(ok.error());
+  return encodeBodyJSON(doc);
+}
+
+Result<std::string> buildMergedJSON(const std::vector<std::string>& items, std::string_view listPath) {
+  std::string array = "null";
+  if (!items.empty()) {
+    array = "[";
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i) array += ',';
+      array += items[i];
+    }
+    array += ']';
+  }
+  if (listPath.empty()) return array;
+
+  // The object around the list holds nothing but the path to it, so the list is written into the
+  // place of a marker text rather than decoded again.
+  static constexpr std::string_view kMarker = "\x01vorn-merged-items\x01";
+  rapidjson::Document doc(rapidjson::kObjectType);
+  rapidjson::Value marker(kMarker.data(), static_cast<rapidjson::SizeType>(kMarker.size()), doc.GetAllocator());
+  if (auto ok = setNestedPath(doc, listPath, std::move(marker), doc.GetAllocator()); !ok) return fail(ok.error());
+  std::string quotedMarker;
+  appendJSONString(quotedMarker, kMarker);
+  return replaceAll(toJSON(doc, JsonStyle::Compact, JsonNumbers::Float64), quotedMarker, array);
+}
+
+Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host, std::string_view method,
+                                std::string_view pathWithQuery, const http::RequestBody& body,
+                                std::string_view listPath, int pageLimit, const http::ClientOptions& client,
+                                const PaginationHint& hint, ModeProgress* progress) {
+  ModeProgressScope progressScope(progress);
+  if (pageLimit < 1) pageLimit = kDefaultPageLimit;
+  std::string path(pathWithQuery);
+  http::RequestBody currentBody = body;
+  std::vector<std::string> items;
+  std::int64_t offset = 0;
+
+  for (int pages = 0; pages < pageLimit; ++pages) {
+    auto bytes = http::DoRaw(ctx, host, method, path, currentBody, client);
+    if (!bytes) return fail(bytes.error());
+    const auto page = decodePage(*bytes);
+    std::vector<std::string> pageItems = itemsOf(page, listPath);
+    if (pageItems.empty()) break;
+    const size_t count = pageItems.size();
+    items.insert(items.end(), std::make_move_iterator(pageItems.begin()), std::make_move_iterator(pageItems.end()));
+    if (progress != nullptr) progress->pagesFetched(pages + 1, items.size());
+
+    if (hint.Strategy == "cursor") {
+      std::string cursor = stringField(page, hint.TokenField);
+      if (cursor.empty()) break;
+      path = setQueryParam(pathWithQuery, hint.TokenParam, cursor);
+    } else if (hint.Strategy == "offset") {
+      // The parameter counts items, not pages.
+      offset += static_cast<std::int64_t>(count);
+      path = setQueryParam(pathWithQuery, hint.TokenParam, std::to_string(offset));
+    } else if (hint.Strategy == "body-cursor") {
+      auto [hasNext, isBool] = boolField(page, hasNextPagePath(hint.TokenField));
+      if (isBool && !hasNext) break;
+      std::string cursor = stringField(page, hint.TokenField);
+      if (cursor.empty()) break;
+      auto next = setBodyParam(currentBody, hint.TokenParam, cursor);
+      if (!next) return fail(next.error());
+      currentBody = http::RawBody{std::move(*next)};
+    } else {
+      break;
+    }
+  }
+  return buildMergedJSON(items, listPath);
+}
+
+}  // namespace ferno::runtime

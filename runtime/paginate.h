@@ -1,0 +1,51 @@
+#pragma once
+// Fetching every page of a paginated operation (--all) and merging the items into one document.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "http/body.h"
+#include "http/client_options.h"
+#include "http/context.h"
+#include "model/spec.h"
+#include "runtime/mode_progress.h"
+#include "support/error.h"
+
+namespace ferno::runtime {
+
+// The builder and the invocation speak the operation model's vocabulary.
+using namespace ferno::model;
+
+inline constexpr int kDefaultPageLimit = 100;
+
+// Pages are fetched by the hint's strategy ("cursor", "offset", "body-cursor"; any other fetches the
+// first page only) until a page has no items, the cursor ends, or `pageLimit` pages were fetched
+// (below 1 means 100). Any failed request fails the whole call and nothing is kept. `progress` (may
+// be null) hears of every page.
+Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host, std::string_view method,
+                                std::string_view pathWithQuery, const http::RequestBody& body,
+                                std::string_view listPath, int pageLimit, const http::ClientOptions& client,
+                                const PaginationHint& hint, ModeProgress* progress = nullptr);
+
+// The page's items as compact JSON texts: the page itself when the list path is empty, else the array
+// at the list path of the page object. Anything else gives no items.
+std::vector<std::string> extractItemsRaw(std::string_view page, std::string_view listPath);
+
+// The text at `path` in the page object; "" when missing or not a text.
+std::string extractJSONString(std::string_view page, std::string_view path);
+
+// The boolean at `path` in the page object and true; {false, false} when missing or not a boolean.
+std::pair<bool, bool> extractJSONBool(std::string_view page, std::string_view path);
+
+// The path with its query parameter `name` set to the single value `value` (keys sorted); a query
+// that does not decode is dropped.
+std::string setQueryParam(std::string_view pathWithQuery, std::string_view name, std::string_view value);
+
+// The JSON object body with the cursor text written at `path`, as compact JSON.
+Result<std::string> setBodyParam(const http::RequestBody& body, std::string_view path, std::string_view token);
+
+// The items as one JSON array (null when there are none), alone or at the list path of an object.
+Result<std::string> buildMergedJSON(const std::vector<std::string>& items, std::string_view listPath);
+
+}  // namespace ferno::runtime

@@ -1,0 +1,13 @@
+#pragma once
+// Writing to open file descriptors.
+#include <string_view>
+
+#include "support/error.h"
+
+namespace ferno {
+
+// Writes all of `data` to `fd`, continuing after short writes and interruptions. Errors read
+// "write <path>: <reason>".
+Status writeAll(int fd, std::string_view data, std::string_view path);
+
+}  // namespace ferno

@@ -1,0 +1,450 @@
+// The `update` command end to end against a local release server: lookup, comparison, prompt,
+// digest rule, download, archives and the replaced executable.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <openssl/evp.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "config/embedded_manifest.h"
+#include "ferno/app.h"
+#include "ferno/update.h"
+#include "ferno/version.h"
+#include "tests/testkit/scoped_env.h"
+#include "tests/testkit/temp_dir.h"
+#include "tests/testkit/test_server.h"
+
+namespace ferno {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::Reply;
+using testkit::TestServer;
+using Recorded = testkit::Request;
+using ::testing::HasSubstr;
+
+std::string sha256Of(std::string_view data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(data.data(), data.size(), digest, &n, EVP_sha256(), nullptr);
+  std::string hex;
+  for (unsigned i = 0; i < n; ++i) hex += fmt::format("{:02x}", digest[i]);
+  return hex;
+}
+
+struct ArchiveEntry {
+  std::string path;
+  std::string content;
+  unsigned mode = 0755;
+  bool directory = false;
+};
+
+// A tar.gz or zip archive in memory.
+std::string makeArchive(bool zip, const std::vector<ArchiveEntry>& entries) {
+  std::string bytes;
+  archive* a = archive_write_new();
+  if (zip) {
+    archive_write_set_format_zip(a);
+  } else {
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_pax_restricted(a);
+  }
+  archive_write_set_bytes_in_last_block(a, 1);
+  archive_write_open(
+      a, &bytes, nullptr,
+      [](archive*, void* user, const void* data, size_t n) -> la_ssize_t {
+        static_cast<std::string*>(user)->append(static_cast<const char*>(data), n);
+        return static_cast<la_ssize_t>(n);
+      },
+      nullptr);
+  for (const ArchiveEntry& e : entries) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.path.c_str());
+    archive_entry_set_filetype(entry, e.directory ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_perm(entry, e.mode);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
+    archive_write_header(a, entry);
+    if (!e.content.empty()) archive_write_data(a, e.content.data(), e.content.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  return bytes;
+}
+
+std::string script(std::string_view version) { return fmt::format("#!/bin/sh\necho vorn {}\n", version); }
+
+void writeFile(const std::string& path, std::string_view data, fs::perms perms) {
+  std::ofstream(path, std::ios::binary) << data;
+  fs::permissions(path, perms);
+}
+
+// Runs a program and returns its standard output.
+std::string runProgram(const std::string& path) {
+  std::string out;
+  FILE* pipe = ::popen(("'" + path + "' 2>&1").c_str(), "r");
+  if (!pipe) return "popen failed";
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+  ::pclose(pipe);
+  return out;
+}
+
+std::vector<std::string> folderEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class UpdateTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fs::create_directories(dir_ / "tmp");
+    fs::create_directories(dir_ / "bin");
+    env_.set("TMPDIR", dir_ / "tmp");
+    target_ = dir_ / "bin/vorn";
+    writeFile(target_, script("1.2.0"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    savedBuild_ = buildStrings();
+    savedSettings_ = updateSettings();
+    updateSettings().releaseAPIBase = server_.url() + "/";
+    updateSettings().replace = [this](const std::string& payload) { return replaceExecutableAt(target_, payload); };
+    server_.handle([this](const Recorded& r) { return answer(r); });
+  }
+
+  void TearDown() override {
+    buildStrings() = savedBuild_;
+    updateSettings() = savedSettings_;
+    // Nothing of any run is left behind: no download, no unpacked payload, no half-written file.
+    EXPECT_THAT(folderEntries(dir_ / "tmp"), ::testing::IsEmpty());
+    EXPECT_THAT(folderEntries(dir_ / "bin"), ::testing::ElementsAre("vorn"));
+  }
+
+  Reply answer(const Recorded& r) {
+    if (r.path == "/repos/acme/vorn%20cli/releases/latest") return Reply{releaseStatus_, releaseBody(), "application/json", {}};
+    auto asset = assets_.find(r.path);
+    if (asset != assets_.end()) return Reply{200, asset->second, "application/octet-stream", {}};
+    if (r.path == "/moved") return Reply{302, "", "", {{"Location", "/assets/moved"}}};
+    return Reply{404, "{\"message\":\"Not Found\"}", "application/json", {}};
+  }
+
+  std::string releaseBody() {
+    if (!rawRelease_.empty()) return rawRelease_;
+    std::string list;
+    for (const auto& [name, asset] : releaseAssets_) {
+      if (!list.empty()) list += ",";
+      list += fmt::format(R"({{"name":"{}","browser_download_url":"{}{}","digest":"{}"}})", name, server_.url(),
+                          asset.first, asset.second);
+    }
+    return fmt::format(R"({{"tag_name":"{}","html_url":"https://example.test/r","assets":[{}]}})", tag_, list);
+  }
+
+  // Publishes an asset served at /assets/<name> with the digest of its content.
+  void publish(const std::string& name, const std::string& content) {
+    publishWithDigest(name, content, "sha256:" + sha256Of(content));
+  }
+  void publishWithDigest(const std::string& name, const std::string& content, const std::string& digest) {
+    assets_["/assets/" + name] = content;
+    releaseAssets_[name] = {"/assets/" + name, digest};
+  }
+
+  Outcome update(std::vector<std::string> args, const std::string& current, const std::string& input = "") {
+    buildStrings().version = current;
+    auto manifest = config::Load(fmt::format("cli:\n  name: vorn\nupdate:\n  github:\n    owner: acme\n"
+                                             "    repo: vorn cli\n    asset: \"{}\"\n", assetTemplate_));
+    EXPECT_TRUE(manifest) << manifest.error().text();
+    std::ostringstream out, err;
+    std::istringstream in(input);
+    auto root = NewApp(*manifest);
+    args.insert(args.begin(), "update");
+    root->setArgs(std::move(args)).setOut(out).setErr(err).setIn(in);
+    int status = Execute(*root);
+    return {status, out.str(), err.str()};
+  }
+
+  int downloads() const {
+    int n = 0;
+    for (const Recorded& r : server_.requests()) n += r.path.starts_with("/assets/") || r.path == "/moved";
+    return n;
+  }
+
+  testkit::TempDir dir_;
+  testkit::ScopedEnv env_;
+  TestServer server_;
+  std::string target_;
+  BuildStrings savedBuild_;
+  UpdateSettings savedSettings_;
+  std::string tag_ = "v1.10.0";
+  std::string assetTemplate_ = "{{.Name}}_{{ .Version }}";
+  int releaseStatus_ = 200;
+  std::string rawRelease_;
+  std::map<std::string, std::string> assets_;
+  std::map<std::string, std::pair<std::string, std::string>> releaseAssets_;
+};
+
+
+TEST_F(UpdateTest, UpToDateShowsTheTagAsPublished) {
+  tag_ = "v1.2.0";
+  Outcome run = update({}, "1.2.0");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "vorn is up to date (v1.2.0)\n");
+  ASSERT_EQ(server_.requests().size(), 1u);
+  const Recorded lookup = server_.requests()[0];
+  EXPECT_EQ(lookup.method, "GET");
+  EXPECT_EQ(lookup.header("Accept"), "application/vnd.github+json");
+  EXPECT_EQ(lookup.header("X-GitHub-Api-Version"), "2022-11-28");
+  EXPECT_FALSE(lookup.hasHeader("Authorization"));
+}
+
+TEST_F(UpdateTest, NewerThanLatestChangesNothing) {
+  tag_ = "1.2.9";
+  publish("vorn_1.2.9", script("1.2.9"));
+  Outcome run = update({"--yes"}, "1.3.0");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "vorn is newer than latest release (1.3.0 > 1.2.9)\n");
+  EXPECT_EQ(downloads(), 0);
+  EXPECT_EQ(runProgram(target_), "vorn 1.2.0\n");
+}
+
+TEST_F(UpdateTest, NumericComparisonMakes110AnUpdateAndTheNewProgramRuns) {
+  publish("vorn_1.10.0", script("1.10.0"));
+  Outcome run = update({"--yes"}, "1.2.0");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Updated vorn to v1.10.0\n");
+  EXPECT_EQ(runProgram(target_), "vorn 1.10.0\n");
+  // The old executable's permission bits carry over to the new one.
+  EXPECT_EQ(fs::status(target_).permissions() & fs::perms::mask,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  const Recorded download = server_.requests().back();
+  EXPECT_EQ(download.header("Accept"), "application/octet-stream");
+}
+
+TEST_F(UpdateTest, PromptAcceptsOnlyYes) {
+  struct Case {
+    std::string input;
+    bool updates;
+  } cases[] = {{"Y\n", true}, {" yes \n", true}, {"no\n", false}, {"\n", false}, {"", false}};
+  publish("vorn_1.10.0", script("1.10.0"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    writeFile(target_, script("1.2.0"), fs::perms::owner_all);
+    Outcome run = update({}, "1.2.0", c.input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string prompt = "Update vorn from 1.2.0 to v1.10.0? [y/N] ";
+    EXPECT_EQ(run.out, prompt + (c.updates ? "Updated vorn to v1.10.0\n" : "Update cancelled.\n"));
+    EXPECT_EQ(runProgram(target_), c.updates ? "vorn 1.10.0\n" : "vorn 1.2.0\n");
+  }
+}
+
+TEST_F(UpdateTest, BadDigestsStopBeforeAnyDownload) {
+  const std::string content = script("1.10.0");
+  const std::string hex = sha256Of(content);
+  for (const std::string& digest : {std::string(), "sha512:" + hex, "sha256:" + hex.substr(1), "sha256:" + hex + "0",
+                                    "sha256:" + hex.substr(2) + "zz", hex}) {
+    SCOPED_TRACE(digest);
+    publishWithDigest("vorn_1.10.0", content, digest);
+    Outcome run = update({"--yes"}, "1.2.0");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: release asset \"vorn_1.10.0\" is missing a sha256 digest\n");
+    EXPECT_EQ(downloads(), 0);
+  }
+  // The algorithm name is not case-sensitive, the hex digits may be upper case.
+  std::string upper = hex;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  publishWithDigest("vorn_1.10.0", content, "SHA256:" + upper);
+  Outcome run = update({"--yes"}, "1.2.0");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(runProgram(target_), "vorn 1.10.0\n");
+}
+
+TEST_F(UpdateTest, DigestMismatchDeletesTheDownloadAndFails) {
+  publishWithDigest("vorn_1.10.0", script("1.10.0"), "sha256:" + sha256Of("something else"));
+  Outcome run = update({"--yes"}, "1.2.0");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: download vorn_1.10.0: sha256 mismatch\n");
+  EXPECT_EQ(downloads(), 1);
+  EXPECT_EQ(runProgram(target_), "vorn 1.2.0\n");
+}
+
+TEST_F(UpdateTest, ExecutableIsFoundInArchivesByBaseName) {
+  struct Case {
+    std::string suffix;
+    bool zip;
+    std::vector<ArchiveEntry> entries;
+  } cases[] = {
+      {".tar.gz", false,
+       {{"vorn/", "", 0755, true}, {"README.md", "read me"}, {"docs/vorn.txt", "not it"},
+        {"bin/vorn", script("1.10.0"), 0700}, {"other/vorn", script("9.9.9")}}},
+      {".TGZ", false, {{"./vorn", script("1.10.0"), 0}}},
+      {".zip", true, {{"dist/", "", 0755, true}, {"dist/vorn.exe", script("1.10.0")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    writeFile(target_, script("1.2.0"), fs::perms::owner_all);
+    assetTemplate_ = "{{.Name}}_{{.Version}}" + c.suffix;
+    publish("vorn_1.10.0" + c.suffix, makeArchive(c.zip, c.entries));
+    Outcome run = update({"--yes"}, "1.2.0");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(runProgram(target_), "vorn 1.10.0\n");
+  }
+}
+
+TEST_F(UpdateTest, ArchiveWithoutTheProgramFails) {
+  assetTemplate_ = "{{.Name}}.zip";
+  // A directory named like the program and a near miss do not count.
+  publish("vorn.zip", makeArchive(true, {{"vorn/", "", 0755, true}, {"vorn.exe.txt", "x"}, {"xvorn", "x"}}));
+  Outcome run = update({"--yes"}, "1.2.0");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: archive does not contain \"vorn\"\n");
+  EXPECT_EQ(runProgram(target_), "vorn 1.2.0\n");
+}
+
+TEST_F(UpdateTest, DevelopmentBuildRefuses) {
+  Outcome run = update({"--yes"}, "dev");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "Error: current version \"dev\" cannot be compared; build with RunOptions.Version or ldflags to enable "
+            "update\n");
+}
+
+TEST_F(UpdateTest, ReleaseAndDownloadFailures) {
+  struct Case {
+    std::string name;
+    std::function<void(UpdateTest&)> setUp;
+    std::string err;
+  } cases[] = {
+      {"lookup status", [](UpdateTest& t) { t.releaseStatus_ = 404; },
+       "Error: fetch latest release: GitHub returned 404 Not Found\n"},
+      {"invalid answer", [](UpdateTest& t) { t.rawRelease_ = "{\"tag_name\":"; }, "Error: parse latest release: "},
+      {"no tag", [](UpdateTest& t) { t.tag_ = ""; }, "Error: latest release has no tag_name\n"},
+      {"invalid tag", [](UpdateTest& t) { t.tag_ = "1.2.3+build"; },
+       "Error: latest version \"1.2.3+build\" cannot be compared\n"},
+      {"no asset", [](UpdateTest& t) { t.publish("vorn_1.10.0.zip", "x"); },
+       "Error: release v1.10.0 has no asset \"vorn_1.10.0\"\n"},
+      {"download status",
+       [](UpdateTest& t) {
+         t.releaseAssets_["vorn_1.10.0"] = {"/assets/gone", "sha256:" + sha256Of("x")};
+       },
+       "Error: download vorn_1.10.0: server returned 404 Not Found\n"},
+      {"unknown template field", [](UpdateTest& t) { t.assetTemplate_ = "{{.Name}}_{{.Platform}}"; },
+       "Error: render update asset template: "},
+      {"unclosed template", [](UpdateTest& t) { t.assetTemplate_ = "{{.Name"; },
+       "Error: parse update asset template: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    releaseStatus_ = 200;
+    rawRelease_.clear();
+    tag_ = "v1.10.0";
+    assetTemplate_ = "{{.Name}}_{{ .Version }}";
+    releaseAssets_.clear();
+    c.setUp(*this);
+    Outcome run = update({"--yes"}, "1.2.0");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    EXPECT_EQ(runProgram(target_), "vorn 1.2.0\n");
+  }
+}
+
+TEST_F(UpdateTest, DownloadFollowsRedirects) {
+  const std::string content = script("1.10.0");
+  assets_["/assets/moved"] = content;
+  releaseAssets_["vorn_1.10.0"] = {"/moved", "sha256:" + sha256Of(content)};
+  Outcome run = update({"--yes"}, "1.2.0");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(runProgram(target_), "vorn 1.10.0\n");
+}
+
+TEST_F(UpdateTest, SymbolicLinkKeepsPointingAtTheReplacedFile) {
+  const std::string link = dir_ / "vorn-link";
+  fs::create_symlink(target_, link);
+  updateSettings().replace = [&](const std::string& payload) { return replaceExecutableAt(link, payload); };
+  publish("vorn_1.10.0", script("1.10.0"));
+  Outcome run = update({"--yes"}, "1.2.0");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(runProgram(link), "vorn 1.10.0\n");
+  fs::remove(link);
+}
+
+TEST(UpdateMount, OnlyWithAGitHubSection) {
+  std::ostringstream out, err;
+  int status = run(config::kEmbeddedManifest, {}, "", "", "", {"update"}, out, err);
+  EXPECT_EQ(status, 1);
+  EXPECT_THAT(err.str(), HasSubstr("unknown command \"update\" for \"vorn\""));
+
+  std::ostringstream helpOut, helpErr;
+  run("cli:\n  name: vorn\nupdate:\n  github:\n    owner: o\n    repo: r\n    asset: a\n", {}, "", "", "",
+      {"update", "--help"}, helpOut, helpErr);
+  EXPECT_THAT(helpOut.str(), HasSubstr("Update this CLI from GitHub Releases"));
+  EXPECT_THAT(helpOut.str(), HasSubstr("--yes    Update without prompting"));
+}
+
+TEST(UpdateVersions, Comparison) {
+  struct Case {
+    std::string current, latest;
+    int order;
+  } cases[] = {
+      {"1.2.0", "v1.2.0", 0},   {"v1.2.0", "1.2", 0},         {"1", "1.0.0", 0},
+      {"1.2.0", "1.10.0", -1},  {"1.3.0", "1.2.9", 1},        {"2.0.0", "10.0.0", -1},
+      {"1.2.0-rc1", "1.2.0", -1}, {"v1.2.0-rc1", "1.2.0", -1}, {"1.2.0", "1.2.0-rc1", 1},
+      {"1.2.0-rc1", "1.2.0-rc2", -1}, {"1.2.0-rc10", "1.2.0-rc9", -1}, {" 1.2.0\n", "1.2.0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current + " vs " + c.latest);
+    auto order = compareVersions(c.current, c.latest);
+    ASSERT_TRUE(order) << order.error().text();
+    EXPECT_EQ(*order, c.order);
+  }
+  for (const std::string bad : {"", "v", "1.2.3.4", "1..2", "1.2.3+build", "V1.2.3", "1.x.0", "1.2."}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(parseVersion(bad));
+  }
+  EXPECT_EQ(parseVersion("1.x").error().text(), "strconv.ParseInt: parsing \"x\": invalid syntax");
+  EXPECT_EQ(parseVersion("1.2.3.4").error().text(), "invalid version");
+}
+
+TEST(UpdateAssetName, FieldsAndTemplateErrors) {
+  auto name = renderUpdateAssetName("vorn", "{{.Name}}_{{.Version}}_{{.Tag}}_{{ .OS }}-{{.Arch}}.tar.gz", "v1.4.0");
+  ASSERT_TRUE(name) << name.error().text();
+#if defined(__linux__) && defined(__x86_64__)
+  EXPECT_EQ(*name, "vorn_1.4.0_v1.4.0_linux-amd64.tar.gz");
+#endif
+  EXPECT_TRUE(name->starts_with("vorn_1.4.0_v1.4.0_")) << *name;
+  EXPECT_EQ(*renderUpdateAssetName("vorn", "plain}}name", "v1"), "plain}}name");
+
+  struct Case {
+    std::string tmpl, prefix;
+  } cases[] = {
+      {"{{.Name", "parse update asset template: "},
+      {"{{}}", "parse update asset template: "},
+      {"{{Name}}", "parse update asset template: "},
+      {"{{.Name | printf}}", "parse update asset template: "},
+      {"{{.name}}", "render update asset template: "},
+      {"{{.Os}}", "render update asset template: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tmpl);
+    auto bad = renderUpdateAssetName("vorn", c.tmpl, "v1.0.0");
+    ASSERT_FALSE(bad);
+    EXPECT_TRUE(bad.error().text().starts_with(c.prefix)) << bad.error().text();
+  }
+}
+
+}  // namespace
+}  // namespace ferno

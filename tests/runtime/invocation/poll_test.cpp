@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "http/http_error.h"
+#include "runtime/operation.h"
+#include "runtime/poll.h"
+#include "support/context.h"
+#include "tests/runtime/invocation/fake_transport.h"
+
+namespace ferno::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::clientWith;
+using testing::FakeTransport;
+using testing::ScriptedResponse;
+
+// Time that passes only when the poller waits.
+struct FakeClock {
+  std::chrono::nanoseconds elapsed{0};
+  std::chrono::nanoseconds slept{0};
+
+  PollClock clock() {
+    return PollClock{
+        .now = [this] { return PollClock::Clock::time_point(elapsed); },
+        .sleep = [this](const http::Context& ctx, std::chrono::nanoseconds d) -> Status {
+          if (ctx.cancelled()) return fail(http::Context::Canceled());
+          elapsed += d;
+          slept += d;
+          return {};
+        },
+    };
+  }
+};
+
+// Records when (on the fake clock) each request went out.
+class TimedTransport : public FakeTransport {
+ public:
+  explicit TimedTransport(const FakeClock& clock) : clock_(clock) {}
+  Result<http::Response> roundTrip(const http::Request& request) override {
+    sentAt.push_back(std::chrono::duration_cast<std::chrono::seconds>(clock_.elapsed).count());
+    return FakeTransport::roundTrip(request);
+  }
+  std::vector<long> sentAt;
+
+ private:
+  const FakeClock& clock_;
+};
+
+ScriptedResponse accepted(std::string location = "") {
+  ScriptedResponse r{202, R"({"status":"pending"})"};
+  if (!location.empty()) r.headers.push_back({"Location", std::move(location)});
+  return r;
+}
+
+class Poll : public ::testing::Test {
+ protected:
+  Result<std::string> poll(std::string_view location, std::chrono::nanoseconds limit = 300s,
+                           std::string_view host = "gw.example.com", ModeProgress* progress = nullptr) {
+    return PollUntilDone(ctx, host, location, limit, clientWith(transport), progress, clock.clock());
+  }
+  std::vector<std::string> urls() const {
+    std::vector<std::string> out;
+    for (const auto& r : transport->sent) out.push_back(r.url);
+    return out;
+  }
+  http::Context ctx = http::Context::background().withCancel();
+  FakeClock clock;
+  std::shared_ptr<TimedTransport> transport = std::make_shared<TimedTransport>(clock);
+};
+
+TEST_F(Poll, WaitsOneThenTwoSecondsUntilTheAnswerIsNot202) {
+  transport->script = {accepted(), accepted(), {200, R"({"status":"ok"})"}};
+  auto body = poll("/vorn/tasks/t1");
+  ASSERT_TRUE(body) << body.error().text();
+  EXPECT_EQ(*body, R"({"status":"ok"})");
+  // The first poll follows the accepted call at once.
+  EXPECT_EQ(transport->sentAt, (std::vector<long>{0, 1, 3}));
+  for (const auto& r : transport->sent) {
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_FALSE(r.body.has_value());
+  }
+}
+
+TEST_F(Poll, WaitsDoubleUpToThirtySeconds) {
+  for (int i = 0; i < 8; ++i) transport->script.push_back(accepted());
+  transport->script.push_back({200, "done"});
+  ASSERT_TRUE(poll("/t"));
+  EXPECT_EQ(transport->sentAt, (std::vector<long>{0, 1, 3, 7, 15, 31, 61, 91, 121}));
+}
+
+TEST_F(Poll, FollowsAChangedLocation) {
+  transport->script = {accepted("/vorn/tasks/t2"), accepted(), {200, "done"}};
+  ASSERT_TRUE(poll("/vorn/tasks/t1"));
+  EXPECT_EQ(urls(), (std::vector<std::string>{"https://gw.example.com/vorn/tasks/t1",
+                                              "https://gw.example.com/vorn/tasks/t2",
+                                              "https://gw.example.com/vorn/tasks/t2"}));
+}
+
+TEST_F(Poll, AbsoluteLocationsMustShareTheOrigin) {
+  struct Case {
+    std::string host;
+    std::string location;
+    std::string polled;  // empty: refused as cross-host
+  };
+  const Case cases[] = {
+      {"gw.example.com", "https://gw.example.com/t/1?x=1", "https://gw.example.com/t/1?x=1"},
+      {"gw.example.com", "https://gw.example.com:443/t/1", "https://gw.example.com/t/1"},
+      {"gw.example.com", "HTTPS://GW.Example.COM/t/1", "https://gw.example.com/t/1"},
+      {"gw.example.com", "//gw.example.com/t/1", "https://gw.example.com/t/1"},
+      {"http://gw.example.com", "http://gw.example.com:80/t/1", "http://gw.example.com/t/1"},
+      {"gw.example.com:8443", "https://gw.example.com:8443/t/1", "https://gw.example.com:8443/t/1"},
+      {"gw.example.com", "https://other.example.com/t/1", ""},
+      {"gw.example.com", "//other.example.com/t/1", ""},
+      {"gw.example.com", "https://gw.example.com:8443/t/1", ""},
+      {"gw.example.com:8443", "https://gw.example.com/t/1", ""},
+      {"gw.example.com", "http://gw.example.com/t/1", ""},
+      {"http://gw.example.com", "http://gw.example.com:443/t/1", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host + " " + c.location);
+    transport->sent.clear();
+    transport->script = {{200, "done"}};
+    auto body = poll(c.location, 300s, c.host);
+    if (c.polled.empty()) {
+      ASSERT_FALSE(body);
+      EXPECT_EQ(body.error().text(), "cross-host polling location \"" + c.location + "\"");
+      EXPECT_TRUE(transport->sent.empty());
+    } else {
+      ASSERT_TRUE(body) << body.error().text();
+      EXPECT_EQ(urls(), std::vector<std::string>{c.polled});
+    }
+  }
+}
+
+TEST_F(Poll, ALaterCrossHostLocationIsRefusedToo) {
+  transport->script = {accepted("https://evil.example.net/steal")};
+  auto body = poll("/t");
+  ASSERT_FALSE(body);
+  EXPECT_EQ(body.error().text(), "cross-host polling location \"https://evil.example.net/steal\"");
+  EXPECT_EQ(transport->sent.size(), 1u);
+}
+
+TEST_F(Poll, BadLocationFails) {
+  auto body = poll("/t\x01x");
+  ASSERT_FALSE(body);
+  EXPECT_TRUE(body.error().text().starts_with("parse polling location: ")) << body.error().text();
+}
+
+TEST_F(Poll, AnErrorAnswerEndsPollingWithTheHTTPError) {
+  transport->script = {accepted(), {404, R"({"message":"Task not found"})"}};
+  auto body = poll("/t");
+  ASSERT_FALSE(body);
+  const auto* httpErr = find<http::HTTPError>(body.error());
+  ASSERT_NE(httpErr, nullptr);
+  EXPECT_EQ(httpErr->Status, 404);
+}
+
+TEST_F(Poll, TimesOutAfterTheLimit) {
+  struct Case {
+    std::chrono::nanoseconds limit;
+    std::string message;
+  };
+  const Case cases[] = {{5s, "polling timed out after 5s"}, {0s, "polling timed out after 5m0s"},
+                        {-1s, "polling timed out after 5m0s"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    clock.elapsed = 0s;
+    transport->script.clear();
+    for (int i = 0; i < 40; ++i) transport->script.push_back(accepted());
+    auto body = poll("/t", c.limit);
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error().text(), c.message);
+  }
+}
+
+TEST_F(Poll, CancellationEndsTheWaitAtOnce) {
+  transport->script = {accepted(), accepted()};
+  ctx.cancel();
+  // The real clock: a cancelled context must not wait the second it would otherwise wait.
+  auto body = PollUntilDone(ctx, "gw.example.com", "/t", 300s, clientWith(transport), nullptr, systemPollClock());
+  ASSERT_FALSE(body);
+  EXPECT_TRUE(is(body.error(), http::Context::Canceled()));
+}
+
+struct RecordingProgress : ModeProgress {
+  void pagesFetched(int, std::size_t) override { events.push_back("page"); }
+  void waiting(std::chrono::nanoseconds elapsed, std::chrono::nanoseconds next) override {
+    events.push_back(std::to_string(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count()) + "+" +
+                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(next).count()));
+  }
+  void finish() override { events.push_back("finish"); }
+  std::vector<std::string> events;
+};
+
+TEST_F(Poll, ProgressShowsElapsedTimeAndTheNextPollEachSecond) {
+  RecordingProgress progress;
+  transport->script = {accepted(), accepted(), {200, "done"}};
+  ASSERT_TRUE(poll("/t", 300s, "gw.example.com", &progress));
+  EXPECT_EQ(progress.events, (std::vector<std::string>{"0+1", "1+2", "2+1", "finish"}));
+}
+
+TEST_F(Poll, InvocationWaitsOnlyFor202WithLocation) {
+  const CommandSpec spec{.Method = "POST", .PathTpl = "/vorn/jobs"};
+  OperationOptions options{.Spec = spec, .Host = "gw.example.com", .Client = clientWith(transport), .Wait = true};
+  struct Case {
+    std::vector<ScriptedResponse> script;
+    std::string body;
+    size_t requests;
+  };
+  const Case cases[] = {
+      {{accepted()}, R"({"status":"pending"})", 1},  // 202 without Location: its body at once
+      {{{200, "plain"}}, "plain", 1},
+      {{{201, "created", {{"Location", "/x"}}}}, "created", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    transport->sent.clear();
+    transport->script.assign(c.script.begin(), c.script.end());
+    auto result = InvokeOperation(ctx, {}, options);
+    ASSERT_TRUE(result) << result.error().text();
+    EXPECT_EQ(result->body, c.body);
+    EXPECT_EQ(transport->sent.size(), c.requests);
+  }
+}
+
+}  // namespace
+}  // namespace ferno::runtime
