@@ -43,8 +43,10 @@ std::string normalizeSearchText(std::string_view text) {
 }
 
 std::vector<std::string> searchTokens(std::string_view query) {
+  // The views point into `normalized`, so it must outlive the loop.
+  const std::string normalized = normalizeSearchText(query);
   std::vector<std::string> words;
-  for (std::string_view word : splitFields(normalizeSearchText(query))) words.emplace_back(word);
+  for (std::string_view word : splitFields(normalized)) words.emplace_back(word);
   return words;
 }
 
