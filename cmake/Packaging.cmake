@@ -32,8 +32,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "vorn developers")
 set(CPACK_PACKAGE_CONTACT "vorn developers <vorn@example.invalid>" CACHE STRING "Maintainer of the package")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "command-line client for the Vorn Gateway management API")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "command-line client for the Vorn Gateway management API
-Every operation of the Vorn Gateway API is a command of its own, with typed
+# The long description; the summary above becomes its first line.
+set(CPACK_PACKAGE_DESCRIPTION "Every operation of the Vorn Gateway API is a command of its own, with typed
 flags, request bodies from files or --set paths, retries, paging, polling,
 dry runs and table, JSON, YAML or raw output. Credentials are stored per host
 with vorn auth login. Coding agents find and run the commands through a

@@ -30,7 +30,10 @@ TEST(ManPageTest, OnePagePerCommandThatHelpLists) {
 
 TEST(ManPageTest, CommandPageListsUsageFlagsAndNeighbours) {
   testing::SampleTree tree;
-  const std::vector<ManPage> pages = manPages(*tree.root, {.section = "1", .date = "2026-01-02", .source = "vorn 1.0"});
+  ManPageOptions options;
+  options.date = "2026-01-02";
+  options.source = "vorn 1.0";
+  const std::vector<ManPage> pages = manPages(*tree.root, options);
   const ManPage* page = findPage(pages, "vorn-keys-get-key.1");
   ASSERT_NE(page, nullptr);
   const std::string& text = page->text;

@@ -22,7 +22,7 @@ class DebianPackageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir();
-    RunResult arch = runCommand("dpkg", {"--print-architecture"});
+    RunResult arch = runCommand("/usr/bin/dpkg", {"--print-architecture"});
     deb_ = new fs::path(dir_->path() / ("vorn_" VORN_PACKAGE_VERSION "_" + trimmed(arch.out) + ".deb"));
     packed_ = new RunResult(runCommand(VORN_CPACK_COMMAND, {"-G", "DEB", "--config",
                                                             VORN_BINARY_DIR "/CPackConfig.cmake", "-B",
@@ -48,7 +48,7 @@ TEST_F(DebianPackageTest, UnpacksTheProgramManPagesAndCompletions) {
   ASSERT_TRUE(fs::exists(*deb_)) << packed_->out;
 
   TempDir root;
-  RunResult unpacked = runCommand("dpkg", {"-x", deb_->string(), root.path().string()});
+  RunResult unpacked = runCommand("/usr/bin/dpkg", {"-x", deb_->string(), root.path().string()});
   ASSERT_EQ(unpacked.exitCode, 0) << unpacked.err;
 
   std::set<std::string> files;
@@ -73,7 +73,7 @@ TEST_F(DebianPackageTest, UnpacksTheProgramManPagesAndCompletions) {
 
 TEST_F(DebianPackageTest, DeclaresItsDependenciesAndDescription) {
   ASSERT_EQ(packed_->exitCode, 0) << packed_->out << packed_->err;
-  RunResult control = runCommand("dpkg-deb", {"-f", deb_->string()});
+  RunResult control = runCommand("/usr/bin/dpkg-deb", {"-f", deb_->string()});
   ASSERT_EQ(control.exitCode, 0) << control.err;
   const std::string& fields = control.out;
   EXPECT_NE(fields.find("Package: vorn\n"), std::string::npos) << fields;

@@ -56,7 +56,7 @@ TEST(InstalledCompletionTest, BashCompletesCommandsAndOutputFormats) {
     std::vector<std::string> args = {"--norc", "--noprofile", "-c", kBashDriver, "bash",
                                      (fs::path(VORN_COMPLETION_DIR) / "vorn").string()};
     args.insert(args.end(), c.words.begin(), c.words.end());
-    RunResult result = runCommand("bash", args, onPath(home));
+    RunResult result = runCommand("/usr/bin/bash", args, onPath(home));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, c.replies);
   }
@@ -76,7 +76,7 @@ TEST(InstalledCompletionTest, FishCompletesCommandsAndOutputFormats) {
     const std::string script = "source $argv[1]; for line in (complete -C $argv[2]); "
                                "echo (string split -f1 \\t -- $line); end";
     RunResult result = runCommand(
-        "fish", {"--no-config", "-c", script, (fs::path(VORN_COMPLETION_DIR) / "vorn.fish").string(), c.words[0]},
+        "/usr/bin/fish", {"--no-config", "-c", script, (fs::path(VORN_COMPLETION_DIR) / "vorn.fish").string(), c.words[0]},
         onPath(home));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::string names;

@@ -25,13 +25,13 @@ std::set<std::string> pageNames() {
 RunResult render(const std::string& page) {
   RunOptions options;
   options.env = {{"MANWIDTH", "200"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}, {"LANG", "C.UTF-8"}};
-  return runCommand("man", {"-l", (fs::path(VORN_MAN_DIR) / page).string()}, options);
+  return runCommand("/usr/bin/man", {"-l", (fs::path(VORN_MAN_DIR) / page).string()}, options);
 }
 
 TEST(ManPagesTest, OnePagePerVisibleCommand) {
   const std::set<std::string> names = pageNames();
   for (const char* expected : {"vorn.1.gz", "vorn-keys.1.gz", "vorn-keys-get-key.1.gz", "vorn-auth.1.gz",
-                               "vorn-auth-login.1.gz", "vorn-commands-show.1.gz", "vorn-search.1.gz"}) {
+                               "vorn-auth-login.1.gz", "vorn-auth-status.1.gz"}) {
     EXPECT_TRUE(names.contains(expected)) << expected;
   }
   for (const std::string& name : names) {
@@ -55,7 +55,7 @@ TEST(ManPagesTest, EveryPagePassesGroffsWarnings) {
       "[ -n \"$w\" ] && printf '%s:\\n%s\\n' \"$page\" \"$w\"; done; exit 1";
   RunOptions options;
   options.env = {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}, {"LANG", "C.UTF-8"}};
-  RunResult result = runCommand("sh", {"-c", script, "sh", VORN_MAN_DIR}, options);
+  RunResult result = runCommand("/usr/bin/sh", {"-c", script, "sh", VORN_MAN_DIR}, options);
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_GT(pageNames().size(), 80u);
