@@ -11,6 +11,8 @@
 namespace ferno::e2e {
 namespace {
 
+using testkit::runCommand;
+
 namespace fs = std::filesystem;
 
 std::string trimmed(std::string text) {

@@ -12,6 +12,8 @@
 namespace ferno::e2e {
 namespace {
 
+using testkit::runCommand;
+
 namespace fs = std::filesystem;
 
 // $1 script, then the words after the program; prints COMPREPLY one "[reply]" per line. `vorn`
@@ -66,7 +68,7 @@ TEST(InstalledCompletionTest, FishCompletesCommandsAndOutputFormats) {
   TempDir home;
   const Case cases[] = {
       {{"vorn ke"}, "keys"},
-      {{"vorn -o "}, "table json yaml raw"},
+      {{"vorn -o "}, "json raw table yaml"},  // fish sorts the candidates
       {{"vorn keys get-key --output j"}, "json"},
   };
   for (const Case& c : cases) {

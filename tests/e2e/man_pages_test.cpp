@@ -13,6 +13,8 @@
 namespace ferno::e2e {
 namespace {
 
+using testkit::runCommand;
+
 namespace fs = std::filesystem;
 
 std::set<std::string> pageNames() {
@@ -31,7 +33,8 @@ RunResult render(const std::string& page) {
 TEST(ManPagesTest, OnePagePerVisibleCommand) {
   const std::set<std::string> names = pageNames();
   for (const char* expected : {"vorn.1.gz", "vorn-keys.1.gz", "vorn-keys-get-key.1.gz", "vorn-auth.1.gz",
-                               "vorn-auth-login.1.gz", "vorn-auth-status.1.gz"}) {
+                               "vorn-auth-login.1.gz", "vorn-auth-status.1.gz", "vorn-commands-show.1.gz",
+                               "vorn-search.1.gz"}) {
     EXPECT_TRUE(names.contains(expected)) << expected;
   }
   for (const std::string& name : names) {
