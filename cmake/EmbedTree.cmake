@@ -1,5 +1,6 @@
-# vorn_embed_tree(<target> <name> <folder> FILES <path>...): compiles the listed files, given by
-# their paths relative to <folder>, into <target> as a read-only file tree. The list is written out
+# vorn_embed_tree(<target> <name> <folder> FILES <path>... [GENERATED <path> <source>]...): compiles
+# the listed files, given by their paths relative to <folder>, into <target> as a read-only file tree.
+# Each GENERATED pair adds the file <source> (one made at build time) under the relative path <path>. The list is written out
 # like every source list, so a stray file in the folder is never compiled in unnoticed. Code of the
 # target (and of its users) reads it through
 #   #include "embedded/<name>.h"
@@ -11,13 +12,28 @@
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED EMBED_OUTPUT)
   # Script mode: EMBED_NAME, EMBED_FOLDER, EMBED_OUTPUT, and EMBED_FILES (the relative paths
   # separated by "|").
+  # EMBED_EXTRA holds "<path>=<source>" items separated by "|".
   string(REPLACE "|" ";" files "${EMBED_FILES}")
-  list(SORT files)
+  set(sources "")
+  foreach(rel IN LISTS files)
+    list(APPEND sources "${EMBED_FOLDER}/${rel}")
+  endforeach()
+  if(DEFINED EMBED_EXTRA AND NOT EMBED_EXTRA STREQUAL "")
+    string(REPLACE "|" ";" extra_items "${EMBED_EXTRA}")
+    foreach(item IN LISTS extra_items)
+      string(FIND "${item}" "=" eq)
+      string(SUBSTRING "${item}" 0 ${eq} rel)
+      math(EXPR after "${eq} + 1")
+      string(SUBSTRING "${item}" ${after} -1 source)
+      list(APPEND files "${rel}")
+      list(APPEND sources "${source}")
+    endforeach()
+  endif()
   set(data "")
   set(table "")
   set(index 0)
-  foreach(rel IN LISTS files)
-    file(READ "${EMBED_FOLDER}/${rel}" hex HEX)
+  foreach(rel source IN ZIP_LISTS files sources)
+    file(READ "${source}" hex HEX)
     string(LENGTH "${hex}" hex_length)
     math(EXPR size "${hex_length} / 2")
     if(size EQUAL 0)
@@ -68,10 +84,24 @@ endif()
 set(VORN_EMBED_TREE_SCRIPT "${CMAKE_CURRENT_LIST_FILE}" CACHE INTERNAL "")
 
 function(vorn_embed_tree target name folder)
-  cmake_parse_arguments(PARSE_ARGV 3 EMBED "" "" "FILES")
+  cmake_parse_arguments(PARSE_ARGV 3 EMBED "" "" "FILES;GENERATED")
   if(EMBED_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "vorn_embed_tree: unexpected arguments ${EMBED_UNPARSED_ARGUMENTS}")
   endif()
+  set(extra "")
+  set(extra_sources "")
+  set(items ${EMBED_GENERATED})
+  list(LENGTH items item_count)
+  math(EXPR odd "${item_count} % 2")
+  if(odd)
+    message(FATAL_ERROR "vorn_embed_tree: GENERATED takes a path and a source file")
+  endif()
+  while(items)
+    list(POP_FRONT items rel source)
+    list(APPEND extra "${rel}=${source}")
+    list(APPEND extra_sources "${source}")
+  endwhile()
+  string(REPLACE ";" "|" extra "${extra}")
   if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
     message(FATAL_ERROR "vorn_embed_tree: name '${name}' is not a C++ identifier")
   endif()
@@ -103,8 +133,8 @@ const ferno::EmbeddedTree& ${name}();
 ")
   add_custom_command(OUTPUT "${cpp}"
     COMMAND "${CMAKE_COMMAND}" "-DEMBED_NAME=${name}" "-DEMBED_FOLDER=${folder}" "-DEMBED_OUTPUT=${cpp}"
-            "-DEMBED_FILES=${listed}" -P "${VORN_EMBED_TREE_SCRIPT}"
-    DEPENDS ${files} "${VORN_EMBED_TREE_SCRIPT}"
+            "-DEMBED_FILES=${listed}" "-DEMBED_EXTRA=${extra}" -P "${VORN_EMBED_TREE_SCRIPT}"
+    DEPENDS ${files} ${extra_sources} "${VORN_EMBED_TREE_SCRIPT}"
     COMMENT "Embedding ${folder} as ${name}"
     VERBATIM)
   target_sources(${target} PRIVATE "${cpp}")

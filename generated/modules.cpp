@@ -1,8 +1,9 @@
 #include "generated/modules.h"
 
-#include "generated/vorn_module.h"
-
 #include "catalog/catalog_tree.h"
+#include "embedded/vorn_skill.h"
+#include "generated/vorn_module.h"
+#include "mivo/command/skill_command.h"
 
 namespace ferno::generated {
 
@@ -10,6 +11,10 @@ Status MountModules(cli::Command& root) {
   if (auto mounted = MountFlat(root); !mounted) return mounted;
   // Agents may install the program's skill.
   catalog::AttachCapability(&root, "skill.bundle");
+  mivo::command::Options options;
+  options.AppID = root.name();
+  options.Bundle = mivo::SkillBundle::fromFS(embedded::vorn_skill(), "vorn");
+  root.addCommand(mivo::command::NewSkillCommand(options));
   return {};
 }
 

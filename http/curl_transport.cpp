@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "http/curl_library.h"
+#include "support/curl_library.h"
 #include "http/status_text.h"
 #include "support/quote.h"
 #include "support/text.h"

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "http/ascii_case.h"
-#include "http/curl_library.h"
+#include "support/curl_library.h"
 #include "support/quote.h"
 
 namespace ferno::http {

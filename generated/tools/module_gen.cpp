@@ -1,8 +1,9 @@
 // Build-time generator: turns the reviewed operation data file into constant-initialised C++ tables
-// of ferno::model::CommandSpec records. It checks the data against the rules the builder and the
-// invocation rely on, so a bad edit of the data file fails the build instead of a command.
+// of ferno::model::CommandSpec records, and into the module's command reference page of the agent
+// skill. It checks the data against the rules the builder and the invocation rely on, so a bad edit
+// of the data file fails the build instead of a command.
 //
-// Usage: module_gen <data.json> <output.cpp>
+// Usage: module_gen <data.json> <output.cpp> <reference.md>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -602,11 +603,37 @@ class Emitter {
   std::ostringstream specs_;
 };
 
-void generate(const rapidjson::Document& doc, std::ostream& os) {
-  if (!doc.IsArray()) bad("data", "must be a list of operations");
-  Schemas schemas;
+// The module block: display name, command name and where the API description came from.
+struct Module {
+  std::string name, command;
+  std::string backend, repository, tag, commit, file;
+};
+
+Module readModule(const Value& doc) {
+  const Value* m = member(doc, "module");
+  if (!m) bad("data", "missing \"module\"");
+  checkKeys(*m, "module", {"name", "command", "source"});
+  Module mod;
+  mod.name = str(*m, "name", "module", true);
+  mod.command = str(*m, "command", "module", true);
+  const Value* src = member(*m, "source");
+  if (!src) bad("module", "missing \"source\"");
+  checkKeys(*src, "module source", {"backend", "repository", "tag", "commit", "file"});
+  mod.backend = str(*src, "backend", "module source", true);
+  mod.repository = str(*src, "repository", "module source", true);
+  mod.tag = str(*src, "tag", "module source", true);
+  mod.commit = str(*src, "commit", "module source", true);
+  mod.file = str(*src, "file", "module source", true);
+  return mod;
+}
+
+std::vector<Op> readOps(const Value& doc, Schemas& schemas) {
+  if (!doc.IsObject()) bad("data", "must be an object with \"module\" and \"operations\"");
+  checkKeys(doc, "data", {"module", "operations"});
+  const Value* list = member(doc, "operations");
+  if (!list || !list->IsArray()) bad("data", "\"operations\" must be a list of operations");
   std::vector<Op> ops;
-  for (const auto& v : doc.GetArray()) ops.push_back(readOp(v, "operation " + std::to_string(ops.size()), schemas));
+  for (const auto& v : list->GetArray()) ops.push_back(readOp(v, "operation " + std::to_string(ops.size()), schemas));
 
   // Groups in ascending byte order, operations within a group in ascending order of use.
   for (size_t i = 1; i < ops.size(); ++i) {
@@ -615,7 +642,10 @@ void generate(const rapidjson::Document& doc, std::ostream& os) {
     if (std::tie(a.group, a.use) >= std::tie(b.group, b.use))
       bad("operation " + std::to_string(i) + " (" + b.use + ")", "out of order after \"" + a.group + "\" / \"" + a.use + "\"");
   }
+  return ops;
+}
 
+void generate(const Schemas& schemas, const std::vector<Op>& ops, std::ostream& os) {
   os << "// Generated from the operation data file by module_gen; do not edit.\n"
         "#include \"generated/vorn_module.h\"\n\n"
         "namespace ferno::generated {\n"
@@ -630,11 +660,86 @@ void generate(const rapidjson::Document& doc, std::ostream& os) {
      << "}  // namespace ferno::generated\n";
 }
 
+// The group command's name: the first word of the lower-cased group name, as the builder names it.
+std::string groupWord(const std::string& group) {
+  std::string out;
+  for (char c : group) {
+    if (c == ' ' || c == '\t') break;
+    out += lower(c);
+  }
+  return out;
+}
+
+// The skill's command index of the module: one entry per command, grouped by the API's groups.
+void reference(const Module& mod, const std::vector<Op>& ops, std::ostream& os) {
+  os << "# " << mod.name << "\n\n"
+     << "Command index of the `" << mod.command << "` commands generated for the " << mod.name << ". Before running\n"
+     << "a command, read its exact contract with `" << mod.command << " commands show <path...> --json`.\n\n"
+     << "## Source\n\n"
+     << "- Backend: `" << mod.backend << "`\n"
+     << "- Repository: " << mod.repository << "\n"
+     << "- Tag: `" << mod.tag << "`\n"
+     << "- Commit: `" << mod.commit << "`\n"
+     << "- Specification file: `" << mod.file << "`\n";
+  std::string group;
+  for (const Op& o : ops) {
+    if (o.group != group) {
+      group = o.group;
+      os << "\n## " << group << "\n";
+    }
+    os << "\n### `" << mod.command << " " << groupWord(o.group) << " " << o.use << "`\n\n"
+       << "- Summary: " << o.shortHelp << "\n"
+       << "- HTTP: `" << o.method << " " << o.path << "`\n"
+       << "- Auth: required\n";
+    if (!o.hasBody) {
+      os << "- Body: none\n";
+    } else {
+      os << "- Body: " << (o.bodyRequired ? "required" : "optional");
+      if (!o.mediaType.empty()) os << " (`" << o.mediaType << "`)";
+      os << "\n";
+    }
+    if (o.params.empty()) {
+      os << "- Flags: none\n";
+    } else {
+      os << "- Flags:\n";
+      for (const Param& p : o.params) {
+        os << "  - `--" << p.flag << "` (" << p.in;
+        if (p.required) os << ", required";
+        if (!p.def.empty()) os << ", default " << p.def;
+        os << "): " << p.help << "\n";
+      }
+    }
+    std::vector<std::string> output;
+    if (!o.listPath.empty()) output.push_back("list path `" + o.listPath + "`");
+    if (!o.columns.empty()) {
+      std::string cols;
+      for (size_t i = 0; i < o.columns.size(); ++i) cols += (i ? ", " : "") + o.columns[i];
+      output.push_back("default columns " + cols);
+    }
+    if (!o.responseMediaType.empty()) output.push_back("response `" + o.responseMediaType + "`");
+    if (o.hasPagination) output.push_back("pagination " + o.pagination.strategy);
+    os << "- Output: ";
+    if (output.empty()) os << "none";
+    for (size_t i = 0; i < output.size(); ++i) os << (i ? "; " : "") << output[i];
+    os << "\n";
+  }
+}
+
+bool writeFile(const char* path, const std::string& content) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << content;
+  if (!file) {
+    std::cerr << "module_gen: cannot write " << path << "\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: module_gen <data.json> <output.cpp>\n";
+  if (argc != 4) {
+    std::cerr << "usage: module_gen <data.json> <output.cpp> <reference.md>\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -650,19 +755,15 @@ int main(int argc, char** argv) {
               << rapidjson::GetParseError_En(doc.GetParseError()) << "\n";
     return 1;
   }
-  std::ostringstream out;
+  std::ostringstream tables, page;
   try {
-    generate(doc, out);
+    Schemas schemas;
+    std::vector<Op> ops = readOps(doc, schemas);
+    generate(schemas, ops, tables);
+    reference(readModule(doc), ops, page);
   } catch (const DataError& e) {
     std::cerr << "module_gen: " << argv[1] << ": " << e.what() << "\n";
     return 1;
   }
-  std::string content = out.str();
-  std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
-  file << content;
-  if (!file) {
-    std::cerr << "module_gen: cannot write " << argv[2] << "\n";
-    return 1;
-  }
-  return 0;
+  return writeFile(argv[2], tables.str()) && writeFile(argv[3], page.str()) ? 0 : 1;
 }

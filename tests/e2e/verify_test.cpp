@@ -33,8 +33,6 @@ TEST(Verify, EveryCheckOfTheBuildPasses) {
 
   RunOptions options = isolatedRun(config, home);
   options.env["TMPDIR"] = tmp.string();
-  // The skill command joins the build with the installer; until then the skill check cannot pass.
-  if (runVorn({"skill", "install", "--help"}, options).exitCode != 0) GTEST_SKIP() << "no skill command in this build";
   RunResult plain = runVorn({"__ferno", "verify"}, options);
   ASSERT_EQ(plain.exitCode, 0) << plain.out << plain.err;
   EXPECT_EQ(plain.err, "");

@@ -5,7 +5,11 @@
 
 namespace ferno::generated::testing {
 
-// The parsed data file (a list of operations); the test fails when it cannot be read.
-const rapidjson::Document& moduleData();
+// The parsed data file (the module block and the list of operations); the test fails when it
+// cannot be read.
+const rapidjson::Document& moduleDocument();
+
+// The data file's list of operations.
+const rapidjson::Value& moduleData();
 
 }  // namespace ferno::generated::testing

@@ -1,10 +1,10 @@
-#include "http/curl_library.h"
+#include "support/curl_library.h"
 
 #include <mutex>
 
 #include "support/shared_library.h"
 
-namespace ferno::http {
+namespace ferno {
 namespace {
 
 // The run-time name of the library the headers belong to (Debian's libcurl4 package).
@@ -47,4 +47,4 @@ Result<const CurlLibrary*> curlLibrary() {
   return &*loaded;
 }
 
-}  // namespace ferno::http
+}  // namespace ferno

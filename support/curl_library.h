@@ -6,9 +6,10 @@
 
 #include "support/error.h"
 
-namespace ferno::http {
+namespace ferno {
 
-// The entry points the transport and the URL helpers use, with libcurl's own signatures.
+// The entry points the HTTP transport, the URL helpers and the installer's downloads use, with
+// libcurl's own signatures.
 struct CurlLibrary {
   decltype(&::curl_global_init) global_init = nullptr;
   decltype(&::curl_easy_init) easy_init = nullptr;
@@ -31,4 +32,4 @@ struct CurlLibrary {
 // "load libcurl: <reason>" when the shared library or one of its entry points is missing.
 Result<const CurlLibrary*> curlLibrary();
 
-}  // namespace ferno::http
+}  // namespace ferno

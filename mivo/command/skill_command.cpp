@@ -1,0 +1,78 @@
+#include "mivo/command/skill_command.h"
+
+#include <vector>
+
+#include "mivo/install_flags.h"
+#include "mivo/install_workflow.h"
+
+namespace mivo::command {
+namespace {
+
+// The install command's own copy of the options and the variables its flags write.
+struct InstallState {
+  Options options;
+  std::string scope;
+  std::vector<std::string> agents;
+  bool dryRun = false;
+  bool yes = false;
+  bool force = false;
+};
+
+ferno::Status runInstall(ferno::cli::Command& cmd, const InstallState& state) {
+  const bool scopeMarked = cmd.flags().changed("scope");
+  InstallFlags flags = ParseInstallFlags(state.scope, scopeMarked, state.agents, state.yes, state.dryRun, state.force);
+  if (!flags.Problems.empty()) return ferno::fail("Invalid install flags.");
+
+  const Options& o = state.options;
+  SkillInstallOptions install{
+      .Home = o.Home,
+      .CWD = o.CWD,
+      .HostsFile = o.HostsFile,
+      .AppID = o.AppID,
+      .Bundle = o.Bundle,
+      .Scope = flags.Scope,
+      .Selector = flags.Selector,
+      .Agents = flags.Agents,
+      .Force = flags.Force,
+      .Yes = flags.Yes,
+      .DryRun = flags.DryRun,
+      .StdinTTY = o.StdinTTY,
+      .CurrentAgent = o.CurrentAgent,
+      .DefaultScope = o.DefaultScope,
+      .ScopeSet = flags.ScopeSet,
+      .PromptScope = true,
+      .In = o.In ? o.In : &cmd.in(),
+      .Out = o.Out ? o.Out : &cmd.out(),
+      .Err = o.Err ? o.Err : &cmd.err(),
+  };
+  auto outcome = RunBundledSkillInstall(install);
+  if (!outcome) return ferno::fail(outcome.error());
+  if (auto err = InstallWorkflowError(*outcome)) return ferno::fail(*err);
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<ferno::cli::Command> NewInstallCommand(const Options& options) {
+  auto state = std::make_shared<InstallState>();
+  state->options = options;
+  auto cmd = ferno::cli::newCommand("install", "Install bundled Agent Skill");
+  cmd->setSilenceUsage();
+  auto& flags = cmd->flags();
+  flags.bindString(state->scope, "scope", "", "Install scope: user or project");
+  flags.bindStringArray(state->agents, "agent", {}, "Target agent id. Repeat for multiple agents. Use '*' for all.");
+  flags.bindBool(state->dryRun, "dry-run", false, "Show install plan without writing");
+  flags.bindBool(state->yes, "yes", 'y', false, "Skip prompts and accept policy-selected targets");
+  flags.bindBool(state->force, "force", false, "Overwrite unsafe target conflicts");
+  cmd->setRun([state](ferno::cli::Command& self, const std::vector<std::string>&) { return runInstall(self, *state); });
+  return cmd;
+}
+
+std::unique_ptr<ferno::cli::Command> NewSkillCommand(const Options& options) {
+  auto cmd = ferno::cli::newCommand("skill", "Manage bundled Agent Skill");
+  cmd->setSilenceUsage();
+  cmd->addCommand(NewInstallCommand(options));
+  return cmd;
+}
+
+}  // namespace mivo::command

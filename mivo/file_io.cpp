@@ -1,0 +1,158 @@
+#include "mivo/file_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "mivo/paths.h"
+
+namespace mivo {
+namespace {
+
+ferno::Error osError(std::string_view op, const std::string& path, int err) {
+  return ferno::errorf("{} {}: {}", op, path, std::strerror(err));
+}
+
+// Empties the folder open at `fd` (which this function closes), never following links.
+ferno::Status removeContents(int fd, const std::string& path) {
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    int err = errno;
+    ::close(fd);
+    return ferno::fail(osError("open", path, err));
+  }
+  ferno::Status status;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string child = path + "/" + std::string(name);
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      status = ferno::fail(osError("lstat", child, errno));
+      break;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      int sub = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0) {
+        status = ferno::fail(osError("open", child, errno));
+        break;
+      }
+      if (auto ok = removeContents(sub, child); !ok) {
+        status = ok;
+        break;
+      }
+      if (::unlinkat(::dirfd(dir), entry->d_name, AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        status = ferno::fail(osError("remove", child, errno));
+        break;
+      }
+    } else if (::unlinkat(::dirfd(dir), entry->d_name, 0) != 0 && errno != ENOENT) {
+      status = ferno::fail(osError("remove", child, errno));
+      break;
+    }
+  }
+  ::closedir(dir);
+  return status;
+}
+
+}  // namespace
+
+ferno::Result<std::string> readWholeFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ferno::fail(osError("open", path, errno));
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return ferno::fail(osError("read", path, err));
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+ferno::Status makeDirs(const std::string& dir, mode_t mode) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return ferno::fail(osError("mkdir", dir, S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR));
+  }
+  const std::string parent = joinPath(dir, "..");
+  if (parent != dir && parent != "." && parent != "/") {
+    struct stat pst {};
+    if (::stat(parent.c_str(), &pst) != 0) {
+      if (auto ok = makeDirs(parent, mode); !ok) return ok;
+    } else if (!S_ISDIR(pst.st_mode)) {
+      return ferno::fail(osError("mkdir", parent, ENOTDIR));
+    }
+  }
+  if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) return ferno::fail(osError("mkdir", dir, errno));
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ferno::fail(osError("mkdir", dir, ENOTDIR));
+  // The umask may have taken bits away.
+  if (::chmod(dir.c_str(), mode) != 0) return ferno::fail(osError("chmod", dir, errno));
+  return {};
+}
+
+ferno::Status writeNewFile(const std::string& path, std::string_view data, mode_t mode) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return ferno::fail(osError("open", path, errno));
+  size_t written = 0;
+  while (written < data.size()) {
+    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return ferno::fail(osError("write", path, err));
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::fchmod(fd, mode) != 0) {
+    int err = errno;
+    ::close(fd);
+    return ferno::fail(osError("chmod", path, err));
+  }
+  if (::close(fd) != 0) return ferno::fail(osError("close", path, errno));
+  return {};
+}
+
+ferno::Status removeTree(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    return ferno::fail(osError("lstat", path, errno));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return ferno::fail(osError("open", path, errno));
+    if (auto ok = removeContents(fd, path); !ok) return ok;
+    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) return ferno::fail(osError("remove", path, errno));
+    return {};
+  }
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return ferno::fail(osError("remove", path, errno));
+  return {};
+}
+
+bool isSymlink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+ferno::Status renamePath(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0)
+    return ferno::fail(ferno::errorf("rename {} {}: {}", from, to, std::strerror(errno)));
+  return {};
+}
+
+}  // namespace mivo

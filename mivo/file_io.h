@@ -1,0 +1,34 @@
+#pragma once
+// File-system steps of the installer. Errors read "<op> <path>: <reason>". None of these follows a
+// symbolic link at the path it changes: a link is removed as a link and never written through.
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+#include "support/error.h"
+
+namespace mivo {
+
+// The whole file.
+ferno::Result<std::string> readWholeFile(const std::string& path);
+
+// Creates `dir` and its missing parents with `mode`. An existing element must be a folder (a link
+// to one is accepted only above `dir` itself, which must be a real folder).
+ferno::Status makeDirs(const std::string& dir, mode_t mode);
+
+// Creates a new file (never through a link, never over an existing file) and writes `data` whole;
+// the permissions are `mode` exactly.
+ferno::Status writeNewFile(const std::string& path, std::string_view data, mode_t mode);
+
+// Removes whatever is at `path`, a folder with everything below it; links are removed as links and
+// never followed. Nothing there is success.
+ferno::Status removeTree(const std::string& path);
+
+// Whether `path` is itself a symbolic link.
+bool isSymlink(const std::string& path);
+
+// rename(2) with the error worded as above.
+ferno::Status renamePath(const std::string& from, const std::string& to);
+
+}  // namespace mivo

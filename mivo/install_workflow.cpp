@@ -1,0 +1,210 @@
+#include "mivo/install_workflow.h"
+
+#include <iostream>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "mivo/host_registry.h"
+#include "mivo/install_targets.h"
+#include "mivo/metadata.h"
+#include "mivo/prompts.h"
+#include "mivo/skill_validation.h"
+
+namespace mivo {
+namespace {
+
+std::string valueOf(const Problem& p, const std::string& key) {
+  auto found = p.find(key);
+  return found == p.end() ? std::string() : found->second;
+}
+
+void writeProblemLines(std::ostream& out, const Problems& problems) {
+  for (const auto& p : problems) out << fmt::format("{} {}\n", "mivo:", valueOf(p, "reason"));
+  out.flush();
+}
+
+InstallResult problemResult(const std::string& reason) {
+  InstallResult r;
+  r.Problems.push_back(ReportError{.Reason = reason});
+  return r;
+}
+
+bool hasWork(const InstallResult& r) {
+  return !r.Install.empty() || !r.Update.empty() || !r.Conflicts.empty() || !r.Problems.empty();
+}
+
+// A terminal on the process's standard input. Other character devices (such as /dev/null) are not
+// somebody who can answer a prompt.
+bool interactiveInput(const std::istream& in) { return &in == &std::cin && ::isatty(STDIN_FILENO) == 1; }
+
+}  // namespace
+
+std::vector<ReportError> reportErrors(const Problems& problems) {
+  std::vector<ReportError> out;
+  for (const auto& p : problems) {
+    out.push_back(ReportError{.Agent = valueOf(p, "agent"),
+                              .Flag = valueOf(p, "flag"),
+                              .HostID = valueOf(p, "hostId"),
+                              .Reason = valueOf(p, "reason"),
+                              .Scope = valueOf(p, "scope"),
+                              .SkillName = valueOf(p, "skillName"),
+                              .Value = valueOf(p, "value")});
+  }
+  return out;
+}
+
+void renderInstallSummary(std::ostream& out, const InstallResult& result) {
+  auto render = [&](const std::vector<TargetResult>& targets) {
+    for (const auto& t : targets) {
+      if (!t.HostID.empty()) out << fmt::format("  - {} -> {} ({})\n", t.SkillName, t.TargetDir, t.HostID);
+      for (const auto& id : t.HostIDs) out << fmt::format("  - {} -> {} ({})\n", t.SkillName, t.TargetDir, id);
+    }
+  };
+  render(result.Install);
+  render(result.Update);
+  out.flush();
+}
+
+ferno::Result<InstallResult> installOrPlan(bool apply, const SkillInstallOptions& options) {
+  auto bundle = resolveSkillBundle(options.Bundle);
+  if (!bundle)
+    return problemResult(options.Bundle.kind() == "github" ? "bundle-resolve-failed" : "invalid-skill-bundle");
+  SkillValidation skill = validateNormalizedSkill(bundle->files);
+  if (!skill.valid) return problemResult(skill.reason);
+  auto hashed = contentHash(bundle->files);
+  if (!hashed) return ferno::fail(hashed.error());
+  const std::string hash = *hashed;
+
+  auto targets = ResolveInstallTargets(options.Home, options.CWD, options.HostsFile, options.Selector, options.Agents,
+                                       options.Scope, skill.name);
+  if (!targets) return ferno::fail(targets.error());
+
+  InstallResult result;
+  result.Problems = reportErrors(targets->problems);
+  const ManagedContent content{.appID = options.AppID,
+                               .skillName = skill.name,
+                               .hash = hash,
+                               .source = bundle->source,
+                               .sourceID = bundle->sourceID,
+                               .version = bundle->version,
+                               .provenance = bundle->provenance};
+  for (const auto& group : targets->groups) {
+    TargetResult target{.SkillName = group.SkillName, .TargetDir = group.TargetDir};
+    if (group.HostIDs.size() == 1) {
+      target.HostID = group.HostIDs.front();
+    } else {
+      target.HostIDs = group.HostIDs;
+    }
+    MetadataRead meta = readMetadata(group.TargetDir);
+    if (!meta.present) {
+      result.Install.push_back(target);
+      if (apply)
+        if (auto ok = copyManagedSkill(bundle->files, group.TargetDir, content); !ok) return ferno::fail(ok.error());
+      continue;
+    }
+    if (meta.valid && meta.value.appId == options.AppID && meta.value.hash == hash) {
+      result.Unchanged.push_back(TargetStatus{target, "unchanged"});
+      continue;
+    }
+    const bool sameOwner = meta.valid && meta.value.appId == options.AppID;
+    if (!sameOwner && !options.Force) {
+      result.Conflicts.push_back(TargetStatus{target, meta.valid ? "owner-mismatch" : "unmanaged"});
+      continue;
+    }
+    result.Update.push_back(target);
+    if (apply)
+      if (auto ok = replaceManagedSkill(bundle->files, group.TargetDir, content); !ok) return ferno::fail(ok.error());
+  }
+  return result;
+}
+
+ferno::Result<InstallWorkflowResult> RunBundledSkillInstall(const SkillInstallOptions& options) {
+  std::istream& in = options.In ? *options.In : std::cin;
+  std::ostream& out = options.Out ? *options.Out : std::cout;
+  const bool interactive = options.StdinTTY || interactiveInput(in);
+
+  InstallWorkflowResult result;
+  result.DryRun = options.DryRun;
+
+  auto scope = resolveWorkflowScope(in, out, options.Scope, options.ScopeSet, options.PromptScope,
+                                    options.DefaultScope, options.Yes, interactive);
+  if (!scope) return ferno::fail(scope.error());
+  if (!scope->selection.Problems.empty()) {
+    writeProblemLines(out, scope->selection.Problems);
+    result.Selection = scope->selection;
+    return result;
+  }
+  result.Scope = scope->scope;
+
+  auto selection = ResolveInstallSelection(options.Home, options.CWD, options.HostsFile, result.Scope,
+                                           options.Selector, options.Agents, options.Yes, interactive,
+                                           options.CurrentAgent);
+  if (!selection) return ferno::fail(selection.error());
+  result.Selection = *selection;
+  if (selection->Action == "error") {
+    writeProblemLines(out, selection->Problems);
+    return result;
+  }
+  if (selection->Action == "select-agents") {
+    auto registry = LoadHostSpec(options.HostsFile);
+    if (!registry) return ferno::fail(registry.error());
+    auto chosen = promptAgentSelection(in, out, *registry, *selection);
+    if (!chosen) return ferno::fail(chosen.error());
+    result.Selection.Action = "install";
+    result.Selection.HostIDs = *chosen;
+    result.Selection.Candidates.clear();
+    result.Selection.Confirm = interactive && !options.Yes;
+    if (chosen->empty()) {
+      result.Canceled = true;
+      return result;
+    }
+  }
+
+  SkillInstallOptions planned = options;
+  planned.Selector = "explicit";
+  planned.Agents = result.Selection.HostIDs;
+  planned.Scope = result.Scope;
+  auto plan = installOrPlan(false, planned);
+  if (!plan) return ferno::fail(plan.error());
+  result.Plan = *plan;
+
+  if (!hasWork(*plan)) {
+    result.Applied = *plan;
+    return result;
+  }
+  if (options.DryRun) {
+    renderInstallSummary(out, *plan);
+    result.Applied = *plan;
+    return result;
+  }
+  if (!plan->Conflicts.empty() || !plan->Problems.empty()) {
+    result.Applied = *plan;
+    result.Applied.Install.clear();
+    result.Applied.Update.clear();
+    return result;
+  }
+  renderInstallSummary(out, *plan);
+  if (result.Selection.Confirm) {
+    auto yes = promptConfirmation(in, out);
+    if (!yes) return ferno::fail(yes.error());
+    if (!*yes) {
+      result.Canceled = true;
+      return result;
+    }
+  }
+  auto applied = installOrPlan(true, planned);
+  if (!applied) return ferno::fail(applied.error());
+  result.Applied = *applied;
+  return result;
+}
+
+std::optional<ferno::Error> InstallWorkflowError(const InstallWorkflowResult& result) {
+  if (result.Canceled) return std::nullopt;
+  if (!result.Selection.Problems.empty()) return ferno::Error("Agent selection failed.");
+  if (!result.Applied.Conflicts.empty()) return ferno::Error("Installation has conflicts.");
+  if (!result.Applied.Problems.empty()) return ferno::Error("Installation failed.");
+  return std::nullopt;
+}
+
+}  // namespace mivo

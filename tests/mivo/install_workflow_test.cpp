@@ -1,0 +1,281 @@
+// The install workflow over temporary homes: fresh install, idempotence, dry run, conflicts, force,
+// replacement through staging and backup, links never followed, prompts and outcome errors.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <unistd.h>
+
+#include "mivo/file_io.h"
+#include "mivo/install_files.h"
+#include "mivo/install_workflow.h"
+#include "mivo/metadata.h"
+#include "mivo/skill_validation.h"
+#include "mivo_fixture.h"
+
+namespace mivo {
+namespace {
+
+using testing::TempDir;
+using testing::demoBundle;
+using testing::listTree;
+using testing::makeDir;
+using testing::present;
+using testing::readText;
+using testing::writeText;
+using V = std::vector<std::string>;
+
+struct Attempt {
+  ferno::Result<InstallWorkflowResult> result;
+  std::string out;
+  std::string error() const {
+    if (!result) return "failed: " + result.error().text();
+    auto e = InstallWorkflowError(*result);
+    return e ? e->text() : "";
+  }
+};
+
+class InstallWorkflow : public ::testing::Test {
+ protected:
+  TempDir home, cwd;
+  std::string homeDir = home.path().string();
+
+  SkillInstallOptions options(V agents, bool yes = true) {
+    SkillInstallOptions o;
+    o.Home = homeDir;
+    o.CWD = cwd.path().string();
+    o.AppID = "vorn";
+    o.Bundle = demoBundle();
+    o.Scope = "user";
+    o.ScopeSet = true;
+    o.PromptScope = true;
+    o.Selector = agents.empty() ? "auto" : (agents == V{"*"} ? "*" : "explicit");
+    if (o.Selector == "explicit") o.Agents = agents;
+    o.Yes = yes;
+    return o;
+  }
+
+  Attempt run(SkillInstallOptions o, const std::string& answers = "") {
+    std::istringstream in(answers);
+    std::ostringstream out;
+    o.In = &in;
+    o.Out = &out;
+    auto r = RunBundledSkillInstall(o);
+    return {std::move(r), out.str()};
+  }
+
+  std::string target(const std::string& rel = ".agents/skills/demo") { return homeDir + "/" + rel; }
+};
+
+TEST_F(InstallWorkflow, FreshInstallThenNothingToDo) {
+  Attempt first = run(options({"codex"}));
+  EXPECT_EQ(first.error(), "");
+  EXPECT_EQ(first.out, "  - demo -> " + target() + " (codex)\n");
+  EXPECT_EQ(listTree(target()), (V{".mivo.json", "SKILL.md", "references", "references/a.md"}));
+  EXPECT_EQ(testing::modeOf(target() + "/SKILL.md"), 0444u);
+  EXPECT_EQ(testing::modeOf(target() + "/.mivo.json"), 0644u);
+  EXPECT_EQ(testing::modeOf(target() + "/references"), 0755u);
+  auto files = resolveSkillBundle(demoBundle());
+  EXPECT_EQ(readText(target() + "/.mivo.json"),
+            "{\n  \"schemaVersion\": 1,\n  \"appId\": \"vorn\",\n  \"skillName\": \"demo\",\n  \"source\": \"bundled\",\n"
+            "  \"hash\": \"" + *contentHash(files->files) + "\"\n}\n");
+  ASSERT_TRUE(first.result.has_value());
+  EXPECT_EQ(first.result->Applied.Install.size(), 1u);
+  EXPECT_EQ(first.result->Applied.Install[0].HostID, "codex");
+
+  Attempt second = run(options({"codex"}));
+  EXPECT_EQ(second.error(), "");
+  EXPECT_EQ(second.out, "");
+  ASSERT_EQ(second.result->Applied.Unchanged.size(), 1u);
+  EXPECT_EQ(second.result->Applied.Unchanged[0].Reason, "unchanged");
+}
+
+TEST_F(InstallWorkflow, DryRunPrintsThePlanAndWritesNothing) {
+  auto o = options({"codex", "claude-code"});
+  o.DryRun = true;
+  Attempt dry = run(o);
+  EXPECT_EQ(dry.error(), "");
+  EXPECT_EQ(dry.out, "  - demo -> " + target() + " (codex)\n  - demo -> " + target(".claude/skills/demo") +
+                         " (claude-code)\n");
+  EXPECT_EQ(listTree(home.path().string()), V{});
+}
+
+TEST_F(InstallWorkflow, OnlyMissingTargetsAreListedAndWritten) {
+  run(options({"codex"}));
+  Attempt both = run(options({"codex", "claude-code"}));
+  EXPECT_EQ(both.error(), "");
+  EXPECT_EQ(both.out, "  - demo -> " + target(".claude/skills/demo") + " (claude-code)\n");
+  EXPECT_TRUE(present(target(".claude/skills/demo/SKILL.md")));
+}
+
+TEST_F(InstallWorkflow, NewContentUpdatesAManagedFolder) {
+  run(options({"codex"}));
+  writeText(target() + "/stale.md", "old");
+  auto o = options({"codex"});
+  o.Bundle = demoBundle("demo", "changed");
+  Attempt update = run(o);
+  EXPECT_EQ(update.error(), "");
+  EXPECT_EQ(update.out, "  - demo -> " + target() + " (codex)\n");
+  EXPECT_EQ(readText(target() + "/references/a.md"), "changed");
+  EXPECT_FALSE(present(target() + "/stale.md"));
+  EXPECT_EQ(listTree(home / ".agents/skills"), (V{"demo", "demo/.mivo.json", "demo/SKILL.md", "demo/references",
+                                                  "demo/references/a.md"}));
+}
+
+TEST_F(InstallWorkflow, ConflictsBlockEveryTargetUntilForced) {
+  struct Case {
+    std::string name, metadata, reason;
+  } const cases[] = {
+      {"made by hand", "", "unmanaged"},
+      {"another owner", R"({"appId":"other","hash":"sha256:x"})", "owner-mismatch"},
+      {"unreadable metadata", "{not json", "unmanaged"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir caseHome;
+    homeDir = caseHome.path().string();
+    writeText(target() + "/mine.md", "keep");
+    if (!c.metadata.empty()) writeText(target() + "/.mivo.json", c.metadata);
+    Attempt blocked = run(options({"codex", "claude-code"}));
+    EXPECT_EQ(blocked.error(), "Installation has conflicts.");
+    EXPECT_EQ(blocked.out, "");
+    ASSERT_EQ(blocked.result->Applied.Conflicts.size(), 1u);
+    EXPECT_EQ(blocked.result->Applied.Conflicts[0].Reason, c.reason);
+    EXPECT_TRUE(blocked.result->Applied.Install.empty());
+    EXPECT_FALSE(present(target(".claude")));
+    EXPECT_EQ(readText(target() + "/mine.md"), "keep");
+
+    auto forced = options({"codex", "claude-code"});
+    forced.Force = true;
+    Attempt replaced = run(forced);
+    EXPECT_EQ(replaced.error(), "");
+    EXPECT_FALSE(present(target() + "/mine.md"));
+    EXPECT_TRUE(present(target() + "/SKILL.md"));
+    EXPECT_TRUE(present(target(".claude/skills/demo/SKILL.md")));
+  }
+}
+
+TEST_F(InstallWorkflow, SymlinkedTargetIsNeverFollowed) {
+  TempDir elsewhere;
+  writeText(elsewhere / "precious.md", "keep");
+  writeText(elsewhere / ".mivo.json", R"({"appId":"vorn","hash":"sha256:old"})");
+  makeDir(home / ".agents/skills");
+  ASSERT_EQ(::symlink(elsewhere.path().string().c_str(), target().c_str()), 0);
+
+  Attempt blocked = run(options({"codex"}));
+  EXPECT_EQ(blocked.error(), "Installation has conflicts.");
+  EXPECT_EQ(blocked.result->Applied.Conflicts[0].Reason, "unmanaged");
+
+  auto forced = options({"codex"});
+  forced.Force = true;
+  Attempt replaced = run(forced);
+  EXPECT_EQ(replaced.error(), "");
+  EXPECT_FALSE(present(target() + "/precious.md"));
+  EXPECT_EQ(listTree(elsewhere.path().string()), (V{".mivo.json", "precious.md"}));
+  EXPECT_EQ(readText(elsewhere / "precious.md"), "keep");
+  EXPECT_FALSE(isSymlink(target()));
+  EXPECT_TRUE(present(target() + "/SKILL.md"));
+}
+
+TEST_F(InstallWorkflow, FailedFinalRenameLeavesThePreviousFolder) {
+  run(options({"codex"}));
+  const std::string before = readText(target() + "/.mivo.json");
+  auto files = resolveSkillBundle(demoBundle("demo", "new"));
+  int calls = 0;
+  RenameFunc failSecond = [&](const std::string& from, const std::string& to) -> ferno::Status {
+    if (++calls == 2) return ferno::fail("rename " + from + " " + to + ": injected");
+    return renamePath(from, to);
+  };
+  auto status = replaceManagedSkill(files->files, target(), ManagedContent{.appID = "vorn", .skillName = "demo", .hash = "h"},
+                                    failSecond);
+  ASSERT_FALSE(status.has_value());
+  EXPECT_NE(status.error().text().find("injected"), std::string::npos);
+  EXPECT_EQ(readText(target() + "/.mivo.json"), before);
+  EXPECT_EQ(readText(target() + "/references/a.md"), "reference");
+  EXPECT_EQ(listTree(home / ".agents/skills").size(), 5u);  // no staging or backup folder left
+}
+
+TEST_F(InstallWorkflow, StagingNameCarriesLocalTimeWithNanoseconds) {
+  auto at = std::chrono::system_clock::time_point(std::chrono::seconds(0)) + std::chrono::nanoseconds(5);
+  std::string name = stagingName("/t/demo", at);
+  ASSERT_EQ(name.size(), std::string("/t/demo.mivo-19700101000000.000000005").size());
+  EXPECT_TRUE(name.starts_with("/t/demo.mivo-19"));
+  EXPECT_TRUE(name.ends_with(".000000005"));
+}
+
+TEST_F(InstallWorkflow, ProblemsAndSelectionFailures) {
+  Attempt eve = run(options({"eve", "codex"}));
+  EXPECT_EQ(eve.error(), "Installation failed.");
+  EXPECT_EQ(eve.out, "");
+  EXPECT_EQ(listTree(home.path().string()), V{});
+
+  Attempt star = run(options({"*"}));
+  EXPECT_EQ(star.error(), "Installation failed.");
+  EXPECT_EQ(listTree(home.path().string()), V{});
+
+  Attempt unknown = run(options({"nope"}));
+  EXPECT_EQ(unknown.error(), "Agent selection failed.");
+  EXPECT_EQ(unknown.out, "mivo: unknown-host\n");
+
+  Attempt none = run(options({}));
+  EXPECT_EQ(none.error(), "Agent selection failed.");
+  EXPECT_EQ(none.out, "mivo: no-detected-hosts\n");
+
+  auto noScope = options({"codex"}, false);
+  noScope.ScopeSet = false;
+  Attempt scope = run(noScope);
+  EXPECT_EQ(scope.error(), "Agent selection failed.");
+  EXPECT_EQ(scope.out, "mivo: scope-selection-required\n");
+
+  auto invalid = options({"codex"});
+  invalid.Bundle = SkillBundle::fromFiles({{"README.md", "x", 0}});
+  Attempt missing = run(invalid);
+  EXPECT_EQ(missing.error(), "Installation failed.");
+  EXPECT_EQ(missing.result->Applied.Problems[0].Reason, "missing-skill-md");
+  invalid.Bundle = SkillBundle::fromFiles({{"../x", "x", 0}});
+  EXPECT_EQ(run(invalid).result->Applied.Problems[0].Reason, "invalid-skill-bundle");
+
+  auto badRegistry = options({"codex"});
+  badRegistry.HostsFile = home / "missing.json";
+  EXPECT_FALSE(run(badRegistry).result.has_value());
+}
+
+TEST_F(InstallWorkflow, InteractiveRunsAskAndCanBeCancelled) {
+  auto o = options({"codex"}, false);
+  o.StdinTTY = true;
+  Attempt no = run(o, "no\n");
+  EXPECT_EQ(no.error(), "");
+  EXPECT_TRUE(no.result->Canceled);
+  EXPECT_EQ(no.out, "  - demo -> " + target() + " (codex)\nProceed? [y/N] ");
+  EXPECT_EQ(listTree(home.path().string()), V{});
+
+  auto prompted = options({}, false);
+  prompted.StdinTTY = true;
+  prompted.ScopeSet = false;
+  makeDir(home / ".codex");
+  makeDir(home / ".claude");
+  // Detected hosts are offered in the order of their user folders: ~/.agents/skills, ~/.claude/skills.
+  Attempt asked = run(prompted, "1\n1\ny\n");
+  EXPECT_EQ(asked.error(), "");
+  EXPECT_NE(asked.out.find("Select agents:\n  1. Codex (codex)\n  2. Claude Code (claude-code)\n"), std::string::npos);
+  EXPECT_TRUE(present(target() + "/SKILL.md"));
+  EXPECT_FALSE(present(target(".claude/skills/demo")));
+
+  Attempt cancel = run(prompted, "\n\n");
+  EXPECT_EQ(cancel.error(), "");
+  EXPECT_TRUE(cancel.result->Canceled);
+}
+
+TEST(InstallReport, ReportErrorsAndOutcomes) {
+  auto reports = reportErrors({{{"reason", "unsupported-scope"}, {"hostId", "eve"}, {"scope", "user"}}});
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].HostID, "eve");
+  EXPECT_EQ(reports[0].Scope, "user");
+  EXPECT_TRUE(reports[0].Agent.empty());
+  InstallWorkflowResult canceled{.Canceled = true};
+  canceled.Selection.Problems = {{{"reason", "x"}}};
+  EXPECT_FALSE(InstallWorkflowError(canceled).has_value());
+}
+
+}  // namespace
+}  // namespace mivo
