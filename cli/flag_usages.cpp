@@ -21,6 +21,18 @@ bool defaultIsZero(const Flag& flag) {
 
 }  // namespace
 
+std::string flagHelpText(const Flag& flag) {
+  std::string help = flag.usage();
+  if (!defaultIsZero(flag)) {
+    if (flag.kind() == FlagKind::String)
+      help += " (default " + quote(flag.defaultText()) + ")";
+    else
+      help += " (default " + flag.defaultText() + ")";
+  }
+  if (!flag.deprecated().empty()) help += " (DEPRECATED: " + flag.deprecated() + ")";
+  return help;
+}
+
 std::string flagUsages(const std::vector<Flag*>& flags) {
   std::vector<const Flag*> shown;
   for (const Flag* flag : flags)
@@ -37,15 +49,7 @@ std::string flagUsages(const std::vector<Flag*>& flags) {
     if (!flag->isBool()) left += " " + std::string(flag->typeName());
     width = std::max(width, left.size());
 
-    std::string help = flag->usage();
-    if (!defaultIsZero(*flag)) {
-      if (flag->kind() == FlagKind::String)
-        help += " (default " + quote(flag->defaultText()) + ")";
-      else
-        help += " (default " + flag->defaultText() + ")";
-    }
-    if (!flag->deprecated().empty()) help += " (DEPRECATED: " + flag->deprecated() + ")";
-    rows.emplace_back(std::move(left), std::move(help));
+    rows.emplace_back(std::move(left), flagHelpText(*flag));
   }
 
   std::string out;

@@ -209,6 +209,10 @@ class FlagSet {
   std::unordered_map<char, Flag*> byShorthand_;
 };
 
+// A flag's help as shown in help texts: its usage, then "(default ...)" unless the default is the
+// kind's zero value, then "(DEPRECATED: ...)" for a deprecated flag.
+std::string flagHelpText(const Flag& flag);
+
 // Help lines for the given flags (sorted by name, hidden ones left out), aligned in two columns:
 //   -o, --output string   Output format (default "table")
 //       --debug           Print details

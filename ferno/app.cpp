@@ -10,6 +10,7 @@
 #include "ferno/update.h"
 #include "ferno/verify.h"
 #include "ferno/version.h"
+#include "output/formatter.h"
 #include "support/text.h"
 
 namespace ferno {
@@ -64,7 +65,8 @@ std::unique_ptr<cli::Command> NewApp(const std::shared_ptr<config::Manifest>& ma
 
   cli::FlagSet& flags = root->persistentFlags();
   flags.addString("hostname", "", fmt::format("Server hostname (overrides ${})", info.HostEnv));
-  flags.addString("output", 'o', "table", "Output format: table|json|yaml|raw");
+  flags.addString("output", 'o', "table", "Output format: table|json|yaml|raw")
+      .setCompletionValues(output::FormatterNames());
   flags.addBool("insecure", false, "Skip TLS certificate verification for this invocation").markHidden();
   flags.addBool("debug", false, "Print HTTP request/response details to stderr").markHidden();
 
