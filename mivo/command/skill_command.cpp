@@ -1,7 +1,9 @@
 #include "mivo/command/skill_command.h"
 
+#include <string_view>
 #include <vector>
 
+#include "mivo/host_registry.h"
 #include "mivo/install_flags.h"
 #include "mivo/install_workflow.h"
 
@@ -51,6 +53,18 @@ ferno::Status runInstall(ferno::cli::Command& cmd, const InstallState& state) {
   return {};
 }
 
+// Every host id and alias of the compiled-in registry; the registry is read only while completing.
+std::vector<std::string> agentCompletion(ferno::cli::Command&, const std::vector<std::string>&, std::string_view) {
+  std::vector<std::string> names;
+  auto hosts = LoadHostSpec("");
+  if (!hosts) return names;
+  for (const Host& host : *hosts) {
+    names.push_back(host.ID);
+    names.insert(names.end(), host.Aliases.begin(), host.Aliases.end());
+  }
+  return names;
+}
+
 }  // namespace
 
 std::unique_ptr<ferno::cli::Command> NewInstallCommand(const Options& options) {
@@ -59,8 +73,9 @@ std::unique_ptr<ferno::cli::Command> NewInstallCommand(const Options& options) {
   auto cmd = ferno::cli::newCommand("install", "Install bundled Agent Skill");
   cmd->setSilenceUsage();
   auto& flags = cmd->flags();
-  flags.bindString(state->scope, "scope", "", "Install scope: user or project");
-  flags.bindStringArray(state->agents, "agent", {}, "Target agent id. Repeat for multiple agents. Use '*' for all.");
+  flags.bindString(state->scope, "scope", "", "Install scope: user or project").setCompletionValues({"user", "project"});
+  flags.bindStringArray(state->agents, "agent", {}, "Target agent id. Repeat for multiple agents. Use '*' for all.")
+      .setCompletion(agentCompletion);
   flags.bindBool(state->dryRun, "dry-run", false, "Show install plan without writing");
   flags.bindBool(state->yes, "yes", 'y', false, "Skip prompts and accept policy-selected targets");
   flags.bindBool(state->force, "force", false, "Overwrite unsafe target conflicts");

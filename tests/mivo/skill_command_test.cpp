@@ -110,5 +110,19 @@ TEST_F(SkillCommand, SkillAloneShowsHelp) {
   EXPECT_EQ(listTree(home.path().string()), std::vector<std::string>{});
 }
 
+TEST_F(SkillCommand, CompletesScopesAndAgentNames) {
+  Outcome scopes = run({"__complete", "skill", "install", "--scope", ""});
+  EXPECT_TRUE(scopes.out.starts_with("user\nproject\n")) << scopes.out;
+
+  Outcome agents = run({"__complete", "skill", "install", "--agent", ""});
+  std::istringstream lines(agents.out);
+  std::set<std::string> names;
+  for (std::string line; std::getline(lines, line);) names.insert(line);
+  // Ids and aliases of the compiled-in registry.
+  EXPECT_TRUE(names.contains("codex")) << agents.out;
+  EXPECT_TRUE(names.contains("claude-code")) << agents.out;
+  EXPECT_TRUE(names.contains("inference-sh")) << agents.out;
+}
+
 }  // namespace
 }  // namespace mivo::command
