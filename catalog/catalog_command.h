@@ -1,5 +1,5 @@
 #pragma once
-// Catalog entries made from operation specifications.
+// Catalog entries made from operation records.
 #include <string>
 #include <string_view>
 #include <vector>

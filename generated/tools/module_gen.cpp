@@ -680,7 +680,7 @@ void reference(const Module& mod, const std::vector<Op>& ops, std::ostream& os) 
      << "- Repository: " << mod.repository << "\n"
      << "- Tag: `" << mod.tag << "`\n"
      << "- Commit: `" << mod.commit << "`\n"
-     << "- Specification file: `" << mod.file << "`\n";
+     << "- API definition file: `" << mod.file << "`\n";
   std::string group;
   for (const Op& o : ops) {
     if (o.group != group) {
