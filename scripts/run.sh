@@ -107,4 +107,8 @@ run oauth get-o-auth-client-tokens --api-id httpbin --key-name client-1 --all
 say "--wait follows a long-running operation. The purge answers 202 Accepted, and vorn polls until it is done:"
 run oauth purge-lapsed-o-auth-tokens --scope lapsed --wait -o json
 
+say "Agents find commands by intent, ranked, and read one command's exact contract:"
+run search "rotate key" --limit 3
+run commands show keys get-key --json
+
 say "Done. The gateway stops and the temporary config folder is removed now."
