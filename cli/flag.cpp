@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "cli/flag_values.h"
+#include "support/number_parse.h"
 #include "support/quote.h"
 
 namespace ferno::cli {
@@ -169,25 +170,25 @@ Status Flag::set(std::string_view text) {
     switch (kind_) {
       case FlagKind::String: slot<std::string>().assign(text); return {};
       case FlagKind::Bool: {
-        auto v = detail::parseBool(text);
+        auto v = parseBool(text);
         if (!v) return fail(v.error());
         slot<bool>() = *v;
         return {};
       }
       case FlagKind::Int: {
-        auto v = detail::parseInt(text, INT_MIN, INT_MAX);
+        auto v = parseInt64(text, INT_MIN, INT_MAX);
         if (!v) return fail(v.error());
         slot<int>() = static_cast<int>(*v);
         return {};
       }
       case FlagKind::Int64: {
-        auto v = detail::parseInt(text, INT64_MIN, INT64_MAX);
+        auto v = parseInt64(text);
         if (!v) return fail(v.error());
         slot<std::int64_t>() = *v;
         return {};
       }
       case FlagKind::Float64: {
-        auto v = detail::parseFloat(text);
+        auto v = parseFloat64(text);
         if (!v) return fail(v.error());
         slot<double>() = *v;
         return {};
@@ -202,20 +203,20 @@ Status Flag::set(std::string_view text) {
         return {};
       }
       case FlagKind::BoolSlice: {
-        auto v = parseList<bool>(text, detail::parseBool);
+        auto v = parseList<bool>(text, parseBool);
         if (!v) return fail(v.error());
         store(slot<std::vector<bool>>(), std::move(*v), appendNext_);
         return {};
       }
       case FlagKind::Int64Slice: {
         auto v = parseList<std::int64_t>(
-            text, [](std::string_view f) { return detail::parseInt(f, INT64_MIN, INT64_MAX); });
+            text, [](std::string_view f) { return parseInt64(f); });
         if (!v) return fail(v.error());
         store(slot<std::vector<std::int64_t>>(), std::move(*v), appendNext_);
         return {};
       }
       case FlagKind::Float64Slice: {
-        auto v = parseList<double>(text, detail::parseFloat);
+        auto v = parseList<double>(text, parseFloat64);
         if (!v) return fail(v.error());
         store(slot<std::vector<double>>(), std::move(*v), appendNext_);
         return {};

@@ -3,21 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <system_error>
 
 #include "support/quote.h"
 
 namespace ferno::cli::detail {
 
 namespace {
-
-Error syntaxError(std::string_view func, std::string_view text) {
-  return errorf("strconv.{}: parsing {}: invalid syntax", func, quote(text));
-}
-
-Error rangeError(std::string_view func, std::string_view text) {
-  return errorf("strconv.{}: parsing {}: value out of range", func, quote(text));
-}
 
 bool needsCsvQuotes(std::string_view field) {
   if (field.empty()) return false;
@@ -26,50 +17,6 @@ bool needsCsvQuotes(std::string_view field) {
 }
 
 }  // namespace
-
-Result<bool> parseBool(std::string_view text) {
-  if (text == "1" || text == "t" || text == "T" || text == "TRUE" || text == "true" || text == "True")
-    return true;
-  if (text == "0" || text == "f" || text == "F" || text == "FALSE" || text == "false" || text == "False")
-    return false;
-  return fail(syntaxError("ParseBool", text));
-}
-
-Result<std::int64_t> parseInt(std::string_view text, std::int64_t min, std::int64_t max) {
-  std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-    return fail(syntaxError("ParseInt", text));
-  // Parse the magnitude unsigned so that the most negative value fits.
-  std::uint64_t magnitude = 0;
-  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-  if (ec == std::errc::result_out_of_range) return fail(rangeError("ParseInt", text));
-  if (ec != std::errc() || ptr != digits.data() + digits.size()) return fail(syntaxError("ParseInt", text));
-  if (negative) {
-    const auto limit = static_cast<std::uint64_t>(-(min + 1)) + 1;
-    if (magnitude > limit) return fail(rangeError("ParseInt", text));
-    return magnitude == limit ? min : -static_cast<std::int64_t>(magnitude);
-  }
-  if (magnitude > static_cast<std::uint64_t>(max)) return fail(rangeError("ParseInt", text));
-  return static_cast<std::int64_t>(magnitude);
-}
-
-Result<double> parseFloat(std::string_view text) {
-  std::string_view body = text;
-  if (!body.empty() && body.front() == '+') body.remove_prefix(1);
-  if (body.empty()) return fail(syntaxError("ParseFloat", text));
-  double value = 0;
-  auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
-  if (ptr != body.data() + body.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
-    return fail(syntaxError("ParseFloat", text));
-  if (ec == std::errc::result_out_of_range || (std::isinf(value) && body.find_first_of("iI") == std::string_view::npos))
-    return fail(rangeError("ParseFloat", text));
-  return value;
-}
 
 Result<std::vector<std::string>> parseCsv(std::string_view text) {
   std::vector<std::string> fields;

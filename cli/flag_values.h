@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing flag values as text, in the forms users know from other command-line tools:
-// strconv-style parse errors, CSV lists, "[a,b]" list display and %g-style floats.
+// CSV lists, "[a,b]" list display and %g-style floats.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,11 +10,6 @@
 
 namespace ferno::cli::detail {
 
-// 1, t, T, TRUE, true, True, 0, f, F, FALSE, false, False.
-Result<bool> parseBool(std::string_view text);
-// Base-10 integer with optional sign, within [min, max].
-Result<std::int64_t> parseInt(std::string_view text, std::int64_t min, std::int64_t max);
-Result<double> parseFloat(std::string_view text);
 // One CSV record: fields split at commas, double-quoted fields may hold commas and "" for a quote.
 // The empty text is the empty list.
 Result<std::vector<std::string>> parseCsv(std::string_view text);

@@ -73,7 +73,7 @@ class Flag {
 
   // Parses `text` as if given on the command line (lists: first use replaces the default, later
   // ones append) and marks the flag changed. Errors name the flag:
-  // invalid argument "x" for "-c, --count" flag: strconv.ParseInt: parsing "x": invalid syntax
+  // invalid argument "x" for "-c, --count" flag: parsing "x": invalid syntax
   Status set(std::string_view text);
   // Back to the default value, not changed.
   void reset();

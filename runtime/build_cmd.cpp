@@ -9,6 +9,7 @@
 #include "runtime/build_pending.h"
 #include "runtime/build_run.h"
 #include "runtime/builder.h"
+#include "support/number_parse.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
@@ -17,26 +18,23 @@ namespace {
 
 // Flag defaults read the way users expect from the value type: unreadable text is 0, an integer
 // beyond the 64-bit range is the nearest limit, a float beyond it is the infinity of its sign.
+bool outOfRange(const Error& error) {
+  const ParseFailure* why = error.payload<ParseFailure>();
+  return why != nullptr && *why == ParseFailure::Range;
+}
+
 std::int64_t int64Default(std::string_view text) {
-  std::int64_t value = 0;
-  switch (parseInt64Text(text, value)) {
-    case ParseOutcome::Ok: return value;
-    case ParseOutcome::Range:
-      return text.starts_with('-') ? std::numeric_limits<std::int64_t>::min()
-                                   : std::numeric_limits<std::int64_t>::max();
-    case ParseOutcome::Syntax: break;
-  }
-  return 0;
+  auto value = parseInt64(text);
+  if (value) return *value;
+  if (!outOfRange(value.error())) return 0;
+  return text.starts_with('-') ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
 }
 
 double float64Default(std::string_view text) {
-  double value = 0;
-  switch (parseFloat64Text(text, value)) {
-    case ParseOutcome::Ok: return value;
-    case ParseOutcome::Range: return text.starts_with('-') ? -HUGE_VAL : HUGE_VAL;
-    case ParseOutcome::Syntax: break;
-  }
-  return 0;
+  auto value = parseFloat64(text);
+  if (value) return *value;
+  if (!outOfRange(value.error())) return 0;
+  return text.starts_with('-') ? -HUGE_VAL : HUGE_VAL;
 }
 
 template <class T>

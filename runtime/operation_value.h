@@ -32,23 +32,12 @@ using OperationInput =
 // other types keep the text.
 Result<OperationValue> coerceOperationValue(const OperationInput& value, const ParamSpec& param);
 
-// A text parsed by the parameter's ValueType; parse failures quote the input and give the reason.
+// A text parsed by the parameter's ValueType; parse failures are the number parser's (support/number_parse.h).
 Result<OperationValue> parseStringOperationValue(std::string_view text, const ParamSpec& param);
 
 // Text form: texts unchanged, integers in decimal, "true"/"false", floats in shortest plain decimal
 // (never an exponent), a list as its first element; an empty list or no value as "".
 std::string operationStringValue(const OperationValue& value);
-
-// Number and boolean parsing with the program's accepted syntax.
-enum class ParseOutcome { Ok, Syntax, Range };
-// Base 10, optional sign, no underscores or blanks.
-ParseOutcome parseInt64Text(std::string_view text, int64_t& out);
-// Decimal or exponent notation, hexadecimal mantissa with a mandatory binary exponent ("0x1p-2"),
-// and the words Inf, Infinity (optional sign) and NaN in any letter case. Overflow is Range; an
-// underflow rounds towards zero.
-ParseOutcome parseFloat64Text(std::string_view text, double& out);
-// 1, t, T, TRUE, true, True, 0, f, F, FALSE, false, False.
-ParseOutcome parseBoolText(std::string_view text, bool& out);
 
 // Shortest plain-decimal text of a float that reads back to the same value.
 std::string formatFloatPlain(double value);

@@ -140,17 +140,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"run", "-an"}, "flag needs an argument: 'n' in -an"},
         ErrorCase{{"run", "---x"}, "bad flag syntax: ---x"},
         ErrorCase{{"run", "--count", "x"},
-                  "invalid argument \"x\" for \"-c, --count\" flag: strconv.ParseInt: parsing \"x\": invalid syntax"},
+                  "invalid argument \"x\" for \"-c, --count\" flag: parsing \"x\": invalid syntax"},
         ErrorCase{{"run", "--count=99999999999"},
-                  "invalid argument \"99999999999\" for \"-c, --count\" flag: strconv.ParseInt: parsing "
+                  "invalid argument \"99999999999\" for \"-c, --count\" flag: parsing "
                   "\"99999999999\": value out of range"},
         ErrorCase{{"run", "--all=maybe"},
-                  "invalid argument \"maybe\" for \"-a, --all\" flag: strconv.ParseBool: parsing \"maybe\": invalid "
+                  "invalid argument \"maybe\" for \"-a, --all\" flag: parsing \"maybe\": invalid "
                   "syntax"},
         ErrorCase{{"run", "--ratio", "abc"},
-                  "invalid argument \"abc\" for \"--ratio\" flag: strconv.ParseFloat: parsing \"abc\": invalid syntax"},
+                  "invalid argument \"abc\" for \"--ratio\" flag: parsing \"abc\": invalid syntax"},
         ErrorCase{{"run", "--ids", "1,x"},
-                  "invalid argument \"1,x\" for \"--ids\" flag: strconv.ParseInt: parsing \"x\": invalid syntax"},
+                  "invalid argument \"1,x\" for \"--ids\" flag: parsing \"x\": invalid syntax"},
         ErrorCase{{"run", "--tags", "a\"b"},
                   "invalid argument \"a\\\"b\" for \"--tags\" flag: parse error on line 1, column 2: bare \" in "
                   "non-quoted-field"}));

@@ -21,14 +21,14 @@ TEST(ParseStringOperationValue, ByValueType) {
   const ParseCase cases[] = {
       {"int64", "42", int64_t{42}, ""},
       {"int64", "-0042", int64_t{-42}, ""},
-      {"int64", "abc", {}, R"(parse "abc" as int64: invalid syntax)"},
-      {"int64", "1.5", {}, R"(parse "1.5" as int64: invalid syntax)"},
-      {"int64", "", {}, R"(parse "" as int64: invalid syntax)"},
-      {"int64", "9223372036854775808", {}, R"(parse "9223372036854775808" as int64: value out of range)"},
+      {"int64", "abc", {}, R"(parsing "abc": invalid syntax)"},
+      {"int64", "1.5", {}, R"(parsing "1.5": invalid syntax)"},
+      {"int64", "", {}, R"(parsing "": invalid syntax)"},
+      {"int64", "9223372036854775808", {}, R"(parsing "9223372036854775808": value out of range)"},
       {"float64", "0.25", 0.25, ""},
       {"float64", "1e3", 1000.0, ""},
-      {"float64", "x", {}, R"(parse "x" as float64: invalid syntax)"},
-      {"float64", "1e400", {}, R"(parse "1e400" as float64: value out of range)"},
+      {"float64", "x", {}, R"(parsing "x": invalid syntax)"},
+      {"float64", "1e400", {}, R"(parsing "1e400": value out of range)"},
       {"bool", "1", true, ""},
       {"bool", "t", true, ""},
       {"bool", "T", true, ""},
@@ -41,8 +41,8 @@ TEST(ParseStringOperationValue, ByValueType) {
       {"bool", "FALSE", false, ""},
       {"bool", "false", false, ""},
       {"bool", "False", false, ""},
-      {"bool", "yes", {}, R"(parse "yes" as bool: invalid syntax)"},
-      {"bool", "tRUE", {}, R"(parse "tRUE" as bool: invalid syntax)"},
+      {"bool", "yes", {}, R"(parsing "yes": invalid syntax)"},
+      {"bool", "tRUE", {}, R"(parsing "tRUE": invalid syntax)"},
       {"string", "007", std::string("007"), ""},
       {"[]int64", "x", std::string("x"), ""},
       {"weird", "1", std::string("1"), ""},
@@ -85,7 +85,7 @@ TEST(CoerceOperationValue, PlainValues) {
   EXPECT_EQ(*coerceOperationValue(OperationInput(&bound), typed("int64")), OperationValue(std::string("12")));
   auto bad = coerceOperationValue(OperationInput(std::string("x")), typed("bool"));
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().text(), R"(parse "x" as bool: invalid syntax)");
+  EXPECT_EQ(bad.error().text(), R"(parsing "x": invalid syntax)");
 }
 
 TEST(OperationStringValue, Forms) {
