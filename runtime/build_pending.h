@@ -30,7 +30,7 @@ using catalog::isSensitiveStringParam;
 // Placeholder: no sibling flags exist and both checks pass.
 void addSafeInputFlags(cli::Command& cmd, const ParamSpec& param);
 Status resolveSafeInputFlags(cli::Command& cmd, std::span<const ParamSpec> params,
-                             std::map<std::string, OperationInput, std::less<>>& values);
+                             OperationValueMap& values);
 Status validateRequiredSafeParams(cli::Command& cmd, std::span<const ParamSpec> params, bool hasBody);
 
 // --- Shortcut commands (build_pending_shortcuts.cpp).

@@ -8,7 +8,7 @@ namespace ferno::runtime {
 void addSafeInputFlags(cli::Command&, const ParamSpec&) {}
 
 Status resolveSafeInputFlags(cli::Command&, std::span<const ParamSpec>,
-                             std::map<std::string, OperationInput, std::less<>>&) {
+                             OperationValueMap&) {
   return {};
 }
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "cli/root_flags.h"
+#include "cli/global_flags.h"
 #include "runtime/build_pending.h"
 
 namespace ferno::runtime {
@@ -12,7 +12,9 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   const CommandSpec& spec = state.spec;
   const bool hasBody = spec.RequestBody != nullptr;
 
-  if (auto ok = resolveSafeInputFlags(cmd, spec.Params, state.values); !ok) return ok;
+  OperationInputs inputs;
+  inputs.Values = readParamValues(cmd, spec.Params);
+  if (auto ok = resolveSafeInputFlags(cmd, spec.Params, inputs.Values); !ok) return ok;
   if (auto ok = validateRequiredSafeParams(cmd, spec.Params, hasBody); !ok) return ok;
 
   // A dry run never refreshes a stored OAuth token.
@@ -20,7 +22,6 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   auto host = state.hooks.loadHostOptions(cmd, spec.DefaultHostname, !state.control.DryRun, isPublic);
   if (!host) return fail(host.error());
 
-  OperationInputs inputs;
   if (hasBody && cmd.flags().changed(state.controlNames.File)) {
     auto body = state.hooks.readBody(state.control.BodyFile, cmd.in());
     if (!body) return fail(body.error());
@@ -29,13 +30,13 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   }
 
   http::ClientOptions client = std::move(host->Client);
-  if (cli::rootBoolFlag(cmd, "debug")) {
+  const cli::GlobalFlags& global = cli::globalFlags(cmd);
+  if (global.debug) {
     client.Debug = true;
     if (client.DebugOut == nullptr) client.DebugOut = &cmd.err();
   }
   client.UserAgent = cmd.root().use();
 
-  inputs.Values = state.values;
   inputs.Changed = operationChangedFlags(cmd, spec.Params);
   inputs.Sets = state.control.Sets;
   inputs.SetStrs = state.control.SetStrs;
@@ -52,7 +53,7 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   auto result = state.hooks.invoke(cmd.context(), inputs, options);
   if (!result) return fail(result.error());
   if (result->dryRun) return state.hooks.writeDryRun(cmd.out(), result->dryRun);
-  return state.hooks.formatOutput(result->body, cli::rootStringFlag(cmd, "output"), cmd.out(), spec.Output);
+  return state.hooks.formatOutput(result->body, global.output, cmd.out(), spec.Output);
 }
 
 }  // namespace ferno::runtime

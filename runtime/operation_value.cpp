@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <type_traits>
 
 #include "support/number_parse.h"
 
@@ -38,25 +37,10 @@ Result<OperationValue> parseStringOperationValue(std::string_view text, const Pa
   return OperationValue(std::string(text));
 }
 
-Result<OperationValue> coerceOperationValue(const OperationInput& value, const ParamSpec& param) {
-  if (const auto* text = std::get_if<std::string>(&value)) return parseStringOperationValue(*text, param);
-  OperationValue out;
-  std::visit(
-      [&](const auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) {
-          // handled above
-        } else if constexpr (std::is_same_v<T, int>) {
-          out.emplace<int64_t>(v);
-        } else if constexpr (std::is_pointer_v<T>) {
-          // A bound flag variable already holds its typed value; its text is not parsed again.
-          out.emplace<std::remove_cvref_t<decltype(*v)>>(*v);
-        } else {
-          out.emplace<T>(v);
-        }
-      },
-      value);
-  return out;
+Result<OperationValue> coerceOperationValue(const OperationValue& value, const ParamSpec& param) {
+  const auto* text = std::get_if<std::string>(&value);
+  if (text == nullptr || param.In == location::Path) return value;
+  return parseStringOperationValue(*text, param);
 }
 
 std::string operationStringValue(const OperationValue& value) {

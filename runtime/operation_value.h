@@ -1,7 +1,8 @@
 #pragma once
-// The values an operation command hands to the invocation: plain values or references to the
-// variables its flags are bound to, and their coercion to typed values and to text.
+// The values an operation command hands to the invocation, their coercion to typed values and to
+// text.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,22 +16,19 @@ namespace ferno::runtime {
 // The builder and the invocation speak the operation model's vocabulary.
 using namespace ferno::model;
 
-// A typed parameter value; std::monostate is "no value".
+// A parameter value, as read from its flag or given by a caller; std::monostate is "no value". A
+// native `int` converts to the 64-bit integer.
 using OperationValue =
     std::variant<std::monostate, std::string, int64_t, bool, double, std::vector<std::string>,
                  std::vector<int64_t>, std::vector<bool>, std::vector<double>>;
 
-// What the caller may put into OperationInputs::Values: a plain value (a native `int` included), or a
-// pointer to a bound flag variable, read when the request is built. Pointers must not be null.
-using OperationInput =
-    std::variant<std::string, int64_t, int, bool, double, std::vector<std::string>,
-                 std::vector<int64_t>, std::vector<bool>, std::vector<double>, const std::string*,
-                 const int64_t*, const bool*, const double*, const std::vector<std::string>*,
-                 const std::vector<int64_t>*, const std::vector<bool>*, const std::vector<double>*>;
+// Parameter values by ParamSpec::Name (a ParamSpec::Flag key is accepted too).
+using OperationValueMap = std::map<std::string, OperationValue, std::less<>>;
 
-// Resolves references and parses texts by the parameter's ValueType ("int64", "float64", "bool");
-// other types keep the text.
-Result<OperationValue> coerceOperationValue(const OperationInput& value, const ParamSpec& param);
+// A text is parsed by the parameter's ValueType ("int64", "float64", "bool"; other types keep it),
+// except a path parameter's: its flag is always text, so the text goes into the path as given.
+// Other values pass unchanged.
+Result<OperationValue> coerceOperationValue(const OperationValue& value, const ParamSpec& param);
 
 // A text parsed by the parameter's ValueType; parse failures are the number parser's (support/number_parse.h).
 Result<OperationValue> parseStringOperationValue(std::string_view text, const ParamSpec& param);

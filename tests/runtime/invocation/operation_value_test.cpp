@@ -59,31 +59,22 @@ TEST(ParseStringOperationValue, ByValueType) {
   }
 }
 
-TEST(CoerceOperationValue, ReferencesReadTheVariableWhenCoerced) {
-  std::string text = "before";
-  int64_t number = 1;
-  std::vector<std::string> list{"a"};
-  OperationInput textRef = &text, numberRef = &number, listRef = &list;
-  text = "after";
-  number = 7;
-  list.push_back("b");
-  EXPECT_EQ(*coerceOperationValue(textRef, typed("string")), OperationValue(std::string("after")));
-  EXPECT_EQ(*coerceOperationValue(numberRef, typed("int64")), OperationValue(int64_t{7}));
-  EXPECT_EQ(*coerceOperationValue(listRef, typed("[]string")),
-            OperationValue(std::vector<std::string>{"a", "b"}));
+TEST(CoerceOperationValue, APathParametersTextIsTakenAsGiven) {
+  // Its flag is always text, whatever the value type.
+  const ParamSpec path{.Name = "p", .Flag = "p", .In = "path", .ValueType = "int64"};
+  EXPECT_EQ(*coerceOperationValue(OperationValue(std::string("0x12")), path), OperationValue(std::string("0x12")));
+  EXPECT_EQ(*coerceOperationValue(OperationValue(int64_t{7}), path), OperationValue(int64_t{7}));
 }
 
 TEST(CoerceOperationValue, PlainValues) {
-  EXPECT_EQ(*coerceOperationValue(OperationInput(5), typed("int64")), OperationValue(int64_t{5}));
-  EXPECT_EQ(*coerceOperationValue(OperationInput(2.5), typed("float64")), OperationValue(2.5));
-  EXPECT_EQ(*coerceOperationValue(OperationInput(false), typed("bool")), OperationValue(false));
-  EXPECT_EQ(*coerceOperationValue(OperationInput(std::vector<bool>{true}), typed("[]bool")),
+  EXPECT_EQ(*coerceOperationValue(OperationValue(5), typed("int64")), OperationValue(int64_t{5}));
+  EXPECT_EQ(*coerceOperationValue(OperationValue(2.5), typed("float64")), OperationValue(2.5));
+  EXPECT_EQ(*coerceOperationValue(OperationValue(false), typed("bool")), OperationValue(false));
+  EXPECT_EQ(*coerceOperationValue(OperationValue(std::vector<bool>{true}), typed("[]bool")),
             OperationValue(std::vector<bool>{true}));
-  // A plain text is parsed by the type; a bound text variable is taken as it is.
-  EXPECT_EQ(*coerceOperationValue(OperationInput(std::string("12")), typed("int64")), OperationValue(int64_t{12}));
-  std::string bound = "12";
-  EXPECT_EQ(*coerceOperationValue(OperationInput(&bound), typed("int64")), OperationValue(std::string("12")));
-  auto bad = coerceOperationValue(OperationInput(std::string("x")), typed("bool"));
+  // A plain text is parsed by the type.
+  EXPECT_EQ(*coerceOperationValue(OperationValue(std::string("12")), typed("int64")), OperationValue(int64_t{12}));
+  auto bad = coerceOperationValue(OperationValue(std::string("x")), typed("bool"));
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().text(), R"(parsing "x": invalid syntax)");
 }
