@@ -16,6 +16,7 @@
 namespace ferno::cli {
 
 class Command;
+class FlagSet;
 
 enum class FlagKind {
   String,        // text
