@@ -8,7 +8,7 @@
 #include "auth/device_login.h"
 #include "auth/secret_input.h"
 #include "auth/validate.h"
-#include "cli/root_flags.h"
+#include "cli/global_flags.h"
 #include "config/hosts.h"
 #include "http/http_error.h"
 #include "runtime/credentials.h"
@@ -82,8 +82,8 @@ bool isTLSFailure(const Error& err) {
 }
 
 Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const LoginOptions& options) {
-  std::string host = cli::rootStringFlag(cmd, "hostname");
-  const bool insecure = cli::rootBoolFlag(cmd, "insecure");
+  std::string host = cli::globalFlags(cmd).hostname;
+  const bool insecure = cli::globalFlags(cmd).insecure;
   const PromptIO io = promptIO(cmd);
 
   if (host.empty() && !options.WithToken) {
@@ -145,13 +145,13 @@ std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const config::Manifest> m
   auto login = cli::newCommand("login", "Authenticate with a host");
   cli::FlagSet& flags = login->flags();
   const std::string& defaultType = manifest->Auth.DefaultType;
-  flags.bindString(options->AuthType, "auth-type", defaultType,
+  flags.bind<std::string>(options->AuthType, "auth-type", defaultType,
                    defaultType.empty() ? "Authentication type: bearer (default), apikey, basic, oauth"
                                        : "Authentication type: bearer, apikey, basic, oauth");
-  flags.bindString(options->Provider, "provider", "", "OAuth provider hint passed to the service");
-  flags.bindBool(options->WithToken, "with-token", false, "Read token/key from stdin");
-  flags.bindBool(options->DeviceAuth, "device-auth", false, "Use OAuth device login");
-  flags.bindBool(options->SkipValidate, "skip-validate", false, "Do not validate credentials against the server");
+  flags.bind<std::string>(options->Provider, "provider", "", "OAuth provider hint passed to the service");
+  flags.bind<bool>(options->WithToken, "with-token", false, "Read token/key from stdin");
+  flags.bind<bool>(options->DeviceAuth, "device-auth", false, "Use OAuth device login");
+  flags.bind<bool>(options->SkipValidate, "skip-validate", false, "Do not validate credentials against the server");
   login->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>&) {
     return runLogin(cmd, *manifest, *options);
   });

@@ -1,7 +1,7 @@
 #include <ostream>
 
 #include "auth/auth_command.h"
-#include "cli/root_flags.h"
+#include "cli/global_flags.h"
 #include "config/hosts.h"
 #include "runtime/credentials.h"
 #include "support/text.h"
@@ -42,7 +42,7 @@ std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> 
 
     std::ostream& out = cmd.out();
     const std::string& cliName = manifest->CLI.Name;
-    if (const std::string wanted = cli::rootStringFlag(cmd, "hostname"); !wanted.empty()) {
+    if (const std::string wanted = cli::globalFlags(cmd).hostname; !wanted.empty()) {
       auto entry = hosts->Get(wanted);
       if (!entry) return failf("not logged in to {}", wanted);
       printStatus(out, cliName, wanted, *entry);
@@ -63,7 +63,7 @@ std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest>)
     const auto names = hosts->Names();
     if (names.empty()) return fail("not logged in to any host");
 
-    std::string target = cli::rootStringFlag(cmd, "hostname");
+    std::string target = cli::globalFlags(cmd).hostname;
     if (target.empty()) {
       if (names.size() > 1)
         return failf("multiple hosts configured, specify --hostname (have: {})", joinStrings(names, ", "));

@@ -6,18 +6,6 @@
 
 namespace ferno::cli::detail {
 
-void ensureHelpFlag(Command& cmd) {
-  if (cmd.lookupFlag("help")) return;
-  const char shorthand = cmd.lookupShorthand('h') ? 0 : 'h';
-  cmd.flags().addBool("help", shorthand, false, "help for " + cmd.name());
-}
-
-void ensureVersionFlag(Command& cmd) {
-  if (cmd.version().empty() || cmd.lookupFlag("version")) return;
-  const char shorthand = cmd.lookupShorthand('v') ? 0 : 'v';
-  cmd.flags().addBool("version", shorthand, false, "version for " + cmd.name());
-}
-
 void ensureHelpCommand(Command& root) {
   if (!root.hasSubCommands() || root.findChild("help")) return;
   root.addCommand(newHelpCommand(root));

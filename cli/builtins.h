@@ -1,14 +1,12 @@
 #pragma once
-// What the framework adds to a tree by itself: -h/--help on every command, -v/--version on a
-// command with a version, and the `help` command on a root with children.
+// What the framework adds to a tree while running it: the `help` command on a root with children.
+// (-h/--help and -v/--version are defined with the command itself, see Command.)
 #include <memory>
 
 #include "cli/command.h"
 
 namespace ferno::cli::detail {
 
-void ensureHelpFlag(Command& cmd);
-void ensureVersionFlag(Command& cmd);
 void ensureHelpCommand(Command& root);
 std::unique_ptr<Command> newHelpCommand(const Command& root);
 

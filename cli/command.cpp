@@ -5,12 +5,16 @@
 
 namespace ferno::cli {
 
-Command::Command(std::string use, std::string shortHelp) : use_(std::move(use)), short_(std::move(shortHelp)) {}
+Command::Command(std::string use, std::string shortHelp) : use_(std::move(use)), short_(std::move(shortHelp)) {
+  helpFlag_ = &flags_.add<bool>({"help", 'h'}, false, "help for " + name()).markBuiltIn();
+}
 
 Command::~Command() = default;
 
 Command& Command::setUse(std::string use) {
   use_ = std::move(use);
+  helpFlag_->setUsage("help for " + name());
+  if (versionFlag_) versionFlag_->setUsage("version for " + name());
   return *this;
 }
 
@@ -66,6 +70,8 @@ Command& Command::setAnnotation(std::string key, std::string value) {
 
 Command& Command::setVersion(std::string version) {
   version_ = std::move(version);
+  if (!version_.empty() && !versionFlag_)
+    versionFlag_ = &flags_.add<bool>({"version", 'v'}, false, "version for " + name()).markBuiltIn();
   return *this;
 }
 

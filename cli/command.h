@@ -12,6 +12,7 @@
 
 #include "cli/context.h"
 #include "cli/flags.h"
+#include "cli/global_flags.h"
 #include "support/error.h"
 
 namespace ferno::cli {
@@ -68,6 +69,8 @@ class Command {
   std::map<std::string, std::string>& annotations() { return annotations_; }
   const std::map<std::string, std::string>& annotations() const { return annotations_; }
   // With a version, the command gets -v/--version ("version for <name>") printing the template.
+  // (Every command has -h/--help, "help for <name>", from the start.) Each built-in flag gives its
+  // one-letter form to a flag of the command's own that asks for it.
   Command& setVersion(std::string version);
   const std::string& version() const { return version_; }
   // Supports {{.Use}}, {{.Name}}, {{.CommandPath}}, {{.Short}} and {{.Version}}; default
@@ -167,9 +170,9 @@ class Command {
 
   // --- Help.
   // Long (or short) text, a blank line, then the usage text.
-  std::string helpString();
+  std::string helpString() const;
   // "Usage:" and the sections after it.
-  std::string usageString();
+  std::string usageString() const;
 
  private:
   std::string use_;
@@ -199,6 +202,11 @@ class Command {
 
   FlagSet flags_;
   FlagSet persistentFlags_;
+  GlobalFlags globalFlags_;  // bound to the global flags when this is a root with them
+  friend void addGlobalFlags(Command& root, std::string_view hostEnv, std::vector<std::string> outputFormats);
+  friend const GlobalFlags& globalFlags(const Command& cmd);
+  Flag* helpFlag_ = nullptr;     // built-in --help, in flags_
+  Flag* versionFlag_ = nullptr;  // built-in --version, in flags_ once there is a version
 
   std::vector<std::string> args_;
   std::ostream* out_ = nullptr;

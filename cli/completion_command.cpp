@@ -97,10 +97,10 @@ std::unique_ptr<Command> shellCommand(std::string_view shell, std::string_view l
   auto cmd = newCommand(std::string(shell), "Generate the autocompletion script for " + std::string(shell));
   cmd->setLong(helpText(longTmpl, completionPath, program));
   cmd->setArgsValidator(noArgs());
-  if (descriptionsFlag) cmd->flags().addBool("no-descriptions", false, "disable completion descriptions");
+  if (descriptionsFlag) cmd->flags().add<bool>("no-descriptions", false, "disable completion descriptions");
   cmd->setRun([script](Command& self, const std::vector<std::string>&) -> Status {
     const Flag* noDesc = self.flags().lookup("no-descriptions");
-    const bool withDescriptions = !(noDesc && noDesc->boolValue());
+    const bool withDescriptions = !(noDesc && noDesc->value<bool>());
     self.out() << script(self.root().name(), withDescriptions);
     if (!self.out()) return fail("write completion script: output stream failed");
     return {};

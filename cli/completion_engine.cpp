@@ -66,8 +66,6 @@ CompletionResult complete(Command& root, const std::vector<std::string>& words, 
   detail::ensureHelpCommand(root);
   detail::Target target = detail::findTarget(root, words);
   Command& cmd = *target.command;
-  detail::ensureHelpFlag(cmd);
-  detail::ensureVersionFlag(cmd);
 
   // A flag written last without its value is waiting for the word being completed.
   Flag* pending = nullptr;

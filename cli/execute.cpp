@@ -47,6 +47,15 @@ Status checkRequiredFlags(const Command& cmd) {
   return failf("required flag(s) {} not set", names);
 }
 
+// A flag refused while the tree was built (a name or one-letter form defined twice) fails every run
+// of the commands that would have had it.
+Status checkFlagDefinitions(const Command& cmd) {
+  if (auto ok = cmd.flags().status(); !ok) return ok;
+  for (const Command* c = &cmd; c; c = c->parent())
+    if (auto ok = c->persistentFlags().status(); !ok) return ok;
+  return {};
+}
+
 }  // namespace
 
 Status Command::execute() { return executeC().status; }
@@ -67,8 +76,8 @@ Execution Command::executeC() {
   Status status = [&]() -> Status {
     if (!cmd.deprecated().empty())
       cmd.err() << "Command " << quote(cmd.name()) << " is deprecated, " << cmd.deprecated() << "\n";
-    detail::ensureHelpFlag(cmd);
-    detail::ensureVersionFlag(cmd);
+
+    if (auto ok = checkFlagDefinitions(cmd); !ok) return ok;
 
     std::vector<std::string> positional;
     if (cmd.disableFlagParsing()) {
@@ -86,15 +95,13 @@ Execution Command::executeC() {
     }
 
     if (!cmd.disableFlagParsing()) {
-      if (const Flag* help = cmd.lookupFlag("help"); help && help->isBool() && help->boolValue()) {
+      if (cmd.helpFlag_->value<bool>()) {
         cmd.out() << cmd.helpString();
         return {};
       }
-      if (!cmd.version().empty()) {
-        if (const Flag* v = cmd.lookupFlag("version"); v && v->isBool() && v->boolValue()) {
-          cmd.out() << cmd.versionText();
-          return {};
-        }
+      if (!cmd.version().empty() && cmd.versionFlag_->value<bool>()) {
+        cmd.out() << cmd.versionText();
+        return {};
       }
     }
     if (!cmd.runnable()) {

@@ -1,9 +1,11 @@
-#include "cli/flags.h"
-
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
 #include "cli/flag_values.h"
+#include "cli/flags.h"
+#include "support/number_format.h"
+#include "support/number_parse.h"
 #include "support/quote.h"
 
 namespace ferno::cli {
@@ -26,8 +28,10 @@ std::string_view flagTypeName(FlagKind kind) {
 
 namespace {
 
-template <class T>
-std::string listText(const std::vector<T>& items, std::string (*one)(T)) {
+std::string boolText(bool v) { return v ? "true" : "false"; }
+
+template <class T, class Format>
+std::string listText(const std::vector<T>& items, Format one) {
   std::string out = "[";
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out += ',';
@@ -36,11 +40,8 @@ std::string listText(const std::vector<T>& items, std::string (*one)(T)) {
   return out + "]";
 }
 
-std::string boolText(bool v) { return v ? "true" : "false"; }
-std::string int64Text(std::int64_t v) { return std::to_string(v); }
-std::string floatText(double v) { return detail::formatFloat(v); }
-
-// Parses every element with `parse`; the first failure is the error.
+// One occurrence of a comma-separated list: every element read with `parse`; the first failure is
+// the error.
 template <class T, class Parse>
 Result<std::vector<T>> parseList(std::string_view text, Parse parse) {
   auto fields = detail::parseCsv(text);
@@ -55,175 +56,78 @@ Result<std::vector<T>> parseList(std::string_view text, Parse parse) {
   return out;
 }
 
-}  // namespace
-
-Flag::Flag(std::string name, char shorthand, FlagKind kind, std::string usage)
-    : name_(std::move(name)), shorthand_(shorthand), kind_(kind), usage_(std::move(usage)) {}
-
-template <class T>
-T& Flag::slot() {
-  if (target_) return *static_cast<T*>(target_);
-  return std::get<T>(owned_);
-}
-
-template <class T>
-const T& Flag::slot() const {
-  if (target_) return *static_cast<const T*>(target_);
-  return std::get<T>(owned_);
-}
-
-bool Flag::isList() const {
-  switch (kind_) {
-    case FlagKind::StringArray:
-    case FlagKind::StringSlice:
-    case FlagKind::BoolSlice:
-    case FlagKind::Int64Slice:
-    case FlagKind::Float64Slice: return true;
-    default: return false;
-  }
-}
-
-std::string Flag::valueText() const {
-  switch (kind_) {
-    case FlagKind::String: return slot<std::string>();
-    case FlagKind::Bool: return boolText(slot<bool>());
-    case FlagKind::Int: return std::to_string(slot<int>());
-    case FlagKind::Int64: return std::to_string(slot<std::int64_t>());
-    case FlagKind::Float64: return detail::formatFloat(slot<double>());
-    case FlagKind::StringArray:
-    case FlagKind::StringSlice: return detail::formatCsvList(slot<std::vector<std::string>>());
-    case FlagKind::BoolSlice: return listText<bool>(slot<std::vector<bool>>(), boolText);
-    case FlagKind::Int64Slice: return listText<std::int64_t>(slot<std::vector<std::int64_t>>(), int64Text);
-    case FlagKind::Float64Slice: return listText<double>(slot<std::vector<double>>(), floatText);
-  }
-  return {};
-}
-
-namespace {
-
-[[noreturn]] void wrongKind(const Flag& flag, std::string_view asked) {
-  throw std::logic_error("flag --" + flag.name() + " is of type " + std::string(flag.typeName()) +
-                         ", not " + std::string(asked));
-}
+Result<std::int64_t> parseAnyInt64(std::string_view text) { return parseInt64(text); }
 
 }  // namespace
 
-const std::string& Flag::stringValue() const {
-  if (kind_ != FlagKind::String) wrongKind(*this, "string");
-  return slot<std::string>();
+Result<std::string> FlagTraits<std::string>::parse(std::string_view text) { return std::string(text); }
+std::string FlagTraits<std::string>::format(const std::string& value) { return value; }
+
+Result<bool> FlagTraits<bool>::parse(std::string_view text) { return parseBool(text); }
+std::string FlagTraits<bool>::format(const bool& value) { return boolText(value); }
+
+Result<int> FlagTraits<int>::parse(std::string_view text) {
+  auto v = parseInt64(text, INT_MIN, INT_MAX);
+  if (!v) return fail(v.error());
+  return static_cast<int>(*v);
+}
+std::string FlagTraits<int>::format(const int& value) { return std::to_string(value); }
+
+Result<std::int64_t> FlagTraits<std::int64_t>::parse(std::string_view text) { return parseInt64(text); }
+std::string FlagTraits<std::int64_t>::format(const std::int64_t& value) { return std::to_string(value); }
+
+Result<double> FlagTraits<double>::parse(std::string_view text) { return parseFloat64(text); }
+std::string FlagTraits<double>::format(const double& value) { return formatShortestG(value); }
+
+Result<std::vector<std::string>> FlagTraits<StringArray>::parse(std::string_view text) {
+  return std::vector<std::string>{std::string(text)};
+}
+std::string FlagTraits<StringArray>::format(const std::vector<std::string>& value) {
+  return detail::formatCsvList(value);
 }
 
-bool Flag::boolValue() const {
-  if (kind_ != FlagKind::Bool) wrongKind(*this, "bool");
-  return slot<bool>();
+Result<std::vector<std::string>> FlagTraits<std::vector<std::string>>::parse(std::string_view text) {
+  return detail::parseCsv(text);
+}
+std::string FlagTraits<std::vector<std::string>>::format(const std::vector<std::string>& value) {
+  return detail::formatCsvList(value);
 }
 
-int Flag::intValue() const {
-  if (kind_ != FlagKind::Int) wrongKind(*this, "int");
-  return slot<int>();
+Result<std::vector<bool>> FlagTraits<std::vector<bool>>::parse(std::string_view text) {
+  return parseList<bool>(text, parseBool);
+}
+std::string FlagTraits<std::vector<bool>>::format(const std::vector<bool>& value) {
+  return listText(value, boolText);
 }
 
-std::int64_t Flag::int64Value() const {
-  if (kind_ != FlagKind::Int64) wrongKind(*this, "int64");
-  return slot<std::int64_t>();
+Result<std::vector<std::int64_t>> FlagTraits<std::vector<std::int64_t>>::parse(std::string_view text) {
+  return parseList<std::int64_t>(text, parseAnyInt64);
+}
+std::string FlagTraits<std::vector<std::int64_t>>::format(const std::vector<std::int64_t>& value) {
+  return listText(value, [](std::int64_t v) { return std::to_string(v); });
 }
 
-double Flag::float64Value() const {
-  if (kind_ != FlagKind::Float64) wrongKind(*this, "float64");
-  return slot<double>();
+Result<std::vector<double>> FlagTraits<std::vector<double>>::parse(std::string_view text) {
+  return parseList<double>(text, parseFloat64);
+}
+std::string FlagTraits<std::vector<double>>::format(const std::vector<double>& value) {
+  return listText(value, formatShortestG);
 }
 
-const std::vector<std::string>& Flag::stringsValue() const {
-  if (kind_ != FlagKind::StringArray && kind_ != FlagKind::StringSlice) wrongKind(*this, "string list");
-  return slot<std::vector<std::string>>();
+void detail::throwWrongFlagType(std::string_view name, FlagKind kind, FlagKind asked) {
+  throw std::logic_error(fmt::format("flag --{} is of type {}, not {}", name, flagTypeName(kind), flagTypeName(asked)));
 }
 
-const std::vector<bool>& Flag::boolsValue() const {
-  if (kind_ != FlagKind::BoolSlice) wrongKind(*this, "bools");
-  return slot<std::vector<bool>>();
-}
-
-const std::vector<std::int64_t>& Flag::int64sValue() const {
-  if (kind_ != FlagKind::Int64Slice) wrongKind(*this, "int64Slice");
-  return slot<std::vector<std::int64_t>>();
-}
-
-const std::vector<double>& Flag::float64sValue() const {
-  if (kind_ != FlagKind::Float64Slice) wrongKind(*this, "float64Slice");
-  return slot<std::vector<double>>();
-}
-
-namespace {
-
-// Lists: the first occurrence replaces the default, later ones add to it.
-template <class T>
-void store(std::vector<T>& list, std::vector<T> parsed, bool append) {
-  if (!append) list.clear();
-  list.insert(list.end(), parsed.begin(), parsed.end());
-}
-
-}  // namespace
+Flag::Flag(std::string name, char shorthand, FlagKind kind, std::string usage, std::unique_ptr<detail::FlagSlot> slot)
+    : name_(std::move(name)),
+      shorthand_(shorthand),
+      kind_(kind),
+      usage_(std::move(usage)),
+      defaultText_(slot->defaultText()),
+      slot_(std::move(slot)) {}
 
 Status Flag::set(std::string_view text) {
-  Status parsed = [&]() -> Status {
-    switch (kind_) {
-      case FlagKind::String: slot<std::string>().assign(text); return {};
-      case FlagKind::Bool: {
-        auto v = detail::parseBool(text);
-        if (!v) return fail(v.error());
-        slot<bool>() = *v;
-        return {};
-      }
-      case FlagKind::Int: {
-        auto v = detail::parseInt(text, INT_MIN, INT_MAX);
-        if (!v) return fail(v.error());
-        slot<int>() = static_cast<int>(*v);
-        return {};
-      }
-      case FlagKind::Int64: {
-        auto v = detail::parseInt(text, INT64_MIN, INT64_MAX);
-        if (!v) return fail(v.error());
-        slot<std::int64_t>() = *v;
-        return {};
-      }
-      case FlagKind::Float64: {
-        auto v = detail::parseFloat(text);
-        if (!v) return fail(v.error());
-        slot<double>() = *v;
-        return {};
-      }
-      case FlagKind::StringArray:
-        store(slot<std::vector<std::string>>(), {std::string(text)}, appendNext_);
-        return {};
-      case FlagKind::StringSlice: {
-        auto v = detail::parseCsv(text);
-        if (!v) return fail(v.error());
-        store(slot<std::vector<std::string>>(), std::move(*v), appendNext_);
-        return {};
-      }
-      case FlagKind::BoolSlice: {
-        auto v = parseList<bool>(text, detail::parseBool);
-        if (!v) return fail(v.error());
-        store(slot<std::vector<bool>>(), std::move(*v), appendNext_);
-        return {};
-      }
-      case FlagKind::Int64Slice: {
-        auto v = parseList<std::int64_t>(
-            text, [](std::string_view f) { return detail::parseInt(f, INT64_MIN, INT64_MAX); });
-        if (!v) return fail(v.error());
-        store(slot<std::vector<std::int64_t>>(), std::move(*v), appendNext_);
-        return {};
-      }
-      case FlagKind::Float64Slice: {
-        auto v = parseList<double>(text, detail::parseFloat);
-        if (!v) return fail(v.error());
-        store(slot<std::vector<double>>(), std::move(*v), appendNext_);
-        return {};
-      }
-    }
-    return {};
-  }();
-  if (!parsed) {
+  if (Status parsed = slot_->set(text, appendNext_); !parsed) {
     std::string shown = shorthand_ ? std::string("-") + shorthand_ + ", --" + name_ : "--" + name_;
     return fail(wrap(parsed.error(), fmt::format("invalid argument {} for {} flag", quote(text), quote(shown))));
   }
@@ -233,12 +137,7 @@ Status Flag::set(std::string_view text) {
 }
 
 void Flag::reset() {
-  std::visit(
-      [&](const auto& def) {
-        using T = std::decay_t<decltype(def)>;
-        slot<T>() = def;
-      },
-      defaultValue_);
+  slot_->reset();
   changed_ = false;
   appendNext_ = false;
 }
@@ -278,6 +177,16 @@ Flag& Flag::setCompletionValues(std::vector<std::string> values) {
 
 Flag& Flag::setUsage(std::string usage) {
   usage_ = std::move(usage);
+  return *this;
+}
+
+Flag& Flag::markBuiltIn() {
+  builtIn_ = true;
+  if (set_ != nullptr) {
+    auto& order = set_->ordered_;
+    order.erase(std::find(order.begin(), order.end(), this));
+    order.push_back(this);
+  }
   return *this;
 }
 

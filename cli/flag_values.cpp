@@ -1,23 +1,12 @@
 #include "cli/flag_values.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-#include <system_error>
+#include <algorithm>
 
 #include "support/quote.h"
 
 namespace ferno::cli::detail {
 
 namespace {
-
-Error syntaxError(std::string_view func, std::string_view text) {
-  return errorf("strconv.{}: parsing {}: invalid syntax", func, quote(text));
-}
-
-Error rangeError(std::string_view func, std::string_view text) {
-  return errorf("strconv.{}: parsing {}: value out of range", func, quote(text));
-}
 
 bool needsCsvQuotes(std::string_view field) {
   if (field.empty()) return false;
@@ -26,50 +15,6 @@ bool needsCsvQuotes(std::string_view field) {
 }
 
 }  // namespace
-
-Result<bool> parseBool(std::string_view text) {
-  if (text == "1" || text == "t" || text == "T" || text == "TRUE" || text == "true" || text == "True")
-    return true;
-  if (text == "0" || text == "f" || text == "F" || text == "FALSE" || text == "false" || text == "False")
-    return false;
-  return fail(syntaxError("ParseBool", text));
-}
-
-Result<std::int64_t> parseInt(std::string_view text, std::int64_t min, std::int64_t max) {
-  std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-    return fail(syntaxError("ParseInt", text));
-  // Parse the magnitude unsigned so that the most negative value fits.
-  std::uint64_t magnitude = 0;
-  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-  if (ec == std::errc::result_out_of_range) return fail(rangeError("ParseInt", text));
-  if (ec != std::errc() || ptr != digits.data() + digits.size()) return fail(syntaxError("ParseInt", text));
-  if (negative) {
-    const auto limit = static_cast<std::uint64_t>(-(min + 1)) + 1;
-    if (magnitude > limit) return fail(rangeError("ParseInt", text));
-    return magnitude == limit ? min : -static_cast<std::int64_t>(magnitude);
-  }
-  if (magnitude > static_cast<std::uint64_t>(max)) return fail(rangeError("ParseInt", text));
-  return static_cast<std::int64_t>(magnitude);
-}
-
-Result<double> parseFloat(std::string_view text) {
-  std::string_view body = text;
-  if (!body.empty() && body.front() == '+') body.remove_prefix(1);
-  if (body.empty()) return fail(syntaxError("ParseFloat", text));
-  double value = 0;
-  auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
-  if (ptr != body.data() + body.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
-    return fail(syntaxError("ParseFloat", text));
-  if (ec == std::errc::result_out_of_range || (std::isinf(value) && body.find_first_of("iI") == std::string_view::npos))
-    return fail(rangeError("ParseFloat", text));
-  return value;
-}
 
 Result<std::vector<std::string>> parseCsv(std::string_view text) {
   std::vector<std::string> fields;
@@ -112,41 +57,6 @@ Result<std::vector<std::string>> parseCsv(std::string_view text) {
     }
   }
   return fields;
-}
-
-std::string formatFloat(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-  if (value == 0) return std::signbit(value) ? "-0" : "0";
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  (void)ec;
-  // buf holds "[-]d[.ddd]e[+-]xx": split into sign, digits and decimal exponent.
-  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-  const bool negative = sci.front() == '-';
-  if (negative) sci.remove_prefix(1);
-  const auto e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e))
-    if (c != '.') digits.push_back(c);
-  const int exp = std::atoi(std::string(sci.substr(e + 1)).c_str());
-
-  std::string out = negative ? "-" : "";
-  if (exp < -4 || exp >= 6) {
-    out += digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    out += exp < 0 ? "e-" : "e+";
-    const int mag = exp < 0 ? -exp : exp;
-    if (mag < 10) out += "0";
-    out += std::to_string(mag);
-  } else if (exp < 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
-  } else if (static_cast<std::size_t>(exp) + 1 >= digits.size()) {
-    out += digits + std::string(static_cast<std::size_t>(exp) + 1 - digits.size(), '0');
-  } else {
-    out += digits.substr(0, static_cast<std::size_t>(exp) + 1) + "." + digits.substr(static_cast<std::size_t>(exp) + 1);
-  }
-  return out;
 }
 
 std::string formatCsvList(const std::vector<std::string>& items) {

@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing flag values as text, in the forms users know from other command-line tools:
-// strconv-style parse errors, CSV lists, "[a,b]" list display and %g-style floats.
+// CSV lists and "[a,b]" list display.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,18 +10,10 @@
 
 namespace ferno::cli::detail {
 
-// 1, t, T, TRUE, true, True, 0, f, F, FALSE, false, False.
-Result<bool> parseBool(std::string_view text);
-// Base-10 integer with optional sign, within [min, max].
-Result<std::int64_t> parseInt(std::string_view text, std::int64_t min, std::int64_t max);
-Result<double> parseFloat(std::string_view text);
 // One CSV record: fields split at commas, double-quoted fields may hold commas and "" for a quote.
 // The empty text is the empty list.
 Result<std::vector<std::string>> parseCsv(std::string_view text);
 
-// Shortest text that reads back to the same double, with an exponent below 1e-4 and from 1e6 on:
-// "0.5", "100000", "1e+06", "1e-05".
-std::string formatFloat(double value);
 // "[a,b]" with CSV quoting of elements that need it.
 std::string formatCsvList(const std::vector<std::string>& items);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Command-line flags: one Flag per option, grouped in FlagSets (a command's local and persistent
-// sets). A flag keeps its value either in itself or in a variable the caller binds it to.
+// sets). A flag keeps its value either in itself or in a variable the caller binds it to; the flag
+// type (FlagTraits) says how its texts read and show.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -8,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 #include "support/error.h"
@@ -16,6 +16,7 @@
 namespace ferno::cli {
 
 class Command;
+class FlagSet;
 
 enum class FlagKind {
   String,        // text
@@ -40,40 +41,182 @@ std::string_view flagTypeName(FlagKind kind);
 using CompletionFunc = std::function<std::vector<std::string>(
     Command& cmd, const std::vector<std::string>& args, std::string_view toComplete)>;
 
+// The flag type of a list of texts with one element per occurrence, commas kept (a repeatable
+// --set). Its value is a std::vector<std::string>, as is the comma-separated list's.
+struct StringArray {};
+
+// What a flag type T means: `Value`, the C++ type of the value; `kind`; `parse`, one command-line
+// text to a value (for a list kind, the elements one occurrence adds); `format`, a value as help
+// shows it ("table", "false", "0.5", "[a,b]"). Defined for std::string, bool, int, std::int64_t,
+// double, std::vector of std::string (comma-separated), bool, std::int64_t and double, and
+// StringArray.
+template <class T>
+struct FlagTraits;
+
+template <>
+struct FlagTraits<std::string> {
+  using Value = std::string;
+  static constexpr FlagKind kind = FlagKind::String;
+  static Result<Value> parse(std::string_view text);
+  static std::string format(const Value& value);
+};
+template <>
+struct FlagTraits<bool> {
+  using Value = bool;
+  static constexpr FlagKind kind = FlagKind::Bool;
+  static Result<Value> parse(std::string_view text);
+  static std::string format(const Value& value);
+};
+template <>
+struct FlagTraits<int> {
+  using Value = int;
+  static constexpr FlagKind kind = FlagKind::Int;
+  static Result<Value> parse(std::string_view text);
+  static std::string format(const Value& value);
+};
+template <>
+struct FlagTraits<std::int64_t> {
+  using Value = std::int64_t;
+  static constexpr FlagKind kind = FlagKind::Int64;
+  static Result<Value> parse(std::string_view text);
+  static std::string format(const Value& value);
+};
+template <>
+struct FlagTraits<double> {
+  using Value = double;
+  static constexpr FlagKind kind = FlagKind::Float64;
+  static Result<Value> parse(std::string_view text);
+  static std::string format(const Value& value);
+};
+template <>
+struct FlagTraits<StringArray> {
+  using Value = std::vector<std::string>;
+  static constexpr FlagKind kind = FlagKind::StringArray;
+  static Result<Value> parse(std::string_view text);
+  static std::string format(const Value& value);
+};
+template <>
+struct FlagTraits<std::vector<std::string>> {
+  using Value = std::vector<std::string>;
+  static constexpr FlagKind kind = FlagKind::StringSlice;
+  static Result<Value> parse(std::string_view text);
+  static std::string format(const Value& value);
+};
+template <>
+struct FlagTraits<std::vector<bool>> {
+  using Value = std::vector<bool>;
+  static constexpr FlagKind kind = FlagKind::BoolSlice;
+  static Result<Value> parse(std::string_view text);
+  static std::string format(const Value& value);
+};
+template <>
+struct FlagTraits<std::vector<std::int64_t>> {
+  using Value = std::vector<std::int64_t>;
+  static constexpr FlagKind kind = FlagKind::Int64Slice;
+  static Result<Value> parse(std::string_view text);
+  static std::string format(const Value& value);
+};
+template <>
+struct FlagTraits<std::vector<double>> {
+  using Value = std::vector<double>;
+  static constexpr FlagKind kind = FlagKind::Float64Slice;
+  static Result<Value> parse(std::string_view text);
+  static std::string format(const Value& value);
+};
+
+// The C++ type of the value of a flag of type T.
+template <class T>
+using FlagValueOf = typename FlagTraits<T>::Value;
+
+constexpr bool isListKind(FlagKind kind) {
+  return kind == FlagKind::StringArray || kind == FlagKind::StringSlice || kind == FlagKind::BoolSlice ||
+         kind == FlagKind::Int64Slice || kind == FlagKind::Float64Slice;
+}
+
+namespace detail {
+
+// Where a flag keeps its value: in the slot itself, or in a variable the caller bound it to.
+class FlagSlot {
+ public:
+  virtual ~FlagSlot() = default;
+  // Lists: `append` adds the parsed elements instead of replacing the list.
+  virtual Status set(std::string_view text, bool append) = 0;
+  virtual std::string text() const = 0;
+  virtual std::string defaultText() const = 0;
+  virtual void reset() = 0;
+};
+
+template <class V>
+class FlagValueSlot : public FlagSlot {
+ public:
+  const V& value() const { return *target_; }
+
+ protected:
+  FlagValueSlot(V def, V* target) : def_(std::move(def)), target_(target ? target : &own_) { *target_ = def_; }
+  V def_;
+  V own_{};
+  V* target_;
+};
+
+template <class T>
+class TypedFlagSlot final : public FlagValueSlot<FlagValueOf<T>> {
+  using Traits = FlagTraits<T>;
+  using Base = FlagValueSlot<FlagValueOf<T>>;
+
+ public:
+  TypedFlagSlot(FlagValueOf<T> def, FlagValueOf<T>* target) : Base(std::move(def), target) {}
+
+  Status set(std::string_view text, bool append) override {
+    auto parsed = Traits::parse(text);
+    if (!parsed) return fail(parsed.error());
+    auto& value = *this->target_;
+    if constexpr (isListKind(Traits::kind)) {
+      if (!append) value.clear();
+      value.insert(value.end(), parsed->begin(), parsed->end());
+    } else {
+      value = std::move(*parsed);
+    }
+    return {};
+  }
+  std::string text() const override { return Traits::format(*this->target_); }
+  std::string defaultText() const override { return Traits::format(this->def_); }
+  void reset() override { *this->target_ = this->def_; }
+};
+
+// Asking a flag for a value of another type is a programming error: std::logic_error.
+[[noreturn]] void throwWrongFlagType(std::string_view name, FlagKind kind, FlagKind asked);
+
+}  // namespace detail
+
 class Flag {
  public:
-  using Value = std::variant<std::string, bool, int, std::int64_t, double, std::vector<std::string>,
-                             std::vector<bool>, std::vector<std::int64_t>, std::vector<double>>;
-
   const std::string& name() const { return name_; }
   char shorthand() const { return shorthand_; }  // 0 when the flag has no one-letter form
   const std::string& usage() const { return usage_; }
   FlagKind kind() const { return kind_; }
   std::string_view typeName() const { return flagTypeName(kind_); }
   bool isBool() const { return kind_ == FlagKind::Bool; }
-  bool isList() const;
+  bool isList() const { return isListKind(kind_); }
 
   // Whether the flag was given on the command line (or set with set()).
   bool changed() const { return changed_; }
   // The default as text: "table", "false", "0", "[]", "[a,b]".
   const std::string& defaultText() const { return defaultText_; }
   // The current value as text, in the same form as defaultText().
-  std::string valueText() const;
+  std::string valueText() const { return slot_->text(); }
 
-  // Typed values; each throws std::logic_error when asked of a flag of another kind.
-  const std::string& stringValue() const;
-  bool boolValue() const;
-  int intValue() const;
-  std::int64_t int64Value() const;
-  double float64Value() const;
-  const std::vector<std::string>& stringsValue() const;  // StringArray and StringSlice
-  const std::vector<bool>& boolsValue() const;
-  const std::vector<std::int64_t>& int64sValue() const;
-  const std::vector<double>& float64sValue() const;
+  // The current value; T is the flag type or one with the same value type (value<std::vector<
+  // std::string>>() reads both lists of texts). Another type throws std::logic_error.
+  template <class T>
+  const FlagValueOf<T>& value() const {
+    const auto* slot = dynamic_cast<const detail::FlagValueSlot<FlagValueOf<T>>*>(slot_.get());
+    if (slot == nullptr) detail::throwWrongFlagType(name_, kind_, FlagTraits<T>::kind);
+    return slot->value();
+  }
 
   // Parses `text` as if given on the command line (lists: first use replaces the default, later
   // ones append) and marks the flag changed. Errors name the flag:
-  // invalid argument "x" for "-c, --count" flag: strconv.ParseInt: parsing "x": invalid syntax
+  // invalid argument "x" for "-c, --count" flag: parsing "x": invalid syntax
   Status set(std::string_view text);
   // Back to the default value, not changed.
   void reset();
@@ -84,7 +227,7 @@ class Flag {
   const std::map<std::string, std::vector<std::string>>& annotations() const { return annotations_; }
   const CompletionFunc& completion() const { return completion_; }
 
-  // Marks return the flag for chaining: flags.addString(...).markRequired().markHidden();
+  // Marks return the flag for chaining: flags.add<std::string>(...).markRequired().markHidden();
   Flag& markHidden(bool hidden = true);
   Flag& markRequired(bool required = true);
   // Deprecated flags are hidden from help; using one prints "Flag --x has been deprecated, <msg>".
@@ -94,93 +237,66 @@ class Flag {
   // Completion from a fixed list (enum values).
   Flag& setCompletionValues(std::vector<std::string> values);
   Flag& setUsage(std::string usage);
+  // A flag the framework defines by itself (-h/--help, -v/--version): it comes after the set's own
+  // flags in definition order, and a later flag of the set that asks for its one-letter form gets
+  // it while this flag goes without.
+  Flag& markBuiltIn();
 
  private:
   friend class FlagSet;
-  Flag(std::string name, char shorthand, FlagKind kind, std::string usage);
-  template <class T>
-  T& slot();
-  template <class T>
-  const T& slot() const;
+  Flag(std::string name, char shorthand, FlagKind kind, std::string usage, std::unique_ptr<detail::FlagSlot> slot);
 
   std::string name_;
   char shorthand_ = 0;
   FlagKind kind_;
   std::string usage_;
   std::string defaultText_;
-  Value owned_;            // the value when not bound to an outside variable
-  Value defaultValue_;     // for reset()
-  void* target_ = nullptr;  // bound outside variable of the kind's type, or nullptr
+  std::unique_ptr<detail::FlagSlot> slot_;
   bool changed_ = false;
   bool appendNext_ = false;  // lists: a later occurrence appends instead of replacing
   bool hidden_ = false;
   bool required_ = false;
+  bool builtIn_ = false;
+  FlagSet* set_ = nullptr;  // the set that holds the flag; nullptr for a refused one
   std::string deprecated_;
   std::map<std::string, std::vector<std::string>> annotations_;
   CompletionFunc completion_;
 };
 
-// An ordered set of flags with unique long names and unique shorthands. Defining a flag whose name
-// or shorthand is already taken in the same set is a programming error: std::invalid_argument.
+// A flag's long name and, optionally, its one-letter form: "verbose" or {"limit", 'l'}.
+struct FlagName {
+  FlagName(const char* name) : name(name) {}
+  FlagName(std::string name, char shorthand = 0) : name(std::move(name)), shorthand(shorthand) {}
+  std::string name;
+  char shorthand = 0;
+};
+
+// An ordered set of flags with unique long names and unique shorthands.
 class FlagSet {
  public:
   FlagSet() = default;
   FlagSet(const FlagSet&) = delete;
   FlagSet& operator=(const FlagSet&) = delete;
 
-  // add<Kind>(name, [shorthand,] default, usage): the value lives in the flag.
-  Flag& addString(std::string name, std::string def, std::string usage);
-  Flag& addString(std::string name, char shorthand, std::string def, std::string usage);
-  Flag& addBool(std::string name, bool def, std::string usage);
-  Flag& addBool(std::string name, char shorthand, bool def, std::string usage);
-  Flag& addInt(std::string name, int def, std::string usage);
-  Flag& addInt(std::string name, char shorthand, int def, std::string usage);
-  Flag& addInt64(std::string name, std::int64_t def, std::string usage);
-  Flag& addInt64(std::string name, char shorthand, std::int64_t def, std::string usage);
-  Flag& addFloat64(std::string name, double def, std::string usage);
-  Flag& addFloat64(std::string name, char shorthand, double def, std::string usage);
-  Flag& addStringArray(std::string name, std::vector<std::string> def, std::string usage);
-  Flag& addStringArray(std::string name, char shorthand, std::vector<std::string> def, std::string usage);
-  Flag& addStringSlice(std::string name, std::vector<std::string> def, std::string usage);
-  Flag& addStringSlice(std::string name, char shorthand, std::vector<std::string> def, std::string usage);
-  Flag& addBoolSlice(std::string name, std::vector<bool> def, std::string usage);
-  Flag& addBoolSlice(std::string name, char shorthand, std::vector<bool> def, std::string usage);
-  Flag& addInt64Slice(std::string name, std::vector<std::int64_t> def, std::string usage);
-  Flag& addInt64Slice(std::string name, char shorthand, std::vector<std::int64_t> def, std::string usage);
-  Flag& addFloat64Slice(std::string name, std::vector<double> def, std::string usage);
-  Flag& addFloat64Slice(std::string name, char shorthand, std::vector<double> def, std::string usage);
+  // A flag of type T (see FlagTraits) that keeps its value itself:
+  //   flags.add<int>({"limit", 'l'}, 20, "Maximum number of results");
+  template <class T>
+  Flag& add(FlagName name, FlagValueOf<T> def, std::string usage) {
+    return define(std::move(name), FlagTraits<T>::kind, std::move(usage),
+                  std::make_unique<detail::TypedFlagSlot<T>>(std::move(def), nullptr));
+  }
+  // A flag of type T whose value is written to `variable`, which is set to the default now and
+  // must outlive the flag set:  flags.bind<bool>(options.Wait, "wait", false, "Wait");
+  template <class T>
+  Flag& bind(FlagValueOf<T>& variable, FlagName name, FlagValueOf<T> def, std::string usage) {
+    return define(std::move(name), FlagTraits<T>::kind, std::move(usage),
+                  std::make_unique<detail::TypedFlagSlot<T>>(std::move(def), &variable));
+  }
 
-  // bind<Kind>(variable, name, [shorthand,] default, usage): the value is written to `variable`,
-  // which is set to the default now and must outlive the flag set.
-  Flag& bindString(std::string& var, std::string name, std::string def, std::string usage);
-  Flag& bindString(std::string& var, std::string name, char shorthand, std::string def, std::string usage);
-  Flag& bindBool(bool& var, std::string name, bool def, std::string usage);
-  Flag& bindBool(bool& var, std::string name, char shorthand, bool def, std::string usage);
-  Flag& bindInt(int& var, std::string name, int def, std::string usage);
-  Flag& bindInt(int& var, std::string name, char shorthand, int def, std::string usage);
-  Flag& bindInt64(std::int64_t& var, std::string name, std::int64_t def, std::string usage);
-  Flag& bindInt64(std::int64_t& var, std::string name, char shorthand, std::int64_t def, std::string usage);
-  Flag& bindFloat64(double& var, std::string name, double def, std::string usage);
-  Flag& bindFloat64(double& var, std::string name, char shorthand, double def, std::string usage);
-  Flag& bindStringArray(std::vector<std::string>& var, std::string name, std::vector<std::string> def,
-                        std::string usage);
-  Flag& bindStringArray(std::vector<std::string>& var, std::string name, char shorthand,
-                        std::vector<std::string> def, std::string usage);
-  Flag& bindStringSlice(std::vector<std::string>& var, std::string name, std::vector<std::string> def,
-                        std::string usage);
-  Flag& bindStringSlice(std::vector<std::string>& var, std::string name, char shorthand,
-                        std::vector<std::string> def, std::string usage);
-  Flag& bindBoolSlice(std::vector<bool>& var, std::string name, std::vector<bool> def, std::string usage);
-  Flag& bindBoolSlice(std::vector<bool>& var, std::string name, char shorthand, std::vector<bool> def,
-                      std::string usage);
-  Flag& bindInt64Slice(std::vector<std::int64_t>& var, std::string name, std::vector<std::int64_t> def,
-                       std::string usage);
-  Flag& bindInt64Slice(std::vector<std::int64_t>& var, std::string name, char shorthand,
-                       std::vector<std::int64_t> def, std::string usage);
-  Flag& bindFloat64Slice(std::vector<double>& var, std::string name, std::vector<double> def,
-                         std::string usage);
-  Flag& bindFloat64Slice(std::vector<double>& var, std::string name, char shorthand, std::vector<double> def,
-                         std::string usage);
+  // The first definition this set refused: a flag without a name, a name defined twice, or a
+  // one-letter form already taken. A refused flag still works on its own but is not part of the
+  // set (lookup does not find it, parsing does not see it).
+  Status status() const { return status_; }
 
   // The flag with this long name, or nullptr.
   Flag* lookup(std::string_view name) const;
@@ -200,13 +316,14 @@ class FlagSet {
   bool empty() const { return ordered_.empty(); }
 
  private:
-  Flag& define(std::string name, char shorthand, FlagKind kind, std::string usage, Flag::Value def,
-               void* target);
+  Flag& define(FlagName name, FlagKind kind, std::string usage, std::unique_ptr<detail::FlagSlot> slot);
 
   std::vector<std::unique_ptr<Flag>> owned_;
   std::vector<Flag*> ordered_;
   std::unordered_map<std::string, Flag*> byName_;
   std::unordered_map<char, Flag*> byShorthand_;
+  Status status_;
+  friend class Flag;  // markBuiltIn() moves the flag behind the set's own flags
 };
 
 // A flag's help as shown in help texts: its usage, then "(default ...)" unless the default is the

@@ -1,7 +1,6 @@
 // Help and usage texts of a command.
 #include <algorithm>
 
-#include "cli/builtins.h"
 #include "cli/command.h"
 
 namespace ferno::cli {
@@ -38,10 +37,7 @@ std::string commandLines(const std::vector<Command*>& cmds, std::size_t pad) {
 
 }  // namespace
 
-std::string Command::usageString() {
-  detail::ensureHelpFlag(*this);
-  detail::ensureVersionFlag(*this);
-
+std::string Command::usageString() const {
   const std::vector<Command*> listed = listedChildren(*this);
   std::string out = "Usage:";
   if (runnable()) out += "\n  " + useLine();
@@ -83,7 +79,7 @@ std::string Command::usageString() {
   return out + "\n";
 }
 
-std::string Command::helpString() {
+std::string Command::helpString() const {
   std::string out;
   const std::string text = trimTrailingSpace(long_.empty() ? short_ : long_);
   if (!text.empty()) out += text + "\n\n";

@@ -125,8 +125,6 @@ std::string seeAlso(const Command& cmd, const std::vector<Command*>& children, c
 }
 
 std::string page(Command& cmd, const ManPageOptions& options) {
-  detail::ensureHelpFlag(cmd);
-  detail::ensureVersionFlag(cmd);
   const std::string name = pageName(cmd);
   const std::vector<Command*> children = visibleChildren(cmd);
 

@@ -5,6 +5,7 @@
 #include "auth/auth_command.h"
 #include "cli/args.h"
 #include "cli/completion.h"
+#include "cli/global_flags.h"
 #include "config/active_manifest.h"
 #include "ferno/catalog_commands.h"
 #include "ferno/update.h"
@@ -63,12 +64,7 @@ std::unique_ptr<cli::Command> NewApp(const std::shared_ptr<config::Manifest>& ma
       .setVersionTemplate("{{.Use}} {{.Version}}\n")
       .setSilenceUsage();
 
-  cli::FlagSet& flags = root->persistentFlags();
-  flags.addString("hostname", "", fmt::format("Server hostname (overrides ${})", info.HostEnv));
-  flags.addString("output", 'o', "table", "Output format: table|json|yaml|raw")
-      .setCompletionValues(output::FormatterNames());
-  flags.addBool("insecure", false, "Skip TLS certificate verification for this invocation").markHidden();
-  flags.addBool("debug", false, "Print HTTP request/response details to stderr").markHidden();
+  cli::addGlobalFlags(*root, info.HostEnv, output::FormatterNames());
 
   root->addGroup("auth", "Authentication:");
   root->addGroup("modules", "Modules:");

@@ -66,7 +66,7 @@ std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const config::Manif
   auto options = std::make_shared<CatalogOptions>();
   auto show = cli::newCommand("show <path...>", "Show one generated command");
   addJSONFlag(*show, options->json, "Emit command JSON");
-  show->flags().bindBool(options->includeHidden, "include-hidden", false, "Include hidden commands");
+  show->flags().bind<bool>(options->includeHidden, "include-hidden", false, "Include hidden commands");
   show->setArgsValidator(cli::minimumNArgs(1));
   show->setArgsCompletion(commandPathCompletion(manifest, options));
   show->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
@@ -106,7 +106,7 @@ std::unique_ptr<cli::Command> newSchemaCommand() {
 }  // namespace
 
 void addJSONFlag(cli::Command& cmd, bool& value, std::string usage) {
-  cmd.flags().bindBool(value, "json", false, std::move(usage));
+  cmd.flags().bind<bool>(value, "json", false, std::move(usage));
 }
 
 Status writeJSON(std::ostream& out, const std::function<Status(JsonWriter&)>& write) {
@@ -131,7 +131,7 @@ std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const config::M
   auto options = std::make_shared<CatalogOptions>();
   auto commands = cli::newCommand("commands", "List generated commands");
   addJSONFlag(*commands, options->json, "Emit catalog JSON");
-  commands->flags().bindBool(options->includeHidden, "include-hidden", false, "Include hidden commands");
+  commands->flags().bind<bool>(options->includeHidden, "include-hidden", false, "Include hidden commands");
   commands->setArgsValidator(cli::noArgs());
   commands->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     const catalog::Catalog all = catalog::BuildCatalog(cmd.root(), manifest->CLI.Name, catalogVersion(),
@@ -149,7 +149,7 @@ std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const config::Man
   auto options = std::make_shared<CatalogOptions>();
   auto search = cli::newCommand("search <query>", "Search generated commands");
   addJSONFlag(*search, options->json, "Emit search results JSON");
-  search->flags().bindInt(options->limit, "limit", catalog::kDefaultSearchLimit, "Maximum number of results");
+  search->flags().bind<int>(options->limit, "limit", catalog::kDefaultSearchLimit, "Maximum number of results");
   search->setArgsValidator(cli::minimumNArgs(1));
   search->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
     const auto results = catalog::SearchCatalog(cmd.root(), joinStrings(args, " "), manifest->CLI.Name,

@@ -3,6 +3,7 @@
 
 #include "config/active_manifest.h"
 #include "ferno/app.h"
+#include "cli/global_flags.h"
 #include "ferno/errors.h"
 #include "ferno/version.h"
 
@@ -38,9 +39,8 @@ int Execute(cli::Command& root) {
   if (execution.status) return 0;
   const Error& err = execution.status.error();
   if (const SilentExit* silent = find<SilentExit>(err)) return silent->code;
-  std::string format = "table";
-  if (const cli::Flag* output = root.persistentFlags().lookup("output")) format = output->stringValue();
-  return FormatError(err, format, root.err());
+  const std::string& output = cli::globalFlags(root).output;
+  return FormatError(err, output.empty() ? "table" : output, root.err());
 }
 
 int run(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,

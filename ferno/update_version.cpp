@@ -1,8 +1,8 @@
 // Release versions as the update compares them: numeric major, minor and patch, then the pre-release.
 #include <charconv>
 
-#include "cli/flag_values.h"
 #include "ferno/update.h"
+#include "support/number_parse.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -27,7 +27,7 @@ Result<ParsedVersion> parseVersion(std::string_view text) {
   std::int64_t* fields[] = {&parsed.major, &parsed.minor, &parsed.patch};
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (parts[i].empty()) return fail("invalid version");
-    auto number = cli::detail::parseInt(parts[i], 0, INT64_MAX);
+    auto number = parseInt64(parts[i], 0, INT64_MAX);
     if (!number) return fail(number.error());
     *fields[i] = *number;
   }

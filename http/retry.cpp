@@ -1,11 +1,11 @@
 #include "http/retry.h"
 
-#include <charconv>
 #include <iostream>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "support/number_parse.h"
 #include "support/text.h"
 
 namespace ferno::http {
@@ -15,21 +15,12 @@ bool isRetryableStatus(int code) { return code == 429 || code == 500 || code == 
 
 bool isSafeMethod(std::string_view m) { return m == "GET" || m == "HEAD" || m == "OPTIONS"; }
 
-// Base-10 integer with an optional sign, nothing else around it.
-bool parseInt(std::string_view s, long long& out) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && ptr == s.data() + s.size();
-}
-
 }  // namespace
 
 std::chrono::nanoseconds retryBackoff(int attempt, const Response* previous) {
   if (previous) {
     std::string ra = previous->header.get("Retry-After");
-    long long n = 0;
-    if (!ra.empty() && parseInt(ra, n) && n >= 1 && n <= 300) return std::chrono::seconds(n);
+    if (auto n = parseInt64(ra, 1, 300)) return std::chrono::seconds(*n);
   }
   // 2^33 seconds is centuries already; the cap only keeps the shift defined.
   int shift = attempt < 1 ? 0 : attempt - 1 > 33 ? 33 : attempt - 1;

@@ -1,13 +1,13 @@
 #include "output/table.h"
 
 #include <algorithm>
-#include <charconv>
 #include <ostream>
 
 #include "output/formatter.h"
 #include "output/write_all.h"
 #include "support/json_value.h"
 #include "support/number_format.h"
+#include "support/number_parse.h"
 #include "support/text.h"
 
 namespace ferno::output {
@@ -28,15 +28,9 @@ struct PathStep {
 PathStep parseStep(std::string_view part) {
   const auto open = part.find('[');
   if (open == std::string_view::npos || part.empty() || part.back() != ']') return {part, -1};
-  std::string_view digits = part.substr(open + 1, part.size() - open - 2);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  long long n = 0;
-  const char* first = digits.data();
-  const char* last = digits.data() + digits.size();
-  auto [ptr, ec] = std::from_chars(first, last, n);
-  if (digits.empty() || ec != std::errc() || ptr != last || (part[open + 1] == '+' && digits.front() == '-'))
-    return {part, -1};
-  return {part.substr(0, open), n < 0 ? -1 : n};
+  auto n = parseInt64(part.substr(open + 1, part.size() - open - 2));
+  if (!n) return {part, -1};
+  return {part.substr(0, open), *n < 0 ? -1 : *n};
 }
 
 // The value at a dotted path with element indexes; nullptr when it is not there.

@@ -9,6 +9,7 @@
 
 #include "runtime/body_json.h"
 #include "support/os_error.h"
+#include "support/number_parse.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
@@ -85,10 +86,8 @@ rapidjson::Value inferValue(std::string_view text, JSONAllocator& allocator) {
   if (text == "true") return rapidjson::Value(true);
   if (text == "false") return rapidjson::Value(false);
   if (text == "[]") return rapidjson::Value(rapidjson::kArrayType);
-  int64_t i = 0;
-  if (parseInt64Text(text, i) == ParseOutcome::Ok) return rapidjson::Value(i);
-  double d = 0;
-  if (parseFloat64Text(text, d) == ParseOutcome::Ok) return rapidjson::Value(d);
+  if (auto i = parseInt64(text)) return rapidjson::Value(*i);
+  if (auto d = parseFloat64(text)) return rapidjson::Value(*d);
   return rapidjson::Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
 }
 

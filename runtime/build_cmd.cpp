@@ -2,13 +2,15 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
+#include <map>
+#include <type_traits>
 
 #include <fmt/format.h>
 
 #include "runtime/build_run.h"
 #include "runtime/builder.h"
 #include "runtime/safe_input.h"
+#include "support/number_parse.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
@@ -17,32 +19,73 @@ namespace {
 
 // Flag defaults read the way users expect from the value type: unreadable text is 0, an integer
 // beyond the 64-bit range is the nearest limit, a float beyond it is the infinity of its sign.
+bool outOfRange(const Error& error) {
+  const ParseFailure* why = error.payload<ParseFailure>();
+  return why != nullptr && *why == ParseFailure::Range;
+}
+
 std::int64_t int64Default(std::string_view text) {
-  std::int64_t value = 0;
-  switch (parseInt64Text(text, value)) {
-    case ParseOutcome::Ok: return value;
-    case ParseOutcome::Range:
-      return text.starts_with('-') ? std::numeric_limits<std::int64_t>::min()
-                                   : std::numeric_limits<std::int64_t>::max();
-    case ParseOutcome::Syntax: break;
-  }
-  return 0;
+  auto value = parseInt64(text);
+  if (value) return *value;
+  if (!outOfRange(value.error())) return 0;
+  return text.starts_with('-') ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
 }
 
 double float64Default(std::string_view text) {
-  double value = 0;
-  switch (parseFloat64Text(text, value)) {
-    case ParseOutcome::Ok: return value;
-    case ParseOutcome::Range: return text.starts_with('-') ? -HUGE_VAL : HUGE_VAL;
-    case ParseOutcome::Syntax: break;
-  }
-  return 0;
+  auto value = parseFloat64(text);
+  if (value) return *value;
+  if (!outOfRange(value.error())) return 0;
+  return text.starts_with('-') ? -HUGE_VAL : HUGE_VAL;
 }
 
+// A parameter's flag default, read from the spec's Default text.
 template <class T>
-T& newVariable(std::deque<ParamVariable>& variables, T initial) {
-  variables.emplace_back(std::in_place_type<T>, std::move(initial));
-  return std::get<T>(variables.back());
+T flagDefault(std::string_view text) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return std::string(text);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return text == "true";
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return int64Default(text);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return float64Default(text);
+  } else {
+    return {};  // lists take no default
+  }
+}
+
+// How a parameter's flag of type T is defined and how its value is read.
+struct ParamFlagType {
+  cli::Flag& (*add)(cli::FlagSet& flags, const ParamSpec& param);
+  OperationValue (*read)(const cli::Flag& flag);
+  bool text;  // a text flag, which a secret parameter's siblings accompany
+};
+
+template <class T>
+constexpr ParamFlagType paramFlagType() {
+  return {
+      [](cli::FlagSet& flags, const ParamSpec& param) -> cli::Flag& {
+        return flags.add<T>(std::string(param.Flag), flagDefault<T>(param.Default), std::string(param.Help));
+      },
+      [](const cli::Flag& flag) { return OperationValue(flag.value<T>()); },
+      std::is_same_v<T, std::string>,
+  };
+}
+
+const ParamFlagType& paramFlagTypeOf(const ParamSpec& param) {
+  static constexpr ParamFlagType kText = paramFlagType<std::string>();
+  static const std::map<std::string_view, ParamFlagType> kByValueType = {
+      {value_type::Bool, paramFlagType<bool>()},
+      {value_type::Int64, paramFlagType<std::int64_t>()},
+      {value_type::Float64, paramFlagType<double>()},
+      {value_type::StringList, paramFlagType<std::vector<std::string>>()},
+      {value_type::BoolList, paramFlagType<std::vector<bool>>()},
+      {value_type::Int64List, paramFlagType<std::vector<std::int64_t>>()},
+      {value_type::Float64List, paramFlagType<std::vector<double>>()},
+  };
+  if (param.In == location::Path) return kText;
+  auto it = kByValueType.find(param.ValueType);
+  return it == kByValueType.end() ? kText : it->second;
 }
 
 std::vector<std::string> toStrings(std::span<const std::string_view> views) {
@@ -51,70 +94,33 @@ std::vector<std::string> toStrings(std::span<const std::string_view> views) {
 
 }  // namespace
 
-void bindParamFlag(cli::Command& cmd, ParamValueMap& values, std::deque<ParamVariable>& variables, bool hasBody,
-                   const ParamSpec& param) {
-  cli::FlagSet& flags = cmd.flags();
-  const std::string name(param.Name);
-  const std::string flagName(param.Flag);
-  const std::string help(param.Help);
+void bindParamFlag(cli::Command& cmd, bool hasBody, const ParamSpec& param) {
+  const ParamFlagType& type = paramFlagTypeOf(param);
+  cli::Flag& flag = type.add(cmd.flags(), param);
   const bool sensitive = isSensitiveStringParam(param);
+  if (type.text) addSafeInputFlags(cmd, param);
 
-  // A text flag with the parameter's default, and the secret siblings when it is a secret.
-  auto textFlag = [&]() -> cli::Flag& {
-    std::string& var = newVariable<std::string>(variables, {});
-    cli::Flag& flag = flags.bindString(var, flagName, std::string(param.Default), help);
-    values.insert_or_assign(name, static_cast<const std::string*>(&var));
-    addSafeInputFlags(cmd, param);
-    return flag;
-  };
-
-  cli::Flag* flag = nullptr;
   bool markRequired = false;
   if (param.In == location::Path) {
-    flag = &textFlag();
     markRequired = param.Default.empty() && !sensitive;
   } else {
-    const std::string_view type = param.ValueType;
-    if (type == value_type::Bool) {
-      bool& var = newVariable<bool>(variables, false);
-      flag = &flags.bindBool(var, flagName, param.Default == "true", help);
-      values.insert_or_assign(name, static_cast<const bool*>(&var));
-    } else if (type == value_type::Int64) {
-      std::int64_t& var = newVariable<std::int64_t>(variables, 0);
-      flag = &flags.bindInt64(var, flagName, int64Default(param.Default), help);
-      values.insert_or_assign(name, static_cast<const std::int64_t*>(&var));
-    } else if (type == value_type::Float64) {
-      double& var = newVariable<double>(variables, 0);
-      flag = &flags.bindFloat64(var, flagName, float64Default(param.Default), help);
-      values.insert_or_assign(name, static_cast<const double*>(&var));
-    } else if (type == value_type::StringList) {
-      auto& var = newVariable<std::vector<std::string>>(variables, {});
-      flag = &flags.bindStringSlice(var, flagName, {}, help);
-      values.insert_or_assign(name, static_cast<const std::vector<std::string>*>(&var));
-    } else if (type == value_type::BoolList) {
-      auto& var = newVariable<std::vector<bool>>(variables, {});
-      flag = &flags.bindBoolSlice(var, flagName, {}, help);
-      values.insert_or_assign(name, static_cast<const std::vector<bool>*>(&var));
-    } else if (type == value_type::Int64List) {
-      auto& var = newVariable<std::vector<std::int64_t>>(variables, {});
-      flag = &flags.bindInt64Slice(var, flagName, {}, help);
-      values.insert_or_assign(name, static_cast<const std::vector<std::int64_t>*>(&var));
-    } else if (type == value_type::Float64List) {
-      auto& var = newVariable<std::vector<double>>(variables, {});
-      flag = &flags.bindFloat64Slice(var, flagName, {}, help);
-      values.insert_or_assign(name, static_cast<const std::vector<double>*>(&var));
-    } else {
-      flag = &textFlag();
-    }
     // A body variable of an operation with a body may come through the body instead; the
     // invocation checks it there.
     const bool bodyVariable = param.In == location::Variable && hasBody;
     markRequired = param.Required && param.Default.empty() && !bodyVariable && !sensitive;
   }
 
-  if (markRequired) flag->markRequired();
-  if (param.Deprecated) flag->markDeprecated("this flag is deprecated");
-  if (!param.Enum.empty()) flag->setCompletionValues(toStrings(param.Enum));
+  if (markRequired) flag.markRequired();
+  if (param.Deprecated) flag.markDeprecated("this flag is deprecated");
+  if (!param.Enum.empty()) flag.setCompletionValues(toStrings(param.Enum));
+}
+
+OperationValueMap readParamValues(const cli::Command& cmd, std::span<const ParamSpec> params) {
+  OperationValueMap values;
+  for (const ParamSpec& param : params)
+    if (const cli::Flag* flag = cmd.flags().lookup(param.Flag))
+      values.insert_or_assign(std::string(param.Name), paramFlagTypeOf(param).read(*flag));
+  return values;
 }
 
 Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec) {
@@ -138,18 +144,16 @@ Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const Op
   cmd->setExample(std::string(spec.Example));
   cmd->setRun([state](cli::Command& self, const std::vector<std::string>&) { return runOperation(self, *state); });
 
-  try {
-    const bool hasBody = spec.RequestBody != nullptr;
-    for (const ParamSpec& param : spec.Params) {
-      if (cmd->flags().has(param.Flag))
-        return failf("build command {}: flag --{} is defined more than once", quote(spec.Use), param.Flag);
-      bindParamFlag(*cmd, state->values, state->variables, hasBody, param);
-    }
-    state->controlNames = addControlFlags(*cmd, spec, state->control);
-  } catch (const std::invalid_argument&) {
-    // A parameter flag collides with a secret sibling flag (control flags always give way).
-    return failf("build command {}: a flag name is defined more than once", quote(spec.Use));
+  const bool hasBody = spec.RequestBody != nullptr;
+  for (const ParamSpec& param : spec.Params) {
+    if (cmd->flags().has(param.Flag))
+      return failf("build command {}: flag --{} is defined more than once", quote(spec.Use), param.Flag);
+    bindParamFlag(*cmd, hasBody, param);
   }
+  state->controlNames = addControlFlags(*cmd, spec, state->control);
+  // A parameter flag that collides with a secret sibling flag (control flags always give way).
+  if (!cmd->flags().status())
+    return failf("build command {}: a flag name is defined more than once", quote(spec.Use));
 
   if (spec.Hidden) cmd->setHidden(true);
   if (spec.Deprecated) cmd->setDeprecated("this command is deprecated");

@@ -1,4 +1,5 @@
 // Shell completion of the root's --hostname flag: the host names stored in the hosts file.
+#include "cli/global_flags.h"
 #include "config/hosts.h"
 #include "runtime/builder.h"
 
@@ -11,7 +12,7 @@ std::vector<std::string> storedHostNames() {
 }
 
 void addHostnameCompletion(cli::Command& root) {
-  cli::Flag* flag = root.persistentFlags().lookup("hostname");
+  cli::Flag* flag = cli::hostnameFlag(root);
   if (flag == nullptr || flag->completion()) return;
   flag->setCompletion([](cli::Command&, const std::vector<std::string>&, std::string_view) { return storedHostNames(); });
 }

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "cli/root_flags.h"
+#include "cli/global_flags.h"
 #include "runtime/safe_input.h"
 
 namespace ferno::runtime {
@@ -15,12 +15,14 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   if (auto ok = resolveSafeInputFlags(cmd, spec.Params); !ok) return ok;
   if (auto ok = validateRequiredSafeParams(cmd, spec.Params, hasBody); !ok) return ok;
 
+  OperationInputs inputs;
+  inputs.Values = readParamValues(cmd, spec.Params);
+
   // A dry run never refreshes a stored OAuth token.
   const bool isPublic = spec.Security != nullptr && spec.Security->Public;
   auto host = state.hooks.loadHostOptions(cmd, spec.DefaultHostname, !state.control.DryRun, isPublic);
   if (!host) return fail(host.error());
 
-  OperationInputs inputs;
   if (hasBody && cmd.flags().changed(state.controlNames.File)) {
     auto body = state.hooks.readBody(state.control.BodyFile, cmd.in());
     if (!body) return fail(body.error());
@@ -29,13 +31,13 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   }
 
   http::ClientOptions client = std::move(host->Client);
-  if (cli::rootBoolFlag(cmd, "debug")) {
+  const cli::GlobalFlags& global = cli::globalFlags(cmd);
+  if (global.debug) {
     client.Debug = true;
     if (client.DebugOut == nullptr) client.DebugOut = &cmd.err();
   }
   client.UserAgent = cmd.root().use();
 
-  inputs.Values = state.values;
   inputs.Changed = operationChangedFlags(cmd, spec.Params);
   inputs.Sets = state.control.Sets;
   inputs.SetStrs = state.control.SetStrs;
@@ -55,7 +57,7 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   auto result = state.hooks.invoke(cmd.context(), inputs, options);
   if (!result) return fail(result.error());
   if (result->dryRun) return state.hooks.writeDryRun(cmd.out(), result->dryRun);
-  return state.hooks.formatOutput(result->body, cli::rootStringFlag(cmd, "output"), cmd.out(), spec.Output);
+  return state.hooks.formatOutput(result->body, global.output, cmd.out(), spec.Output);
 }
 
 }  // namespace ferno::runtime

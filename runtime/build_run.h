@@ -1,18 +1,15 @@
 #pragma once
 // The state an operation command's run step owns, and the run step itself.
-#include <deque>
-
 #include "runtime/builder.h"
 #include "runtime/control_flags.h"
 
 namespace ferno::runtime {
 
-// Lives as long as the command (shared by its run step); the flags are bound into it.
+// Lives as long as the command (shared by its run step). The parameter flags keep their own values;
+// the control flags are bound into `control`.
 struct OperationCommandState {
-  CommandSpec spec;                     // the command's own copy
+  CommandSpec spec;                         // the command's own copy
   std::shared_ptr<const void> specStorage;  // what a derived spec's views point into (shortcuts)
-  std::deque<ParamVariable> variables;  // the parameter flags' variables (stable addresses)
-  ParamValueMap values;                 // ParamSpec::Name to its variable
   ControlValues control;
   ControlFlagNames controlNames;
   OperationRunHooks hooks;

@@ -2,7 +2,6 @@
 // The operation command builder: turns a module's CommandSpec records into group commands with one
 // operation command per spec, each with its parameter flags, control flags and run step.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -11,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "cli/command.h"
@@ -30,13 +28,6 @@ using namespace ferno::model;
 
 // The command group every module command is listed under in the root's help ("Modules:").
 inline constexpr std::string_view kModulesGroupID = "modules";
-
-// A variable a parameter flag is bound to, by the flag's kind.
-using ParamVariable = std::variant<std::string, bool, std::int64_t, double, std::vector<std::string>,
-                                   std::vector<bool>, std::vector<std::int64_t>, std::vector<double>>;
-
-// ParamSpec::Name to the variable its flag is bound to (pointers into the command's own state).
-using ParamValueMap = std::map<std::string, OperationInput, std::less<>>;
 
 // What the run step calls on its way to the API. Tests replace single members; the defaults
 // (defaultOperationRunHooks) are the program's real layers.
@@ -79,11 +70,13 @@ Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const Op
 Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
                                                std::shared_ptr<const void> specStorage);
 
-// Defines the parameter's flag (and its secret siblings), binds it to a new variable stored in
-// `values` under the parameter's Name, and marks it required or deprecated. `variables` owns the
-// variables; it must keep element addresses stable (std::deque) and outlive the command.
-void bindParamFlag(cli::Command& cmd, ParamValueMap& values, std::deque<ParamVariable>& variables, bool hasBody,
-                   const ParamSpec& param);
+// Defines the parameter's flag (and its secret siblings) and marks it required or deprecated. The
+// flag keeps its value; its kind follows from the parameter (a path parameter's flag is text).
+void bindParamFlag(cli::Command& cmd, bool hasBody, const ParamSpec& param);
+
+// Each parameter's flag value, read once, under the parameter's Name (parameters without a flag on
+// `cmd` are left out).
+OperationValueMap readParamValues(const cli::Command& cmd, std::span<const ParamSpec> params);
 
 // The parameter counts as supplied: its flag was given, it has a default, or (secret parameters)
 // one of its -env, -file or -stdin siblings was given.

@@ -39,13 +39,13 @@ ControlFlagNames addControlFlags(cli::Command& cmd, const CommandSpec& spec, Con
     std::string suffix;
     if (spec.RequestBody->Required)
       suffix = fmt::format(" (use --{}, --{}, or --{})", names.File, names.Set, names.SetStr);
-    flags.bindString(values.BodyFile, names.File, 'f', "", "path to JSON body file, or '-' for stdin" + suffix);
-    flags.bindStringArray(
+    flags.bind<std::string>(values.BodyFile, {names.File, 'f'}, "", "path to JSON body file, or '-' for stdin" + suffix);
+    flags.bind<cli::StringArray>(
         values.Sets, names.Set, {},
         fmt::format("set body field with type inference, e.g. --{} spec.replicas=3 (repeatable; nested via dots)",
                     names.Set) +
             suffix);
-    flags.bindStringArray(
+    flags.bind<cli::StringArray>(
         values.SetStrs, names.SetStr, {},
         fmt::format("set body field as string, e.g. --{} spec.replicas=3 (repeatable; nested via dots)",
                     names.SetStr) +
@@ -55,17 +55,17 @@ ControlFlagNames addControlFlags(cli::Command& cmd, const CommandSpec& spec, Con
   if (spec.Output.Pagination != nullptr) {
     names.All = controlFlagName(cmd, "all");
     names.MaxPages = controlFlagName(cmd, "max-pages");
-    flags.bindBool(values.All, names.All, false, "fetch all pages");
-    flags.bindInt(values.MaxPages, names.MaxPages, 100, "maximum pages to fetch with --" + names.All);
+    flags.bind<bool>(values.All, names.All, false, "fetch all pages");
+    flags.bind<int>(values.MaxPages, names.MaxPages, 100, "maximum pages to fetch with --" + names.All);
   }
 
   if (methodSupportsWait(spec.Method)) {
     names.Wait = controlFlagName(cmd, "wait");
-    flags.bindBool(values.Wait, names.Wait, false, "poll until long-running operation completes");
+    flags.bind<bool>(values.Wait, names.Wait, false, "poll until long-running operation completes");
   }
 
   names.DryRun = controlFlagName(cmd, "dry-run");
-  flags.bindBool(values.DryRun, names.DryRun, false, "print resolved request JSON without sending it");
+  flags.bind<bool>(values.DryRun, names.DryRun, false, "print resolved request JSON without sending it");
   return names;
 }
 

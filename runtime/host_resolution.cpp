@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "cli/root_flags.h"
+#include "cli/global_flags.h"
 #include "config/active_manifest.h"
 #include "config/hosts.h"
 #include "runtime/credentials.h"
@@ -35,7 +35,7 @@ Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, std::string_v
   auto stored = hosts->Get(*host);
   if (!stored) {
     if (lenient) {
-      out.Client.Insecure = cli::rootBoolFlag(cmd, "insecure");
+      out.Client.Insecure = cli::globalFlags(cmd).insecure;
       return out;
     }
     return fail(notAuthenticatedToHost(*host));
@@ -43,7 +43,7 @@ Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, std::string_v
 
   config::HostEntry entry = std::move(*stored);
   // The flag can add skipping of verification but cannot cancel a stored choice.
-  const bool insecure = entry.Insecure || cli::rootBoolFlag(cmd, "insecure");
+  const bool insecure = entry.Insecure || cli::globalFlags(cmd).insecure;
   if (allowRefresh) {
     auto refreshed = refreshHostAuthIfNeeded(cmd.context(), *host, *hosts, insecure, entry);
     if (refreshed) entry = std::move(*refreshed);
@@ -65,7 +65,7 @@ Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, std::string_v
 }  // namespace
 
 Result<std::string> resolveHost(const cli::Command& cmd, std::string_view defaultHostname) {
-  if (auto flag = cli::rootStringFlag(cmd, "hostname"); !flag.empty()) return config::NormalizeHostname(flag);
+  if (const std::string& flag = cli::globalFlags(cmd).hostname; !flag.empty()) return config::NormalizeHostname(flag);
   const auto manifest = config::Active();
   if (auto env = envValue(manifest->CLI.HostEnv); !env.empty()) return config::NormalizeHostname(env);
   if (auto def = config::NormalizeHostname(defaultHostname); !def.empty()) return def;

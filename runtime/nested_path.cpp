@@ -1,38 +1,15 @@
 #include "runtime/nested_path.h"
 
-#include <charconv>
+#include "support/number_parse.h"
 
 namespace ferno::runtime {
 namespace {
 
-// A base-10 signed 64-bit integer with an optional sign and nothing else around it.
-bool parseDecimalIndex(std::string_view text, int64_t& out) {
-  if (text.empty()) return false;
-  bool negative = false;
-  if (text.front() == '+' || text.front() == '-') {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return false;
-  uint64_t magnitude = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
-  if (negative) {
-    if (magnitude > static_cast<uint64_t>(INT64_MAX) + 1) return false;
-    out = magnitude == static_cast<uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<int64_t>(magnitude);
-  } else {
-    if (magnitude > static_cast<uint64_t>(INT64_MAX)) return false;
-    out = static_cast<int64_t>(magnitude);
-  }
-  return true;
-}
-
 pathSegment parsePart(std::string_view part) {
   auto open = part.find('[');
   if (open != std::string_view::npos && part.size() >= 2 && part.back() == ']' && open < part.size() - 1) {
-    int64_t idx = 0;
-    if (parseDecimalIndex(part.substr(open + 1, part.size() - open - 2), idx))
-      return {std::string(part.substr(0, open)), idx};
+    if (auto idx = parseInt64(part.substr(open + 1, part.size() - open - 2)))
+      return {std::string(part.substr(0, open)), *idx};
   }
   return {std::string(part), -1};
 }

@@ -39,8 +39,7 @@ struct OperationOptions {
 
 // What the user supplied.
 struct OperationInputs {
-  // Keyed by ParamSpec::Name (a ParamSpec::Flag key is accepted too).
-  std::map<std::string, OperationInput, std::less<>> Values;
+  OperationValueMap Values;
   // Names and flag names of the parameters that count as supplied; absent: every entry of Values.
   std::optional<std::set<std::string, std::less<>>> Changed;
   std::string Body;  // content read from --file

@@ -1,7 +1,8 @@
 #pragma once
-// The values an operation command hands to the invocation: plain values or references to the
-// variables its flags are bound to, and their coercion to typed values and to text.
+// The values an operation command hands to the invocation, their coercion to typed values and to
+// text.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,40 +16,26 @@ namespace ferno::runtime {
 // The builder and the invocation speak the operation model's vocabulary.
 using namespace ferno::model;
 
-// A typed parameter value; std::monostate is "no value".
+// A parameter value, as read from its flag or given by a caller; std::monostate is "no value". A
+// native `int` converts to the 64-bit integer.
 using OperationValue =
     std::variant<std::monostate, std::string, int64_t, bool, double, std::vector<std::string>,
                  std::vector<int64_t>, std::vector<bool>, std::vector<double>>;
 
-// What the caller may put into OperationInputs::Values: a plain value (a native `int` included), or a
-// pointer to a bound flag variable, read when the request is built. Pointers must not be null.
-using OperationInput =
-    std::variant<std::string, int64_t, int, bool, double, std::vector<std::string>,
-                 std::vector<int64_t>, std::vector<bool>, std::vector<double>, const std::string*,
-                 const int64_t*, const bool*, const double*, const std::vector<std::string>*,
-                 const std::vector<int64_t>*, const std::vector<bool>*, const std::vector<double>*>;
+// Parameter values by ParamSpec::Name (a ParamSpec::Flag key is accepted too).
+using OperationValueMap = std::map<std::string, OperationValue, std::less<>>;
 
-// Resolves references and parses texts by the parameter's ValueType ("int64", "float64", "bool");
-// other types keep the text.
-Result<OperationValue> coerceOperationValue(const OperationInput& value, const ParamSpec& param);
+// A text is parsed by the parameter's ValueType ("int64", "float64", "bool"; other types keep it),
+// except a path parameter's: its flag is always text, so the text goes into the path as given.
+// Other values pass unchanged.
+Result<OperationValue> coerceOperationValue(const OperationValue& value, const ParamSpec& param);
 
-// A text parsed by the parameter's ValueType; parse failures quote the input and give the reason.
+// A text parsed by the parameter's ValueType; parse failures are the number parser's (support/number_parse.h).
 Result<OperationValue> parseStringOperationValue(std::string_view text, const ParamSpec& param);
 
 // Text form: texts unchanged, integers in decimal, "true"/"false", floats in shortest plain decimal
 // (never an exponent), a list as its first element; an empty list or no value as "".
 std::string operationStringValue(const OperationValue& value);
-
-// Number and boolean parsing with the program's accepted syntax.
-enum class ParseOutcome { Ok, Syntax, Range };
-// Base 10, optional sign, no underscores or blanks.
-ParseOutcome parseInt64Text(std::string_view text, int64_t& out);
-// Decimal or exponent notation, hexadecimal mantissa with a mandatory binary exponent ("0x1p-2"),
-// and the words Inf, Infinity (optional sign) and NaN in any letter case. Overflow is Range; an
-// underflow rounds towards zero.
-ParseOutcome parseFloat64Text(std::string_view text, double& out);
-// 1, t, T, TRUE, true, True, 0, f, F, FALSE, false, False.
-ParseOutcome parseBoolText(std::string_view text, bool& out);
 
 // Shortest plain-decimal text of a float that reads back to the same value.
 std::string formatFloatPlain(double value);

@@ -17,12 +17,12 @@ std::string siblingName(std::string_view flag, std::string_view suffix) { return
 Result<std::string> readSibling(cli::Command& cmd, const ParamSpec& param, std::string_view suffix) {
   const cli::Flag* sibling = cmd.flags().lookup(siblingName(param.Flag, suffix));
   if (suffix == kSafeInputEnvSuffix) {
-    const std::string& variable = sibling->stringValue();
+    const std::string& variable = sibling->value<std::string>();
     const char* value = std::getenv(variable.c_str());
     if (value == nullptr || *value == '\0') return failf("environment variable {} is empty", variable);
     return std::string(value);
   }
-  if (suffix == kSafeInputFileSuffix) return readWholeFile(sibling->stringValue());
+  if (suffix == kSafeInputFileSuffix) return readWholeFile(sibling->value<std::string>());
   return ReadBody("-", cmd.in());
 }
 
@@ -31,10 +31,10 @@ Result<std::string> readSibling(cli::Command& cmd, const ParamSpec& param, std::
 void addSafeInputFlags(cli::Command& cmd, const ParamSpec& param) {
   if (!isSensitiveStringParam(param)) return;
   cli::FlagSet& flags = cmd.flags();
-  flags.addString(siblingName(param.Flag, kSafeInputEnvSuffix), "",
-                  fmt::format("read --{} from an environment variable", param.Flag));
-  flags.addString(siblingName(param.Flag, kSafeInputFileSuffix), "", fmt::format("read --{} from a file", param.Flag));
-  flags.addBool(siblingName(param.Flag, kSafeInputStdinSuffix), false, fmt::format("read --{} from stdin", param.Flag));
+  flags.add<std::string>(siblingName(param.Flag, kSafeInputEnvSuffix), "",
+                         fmt::format("read --{} from an environment variable", param.Flag));
+  flags.add<std::string>(siblingName(param.Flag, kSafeInputFileSuffix), "", fmt::format("read --{} from a file", param.Flag));
+  flags.add<bool>(siblingName(param.Flag, kSafeInputStdinSuffix), false, fmt::format("read --{} from stdin", param.Flag));
 }
 
 Status resolveSafeInputFlags(cli::Command& cmd, std::span<const ParamSpec> params) {

@@ -26,8 +26,8 @@ using catalog::isSensitiveStringParam;
 using catalog::sensitiveNameKey;
 
 // Defines --<flag>-env, --<flag>-file and --<flag>-stdin for a sensitive parameter; nothing
-// otherwise. A sibling name that is already taken throws std::invalid_argument (the builder turns it
-// into its "defined more than once" error).
+// otherwise. A sibling name that is already taken is refused by the flag set, whose status the
+// builder turns into its "defined more than once" error.
 void addSafeInputFlags(cli::Command& cmd, const ParamSpec& param);
 
 // For each sensitive parameter given through exactly one sibling, reads the secret, trims it and

@@ -21,6 +21,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "support/number_parse.h"
+
 namespace {
 
 using rapidjson::Value;
@@ -205,21 +207,6 @@ struct Schemas {
   }
 };
 
-bool parsesInt64(const std::string& s) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  std::strtoll(s.c_str(), &end, 10);
-  return errno == 0 && end == s.c_str() + s.size();
-}
-
-bool parsesFloat(const std::string& s) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size();
-}
-
 Param readParam(const Value& v, const std::string& where) {
   checkKeys(v, where, {"name", "flag", "in", "type", "required", "default", "enum", "help", "format", "deprecated"});
   Param p;
@@ -241,8 +228,9 @@ Param readParam(const Value& v, const std::string& where) {
   if (p.flag != flagFromName(p.name)) bad(where, "flag \"" + p.flag + "\" does not follow from name \"" + p.name + "\"");
   if (!p.def.empty()) {
     if (p.type.starts_with("[]")) bad(where, "list parameters take no default");
-    if (p.type == "int64" && !parsesInt64(p.def)) bad(where, "default is not a decimal integer");
-    if (p.type == "float64" && !parsesFloat(p.def)) bad(where, "default is not a decimal number");
+    // Read by the program's own parser, so a default the builder would not read (" 5") fails here.
+    if (p.type == "int64" && !ferno::parseInt64(p.def)) bad(where, "default is not a decimal integer");
+    if (p.type == "float64" && !ferno::parseFloat64(p.def)) bad(where, "default is not a decimal number");
     if (p.type == "bool" && p.def != "true" && p.def != "false") bad(where, "default must be true or false");
   }
   // The help text ends with the parameter's facts, so that they can never disagree.

@@ -73,12 +73,12 @@ std::unique_ptr<ferno::cli::Command> NewInstallCommand(const Options& options) {
   auto cmd = ferno::cli::newCommand("install", "Install bundled Agent Skill");
   cmd->setSilenceUsage();
   auto& flags = cmd->flags();
-  flags.bindString(state->scope, "scope", "", "Install scope: user or project").setCompletionValues({"user", "project"});
-  flags.bindStringArray(state->agents, "agent", {}, "Target agent id. Repeat for multiple agents. Use '*' for all.")
+  flags.bind<std::string>(state->scope, "scope", "", "Install scope: user or project").setCompletionValues({"user", "project"});
+  flags.bind<ferno::cli::StringArray>(state->agents, "agent", {}, "Target agent id. Repeat for multiple agents. Use '*' for all.")
       .setCompletion(agentCompletion);
-  flags.bindBool(state->dryRun, "dry-run", false, "Show install plan without writing");
-  flags.bindBool(state->yes, "yes", 'y', false, "Skip prompts and accept policy-selected targets");
-  flags.bindBool(state->force, "force", false, "Overwrite unsafe target conflicts");
+  flags.bind<bool>(state->dryRun, "dry-run", false, "Show install plan without writing");
+  flags.bind<bool>(state->yes, {"yes", 'y'}, false, "Skip prompts and accept policy-selected targets");
+  flags.bind<bool>(state->force, "force", false, "Overwrite unsafe target conflicts");
   cmd->setRun([state](ferno::cli::Command& self, const std::vector<std::string>&) { return runInstall(self, *state); });
   return cmd;
 }

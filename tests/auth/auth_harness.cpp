@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "auth/auth_command.h"
+#include "cli/global_flags.h"
 #include "config/active_manifest.h"
 #include "config/embedded_manifest.h"
 
@@ -70,11 +71,7 @@ void AuthEnv::store(const std::vector<std::pair<std::string, config::HostEntry>>
 std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<const config::Manifest> manifest) {
   auto root = cli::newCommand(manifest->CLI.Name, manifest->CLI.Short);
   root->setSilenceUsage().setSilenceErrors();
-  cli::FlagSet& flags = root->persistentFlags();
-  flags.addString("hostname", "", "Server hostname (overrides $" + manifest->CLI.HostEnv + ")");
-  flags.addString("output", 'o', "table", "Output format: table|json|yaml|raw");
-  flags.addBool("insecure", false, "Skip TLS certificate verification for this invocation").markHidden();
-  flags.addBool("debug", false, "Print HTTP request/response details to stderr").markHidden();
+  cli::addGlobalFlags(*root, manifest->CLI.HostEnv);
   root->addGroup("auth", "Authentication:");
   auto group = NewCommand(manifest);
   group->setGroupId("auth");

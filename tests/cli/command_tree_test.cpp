@@ -80,15 +80,15 @@ TEST(CommandTree, FlagScopes) {
   std::vector<std::string> local, inherited;
   for (const Flag* f : getKey.localFlags()) local.push_back(f->name());
   for (const Flag* f : getKey.inheritedFlags()) inherited.push_back(f->name());
-  EXPECT_EQ(local, (std::vector<std::string>{"key-id", "page", "format", "old-name"}));
+  EXPECT_EQ(local, (std::vector<std::string>{"key-id", "page", "format", "old-name", "help"}));
   EXPECT_EQ(inherited, (std::vector<std::string>{"hostname", "output", "insecure", "debug"}));
 }
 
 TEST(CommandTree, NearerPersistentFlagShadowsTheRootOne) {
   auto root = newCommand("vorn");
-  root->persistentFlags().addString("output", 'o', "table", "");
+  root->persistentFlags().add<std::string>({"output", 'o'}, "table", "");
   auto& child = root->addCommand(newCommand("skill"));
-  auto& own = child.flags().addString("output", "x", "");
+  auto& own = child.flags().add<std::string>("output", "x", "");
   EXPECT_EQ(child.lookupFlag("output"), &own);
   EXPECT_TRUE(child.inheritedFlags().empty());
 }

@@ -64,7 +64,7 @@ TEST(CompletionRequests, FunctionsSeeTheCommandArgumentsAndParsedFlags) {
   t.cmd({"search"}).setArgsCompletion(
       [&](Command& cmd, const std::vector<std::string>& args, std::string_view toComplete) {
         seen = cmd.commandPath() + "|" + std::to_string(args.size()) + "|" + std::string(toComplete) + "|" +
-               cmd.lookupFlag("output")->stringValue();
+               cmd.lookupFlag("output")->value<std::string>();
         return std::vector<std::string>{"alpha", "beta"};
       });
   ASSERT_TRUE(t.run({"__completeNoDesc", "-o", "json", "search", "first", "a"}).status);

@@ -30,10 +30,10 @@ TEST(Execute, PersistentFlagsReachEveryDescendantAnywhereOnTheLine) {
   auto r = t.run({"-o", "json", "keys", "get-key", "--hostname=h1", "--key-id", "k1", "--debug"});
   ASSERT_TRUE(r.status) << r.status.error().text();
   // The run step's command and the root read the same parsed values.
-  EXPECT_EQ(r.command->lookupFlag("output")->stringValue(), "json");
-  EXPECT_EQ(t.root->persistentFlags().lookup("output")->stringValue(), "json");
-  EXPECT_EQ(t.root->persistentFlags().lookup("hostname")->stringValue(), "h1");
-  EXPECT_TRUE(t.root->persistentFlags().lookup("debug")->boolValue());
+  EXPECT_EQ(r.command->lookupFlag("output")->value<std::string>(), "json");
+  EXPECT_EQ(t.root->persistentFlags().lookup("output")->value<std::string>(), "json");
+  EXPECT_EQ(t.root->persistentFlags().lookup("hostname")->value<std::string>(), "h1");
+  EXPECT_TRUE(t.root->persistentFlags().lookup("debug")->value<bool>());
 }
 
 TEST(Execute, ChangedOnlyForFlagsOnTheLine) {
@@ -45,7 +45,7 @@ TEST(Execute, ChangedOnlyForFlagsOnTheLine) {
   EXPECT_FALSE(cmd.flagChanged("format"));
   EXPECT_FALSE(cmd.flagChanged("output"));
   EXPECT_FALSE(cmd.flagChanged("no-such-flag"));
-  EXPECT_EQ(cmd.lookupFlag("output")->stringValue(), "table");
+  EXPECT_EQ(cmd.lookupFlag("output")->value<std::string>(), "table");
 }
 
 TEST(Execute, RequiredFlagsAreNamedInOrder) {
@@ -103,7 +103,7 @@ TEST(Execute, OutputFlagIsParsedEvenWhenTheCommandIsUnknown) {
   SampleTree t;
   auto r = t.run({"-o", "json", "nosuch"});
   ASSERT_FALSE(r.status);
-  EXPECT_EQ(t.root->persistentFlags().lookup("output")->stringValue(), "json");
+  EXPECT_EQ(t.root->persistentFlags().lookup("output")->value<std::string>(), "json");
 }
 
 TEST(Execute, PrintsErrorAndUsageUnlessSilenced) {
@@ -166,7 +166,7 @@ TEST(Execute, DeprecatedCommandAndFlagNoticesGoToStderr) {
   SampleTree t2;
   ASSERT_TRUE(t2.run({"keys", "get-key", "--key-id", "k", "--old-name", "x"}).status);
   EXPECT_EQ(t2.err.str(), "Flag --old-name has been deprecated, this flag is deprecated\n");
-  EXPECT_EQ(t2.cmd({"keys", "get-key"}).lookupFlag("old-name")->stringValue(), "x");
+  EXPECT_EQ(t2.cmd({"keys", "get-key"}).lookupFlag("old-name")->value<std::string>(), "x");
   EXPECT_EQ(t2.out.str(), "");
 }
 
@@ -276,7 +276,7 @@ TEST(Execute, ResetFlagsAllowsARunFromScratch) {
   ASSERT_TRUE(t.run({"keys", "get-key", "--key-id", "k1", "-o", "yaml"}).status);
   t.root->resetFlags();
   EXPECT_FALSE(t.cmd({"keys", "get-key"}).flagChanged("key-id"));
-  EXPECT_EQ(t.root->persistentFlags().lookup("output")->stringValue(), "table");
+  EXPECT_EQ(t.root->persistentFlags().lookup("output")->value<std::string>(), "table");
   auto r = t.run({"keys", "get-key"});
   ASSERT_FALSE(r.status);
   EXPECT_EQ(r.status.error().text(), "required flag(s) \"key-id\" not set");

@@ -16,18 +16,18 @@ struct ParseTree {
 
   ParseTree() {
     root->setOut(out).setErr(err).setSilenceErrors().setSilenceUsage();
-    root->persistentFlags().addString("output", 'o', "table", "output format");
+    root->persistentFlags().add<std::string>({"output", 'o'}, "table", "output format");
     auto& run = root->addCommand(newCommand("run", "run something"));
     auto& f = run.flags();
-    f.addString("name", 'n', "", "a name");
-    f.addInt("count", 'c', 0, "a count");
-    f.addBool("all", 'a', false, "everything");
-    f.addBool("yes", 'y', false, "no prompts");
-    f.addStringSlice("tags", {}, "tags");
-    f.addStringArray("set", {}, "settings");
-    f.addFloat64("ratio", 0, "a ratio");
-    f.addInt64Slice("ids", {}, "ids");
-    f.addBoolSlice("flags", {}, "bools");
+    f.add<std::string>({"name", 'n'}, "", "a name");
+    f.add<int>({"count", 'c'}, 0, "a count");
+    f.add<bool>({"all", 'a'}, false, "everything");
+    f.add<bool>({"yes", 'y'}, false, "no prompts");
+    f.add<std::vector<std::string>>("tags", {}, "tags");
+    f.add<StringArray>("set", {}, "settings");
+    f.add<double>("ratio", 0, "a ratio");
+    f.add<std::vector<std::int64_t>>("ids", {}, "ids");
+    f.add<std::vector<bool>>("flags", {}, "bools");
     run.setRun([this](Command&, const std::vector<std::string>& args) -> Status {
       ran = true;
       positional = args;
@@ -105,7 +105,7 @@ TEST(FlagForms, DoubleDashStopsFlagsAndLaterNamesStayArguments) {
 TEST(FlagForms, ListFlagsReplaceTheirDefaultOnFirstUse) {
   auto root = newCommand("app");
   std::vector<std::string> scopes;
-  root->flags().bindStringSlice(scopes, "scope", {"read"}, "scopes");
+  root->flags().bind<std::vector<std::string>>(scopes, "scope", {"read"}, "scopes");
   root->setRun([](Command&, const std::vector<std::string>&) -> Status { return {}; });
   EXPECT_EQ(scopes, std::vector<std::string>{"read"});
   root->setArgs({"--scope", "write", "--scope", "admin"});
@@ -140,17 +140,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"run", "-an"}, "flag needs an argument: 'n' in -an"},
         ErrorCase{{"run", "---x"}, "bad flag syntax: ---x"},
         ErrorCase{{"run", "--count", "x"},
-                  "invalid argument \"x\" for \"-c, --count\" flag: strconv.ParseInt: parsing \"x\": invalid syntax"},
+                  "invalid argument \"x\" for \"-c, --count\" flag: parsing \"x\": invalid syntax"},
         ErrorCase{{"run", "--count=99999999999"},
-                  "invalid argument \"99999999999\" for \"-c, --count\" flag: strconv.ParseInt: parsing "
+                  "invalid argument \"99999999999\" for \"-c, --count\" flag: parsing "
                   "\"99999999999\": value out of range"},
         ErrorCase{{"run", "--all=maybe"},
-                  "invalid argument \"maybe\" for \"-a, --all\" flag: strconv.ParseBool: parsing \"maybe\": invalid "
+                  "invalid argument \"maybe\" for \"-a, --all\" flag: parsing \"maybe\": invalid "
                   "syntax"},
         ErrorCase{{"run", "--ratio", "abc"},
-                  "invalid argument \"abc\" for \"--ratio\" flag: strconv.ParseFloat: parsing \"abc\": invalid syntax"},
+                  "invalid argument \"abc\" for \"--ratio\" flag: parsing \"abc\": invalid syntax"},
         ErrorCase{{"run", "--ids", "1,x"},
-                  "invalid argument \"1,x\" for \"--ids\" flag: strconv.ParseInt: parsing \"x\": invalid syntax"},
+                  "invalid argument \"1,x\" for \"--ids\" flag: parsing \"x\": invalid syntax"},
         ErrorCase{{"run", "--tags", "a\"b"},
                   "invalid argument \"a\\\"b\" for \"--tags\" flag: parse error on line 1, column 2: bare \" in "
                   "non-quoted-field"}));

@@ -16,17 +16,17 @@ TEST(FlagValues, DefaultsAsTextPerKind) {
     std::string defaultText;
   };
   const Row rows[] = {
-      {set.addString("s", "table", ""), "string", "table"},
-      {set.addBool("b", true, ""), "bool", "true"},
-      {set.addInt("i", 100, ""), "int", "100"},
-      {set.addInt64("i64", -7, ""), "int64", "-7"},
-      {set.addFloat64("f", 0.25, ""), "float64", "0.25"},
-      {set.addFloat64("big", 1e6, ""), "float64", "1e+06"},
-      {set.addStringArray("sa", {"a,b", "c"}, ""), "stringArray", "[\"a,b\",c]"},
-      {set.addStringSlice("ss", {}, ""), "strings", "[]"},
-      {set.addBoolSlice("bs", {true, false}, ""), "bools", "[true,false]"},
-      {set.addInt64Slice("is", {1, 2}, ""), "int64Slice", "[1,2]"},
-      {set.addFloat64Slice("fs", {1.5}, ""), "float64Slice", "[1.5]"},
+      {set.add<std::string>("s", "table", ""), "string", "table"},
+      {set.add<bool>("b", true, ""), "bool", "true"},
+      {set.add<int>("i", 100, ""), "int", "100"},
+      {set.add<std::int64_t>("i64", -7, ""), "int64", "-7"},
+      {set.add<double>("f", 0.25, ""), "float64", "0.25"},
+      {set.add<double>("big", 1e6, ""), "float64", "1e+06"},
+      {set.add<StringArray>("sa", {"a,b", "c"}, ""), "stringArray", "[\"a,b\",c]"},
+      {set.add<std::vector<std::string>>("ss", {}, ""), "strings", "[]"},
+      {set.add<std::vector<bool>>("bs", {true, false}, ""), "bools", "[true,false]"},
+      {set.add<std::vector<std::int64_t>>("is", {1, 2}, ""), "int64Slice", "[1,2]"},
+      {set.add<std::vector<double>>("fs", {1.5}, ""), "float64Slice", "[1.5]"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.flag.typeName(), row.type) << row.flag.name();
@@ -38,14 +38,14 @@ TEST(FlagValues, DefaultsAsTextPerKind) {
 
 TEST(FlagValues, TypedAccessorsAfterSet) {
   FlagSet set;
-  auto& s = set.addString("s", "", "");
-  auto& b = set.addBool("b", false, "");
-  auto& i = set.addInt("i", 0, "");
-  auto& i64 = set.addInt64("i64", 0, "");
-  auto& f = set.addFloat64("f", 0, "");
-  auto& bs = set.addBoolSlice("bs", {}, "");
-  auto& is = set.addInt64Slice("is", {}, "");
-  auto& fs = set.addFloat64Slice("fs", {}, "");
+  auto& s = set.add<std::string>("s", "", "");
+  auto& b = set.add<bool>("b", false, "");
+  auto& i = set.add<int>("i", 0, "");
+  auto& i64 = set.add<std::int64_t>("i64", 0, "");
+  auto& f = set.add<double>("f", 0, "");
+  auto& bs = set.add<std::vector<bool>>("bs", {}, "");
+  auto& is = set.add<std::vector<std::int64_t>>("is", {}, "");
+  auto& fs = set.add<std::vector<double>>("fs", {}, "");
   ASSERT_TRUE(s.set("x"));
   ASSERT_TRUE(b.set("true"));
   ASSERT_TRUE(i.set("-12"));
@@ -54,32 +54,32 @@ TEST(FlagValues, TypedAccessorsAfterSet) {
   ASSERT_TRUE(bs.set("t,0"));
   ASSERT_TRUE(is.set("-9223372036854775808,3"));
   ASSERT_TRUE(fs.set("0.1,2"));
-  EXPECT_EQ(s.stringValue(), "x");
-  EXPECT_TRUE(b.boolValue());
-  EXPECT_EQ(i.intValue(), -12);
-  EXPECT_EQ(i64.int64Value(), INT64_MAX);
-  EXPECT_DOUBLE_EQ(f.float64Value(), 1e-7);
+  EXPECT_EQ(s.value<std::string>(), "x");
+  EXPECT_TRUE(b.value<bool>());
+  EXPECT_EQ(i.value<int>(), -12);
+  EXPECT_EQ(i64.value<std::int64_t>(), INT64_MAX);
+  EXPECT_DOUBLE_EQ(f.value<double>(), 1e-7);
   EXPECT_EQ(f.valueText(), "1e-07");
-  EXPECT_EQ(bs.boolsValue(), (std::vector<bool>{true, false}));
-  EXPECT_EQ(is.int64sValue(), (std::vector<std::int64_t>{INT64_MIN, 3}));
-  EXPECT_EQ(fs.float64sValue(), (std::vector<double>{0.1, 2}));
+  EXPECT_EQ(bs.value<std::vector<bool>>(), (std::vector<bool>{true, false}));
+  EXPECT_EQ(is.value<std::vector<std::int64_t>>(), (std::vector<std::int64_t>{INT64_MIN, 3}));
+  EXPECT_EQ(fs.value<std::vector<double>>(), (std::vector<double>{0.1, 2}));
   EXPECT_TRUE(s.changed() && b.changed() && i.changed() && fs.changed());
 }
 
 TEST(FlagValues, IntRangeIsCheckedPerKind) {
   FlagSet set;
-  EXPECT_FALSE(set.addInt("i", 0, "").set("2147483648"));
-  EXPECT_TRUE(set.addInt64("j", 0, "").set("2147483648"));
-  EXPECT_FALSE(set.addInt64("k", 0, "").set("9223372036854775808"));
-  EXPECT_FALSE(set.addInt64("l", 0, "").set("1.5"));
-  EXPECT_FALSE(set.addInt64("m", 0, "").set(""));
+  EXPECT_FALSE(set.add<int>("i", 0, "").set("2147483648"));
+  EXPECT_TRUE(set.add<std::int64_t>("j", 0, "").set("2147483648"));
+  EXPECT_FALSE(set.add<std::int64_t>("k", 0, "").set("9223372036854775808"));
+  EXPECT_FALSE(set.add<std::int64_t>("l", 0, "").set("1.5"));
+  EXPECT_FALSE(set.add<std::int64_t>("m", 0, "").set(""));
 }
 
 TEST(FlagValues, AskingTheWrongKindThrows) {
   FlagSet set;
-  auto& b = set.addBool("b", false, "");
-  EXPECT_THROW((void)b.stringValue(), std::logic_error);
-  EXPECT_THROW((void)set.addString("s", "", "").boolValue(), std::logic_error);
+  auto& b = set.add<bool>("b", false, "");
+  EXPECT_THROW((void)b.value<std::string>(), std::logic_error);
+  EXPECT_THROW((void)set.add<std::string>("s", "", "").value<bool>(), std::logic_error);
 }
 
 TEST(FlagValues, BoundVariablesGetDefaultAndValues) {
@@ -87,9 +87,9 @@ TEST(FlagValues, BoundVariablesGetDefaultAndValues) {
   std::string host = "stale";
   int limit = 0;
   std::vector<std::string> agents;
-  set.bindString(host, "hostname", "", "");
-  set.bindInt(limit, "limit", 'l', 20, "");
-  set.bindStringArray(agents, "agent", {}, "");
+  set.bind<std::string>(host, "hostname", "", "");
+  set.bind<int>(limit, {"limit", 'l'}, 20, "");
+  set.bind<StringArray>(agents, "agent", {}, "");
   EXPECT_EQ(host, "");
   EXPECT_EQ(limit, 20);
   ASSERT_TRUE(set.lookup("hostname")->set("h1"));
@@ -99,23 +99,49 @@ TEST(FlagValues, BoundVariablesGetDefaultAndValues) {
   EXPECT_EQ(host, "h1");
   EXPECT_EQ(limit, 5);
   EXPECT_EQ(agents, (std::vector<std::string>{"codex,claude-code", "*"}));
-  EXPECT_EQ(set.lookup("hostname")->stringValue(), "h1");
+  EXPECT_EQ(set.lookup("hostname")->value<std::string>(), "h1");
 
   set.lookup("agent")->reset();
   EXPECT_TRUE(agents.empty());
   EXPECT_FALSE(set.lookup("agent")->changed());
 }
 
-TEST(FlagValues, RedefinitionIsAProgrammingError) {
+TEST(FlagValues, RedefinitionIsRefusedAndKeptAsTheSetsStatus) {
   FlagSet set;
-  set.addString("output", 'o', "", "");
-  EXPECT_THROW(set.addBool("output", false, ""), std::invalid_argument);
-  EXPECT_THROW(set.addBool("other", 'o', false, ""), std::invalid_argument);
+  Flag& output = set.add<std::string>({"output", 'o'}, "", "");
+  ASSERT_TRUE(set.status());
+  set.add<bool>("output", false, "");
+  set.add<bool>({"other", 'o'}, false, "");
+  ASSERT_FALSE(set.status());
+  EXPECT_EQ(set.status().error().text(), "flag redefined: output");
+  // The refused flags are not part of the set.
+  EXPECT_EQ(set.lookup("output"), &output);
+  EXPECT_EQ(set.lookup("other"), nullptr);
+  EXPECT_EQ(set.lookupShorthand('o'), &output);
+
+  FlagSet shorthand;
+  shorthand.add<std::string>({"output", 'o'}, "", "");
+  shorthand.add<bool>({"other", 'o'}, false, "");
+  ASSERT_FALSE(shorthand.status());
+  EXPECT_EQ(shorthand.status().error().text(),
+            "unable to redefine \"o\" shorthand for flag \"other\": it's already used for \"output\" flag");
+}
+
+TEST(FlagValues, BuiltInFlagsComeLastAndGiveUpTheirShorthand) {
+  FlagSet set;
+  Flag& help = set.add<bool>({"help", 'h'}, false, "").markBuiltIn();
+  Flag& version = set.add<bool>({"version", 'v'}, false, "").markBuiltIn();
+  Flag& host = set.add<std::string>({"host", 'h'}, "", "");
+  ASSERT_TRUE(set.status());
+  EXPECT_EQ(set.lookupShorthand('h'), &host);
+  EXPECT_EQ(help.shorthand(), 0);
+  EXPECT_EQ(set.lookup("help"), &help);
+  EXPECT_EQ(set.all(), (std::vector<Flag*>{&host, &help, &version}));
 }
 
 TEST(FlagValues, MarksByName) {
   FlagSet set;
-  set.addString("a", "", "");
+  set.add<std::string>("a", "", "");
   ASSERT_TRUE(set.markRequired("a"));
   ASSERT_TRUE(set.markDeprecated("a", "use b"));
   EXPECT_TRUE(set.lookup("a")->required());
@@ -128,21 +154,21 @@ TEST(FlagValues, MarksByName) {
 
 TEST(FlagValues, AnnotationsAndCompletionAreKept) {
   FlagSet set;
-  auto& f = set.addString("format", "", "").setAnnotation("enum", {"pem", "der"}).setCompletionValues({"pem", "der"});
+  auto& f = set.add<std::string>("format", "", "").setAnnotation("enum", {"pem", "der"}).setCompletionValues({"pem", "der"});
   EXPECT_EQ(f.annotations().at("enum"), (std::vector<std::string>{"pem", "der"}));
   ASSERT_TRUE(f.completion());
 }
 
 TEST(FlagUsages, AlignedSortedWithTypesAndDefaults) {
   FlagSet set;
-  set.addString("output", 'o', "table", "Output format: table|json|yaml|raw");
-  set.addString("hostname", "", "Server hostname");
-  set.addBool("debug", false, "Print details").markHidden();
-  set.addInt("limit", 20, "Maximum number of results");
-  set.addBool("yes", 'y', false, "Skip prompts");
-  set.addStringArray("agent", {}, "Target agent id.");
-  set.addInt64Slice("ids", {1, 2}, "Ids");
-  set.addString("old", "", "Old").markDeprecated("gone");
+  set.add<std::string>({"output", 'o'}, "table", "Output format: table|json|yaml|raw");
+  set.add<std::string>("hostname", "", "Server hostname");
+  set.add<bool>("debug", false, "Print details").markHidden();
+  set.add<int>("limit", 20, "Maximum number of results");
+  set.add<bool>({"yes", 'y'}, false, "Skip prompts");
+  set.add<StringArray>("agent", {}, "Target agent id.");
+  set.add<std::vector<std::int64_t>>("ids", {1, 2}, "Ids");
+  set.add<std::string>("old", "", "Old").markDeprecated("gone");
   EXPECT_EQ(flagUsages(set.all()),
             "      --agent stringArray   Target agent id.\n"
             "      --hostname string     Server hostname\n"
@@ -154,7 +180,7 @@ TEST(FlagUsages, AlignedSortedWithTypesAndDefaults) {
 
 TEST(FlagUsages, EmptyWhenEverythingIsHidden) {
   FlagSet set;
-  set.addBool("debug", false, "x").markHidden();
+  set.add<bool>("debug", false, "x").markHidden();
   EXPECT_EQ(flagUsages(set.all()), "");
 }
 

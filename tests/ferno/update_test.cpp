@@ -415,7 +415,7 @@ TEST(UpdateVersions, Comparison) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(parseVersion(bad));
   }
-  EXPECT_EQ(parseVersion("1.x").error().text(), "strconv.ParseInt: parsing \"x\": invalid syntax");
+  EXPECT_EQ(parseVersion("1.x").error().text(), "parsing \"x\": invalid syntax");
   EXPECT_EQ(parseVersion("1.2.3.4").error().text(), "invalid version");
 }
 

@@ -63,12 +63,12 @@ struct SkillProbe {
 std::unique_ptr<cli::Command> fakeSkillCommand(SkillProbe& probe) {
   auto skill = cli::newCommand("skill", "Manage the agent skill");
   auto install = cli::newCommand("install", "Install the skill");
-  install->flags().addString("scope", "", "scope");
-  install->flags().addStringArray("agent", {}, "agent");
-  install->flags().addBool("yes", false, "yes");
+  install->flags().add<std::string>("scope", "", "scope");
+  install->flags().add<cli::StringArray>("agent", {}, "agent");
+  install->flags().add<bool>("yes", false, "yes");
   install->setRun([&probe](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     probe.home = std::getenv("HOME");
-    probe.args = {cmd.flags().lookup("scope")->stringValue()};
+    probe.args = {cmd.flags().lookup("scope")->value<std::string>()};
     cmd.out() << "Installed.\n";
     fs::path dir = fs::path(probe.home) / ".agents" / "skills" / "vorn";
     fs::create_directories(dir);
@@ -107,9 +107,9 @@ class VerifyTest : public ::testing::Test {
       if (broken) {
         // The body flags under other names: the catalog still promises a required JSON body.
         auto create = cli::newCommand("create-thing", "Create a thing");
-        create->flags().addString("ferno-file", "", "body file");
-        create->flags().addStringArray("ferno-set", {}, "set");
-        create->flags().addStringArray("ferno-set-str", {}, "set-str");
+        create->flags().add<std::string>("ferno-file", "", "body file");
+        create->flags().add<cli::StringArray>("ferno-set", {}, "set");
+        create->flags().add<cli::StringArray>("ferno-set-str", {}, "set-str");
         create->setRun([](cli::Command&, const std::vector<std::string>&) -> Status { return {}; });
         if (Status attached = catalog::AttachCatalogCommand(*create, "Test API", kSpecs[1]); !attached)
           return attached;

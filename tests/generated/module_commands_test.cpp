@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/global_flags.h"
 #include "generated/vorn_module.h"
 #include "module_data.h"
 
@@ -18,7 +19,7 @@ using rapidjson::Value;
 std::unique_ptr<cli::Command> mountedRoot() {
   auto root = cli::newCommand("vorn", "Vorn Gateway API command-line client");
   root->addGroup("modules", "Modules:");
-  root->persistentFlags().addString("output", 'o', "table", "output format");
+  cli::addGlobalFlags(*root, "VORN_HOST");
   auto status = MountFlat(*root);
   EXPECT_TRUE(status.has_value()) << (status ? "" : status.error().text());
   return root;
@@ -69,6 +70,7 @@ std::map<std::string, WantFlag> wantedFlags(const Value& op) {
   if (method == "POST" || method == "PUT" || method == "DELETE" || method == "PATCH")
     want["wait"] = {cli::FlagKind::Bool, "false", false, "poll until long-running operation completes"};
   want["dry-run"] = {cli::FlagKind::Bool, "false", false, "print resolved request JSON without sending it"};
+  want["help"] = {cli::FlagKind::Bool, "false", false, "help for " + std::string(op["use"].GetString()), 'h'};
   return want;
 }
 

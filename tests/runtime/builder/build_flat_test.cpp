@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/global_flags.h"
 #include "config/active_manifest.h"
 #include "config/hosts.h"
 #include "runtime/builder.h"
@@ -142,10 +143,10 @@ TEST_F(HostnameCompletion, OffersTheStoredHostNames) {
   ASSERT_TRUE(hosts->Save().has_value());
 
   auto root = newRoot();
-  root->persistentFlags().addString("hostname", "", "host");
+  cli::addGlobalFlags(*root, "VORN_HOST");
   const CommandSpec specs[] = {op("Keys", "list-keys")};
   ASSERT_TRUE(BuildFlat(*root, "Test API", specs).has_value());
-  const cli::Flag* flag = root->persistentFlags().lookup("hostname");
+  const cli::Flag* flag = cli::hostnameFlag(*root);
   ASSERT_TRUE(static_cast<bool>(flag->completion()));
   EXPECT_EQ(flag->completion()(*root, {}, ""),
             (std::vector<std::string>{"alpha.example.com", "gw.example.com"}));
@@ -153,9 +154,9 @@ TEST_F(HostnameCompletion, OffersTheStoredHostNames) {
 
 TEST_F(HostnameCompletion, NoHostsFileOffersNothing) {
   auto root = newRoot();
-  root->persistentFlags().addString("hostname", "", "host");
+  cli::addGlobalFlags(*root, "VORN_HOST");
   ASSERT_TRUE(BuildFlat(*root, "Test API", {}).has_value());
-  EXPECT_TRUE(root->persistentFlags().lookup("hostname")->completion()(*root, {}, "").empty());
+  EXPECT_TRUE(cli::hostnameFlag(*root)->completion()(*root, {}, "").empty());
 }
 
 }  // namespace

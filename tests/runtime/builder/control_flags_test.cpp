@@ -35,14 +35,14 @@ TEST(ControlFlagName, CountsUpPastTakenNames) {
   };
   for (const auto& c : cases) {
     cli::Command cmd("op");
-    for (const auto& name : c.taken) cmd.flags().addString(name, "", "");
+    for (const auto& name : c.taken) cmd.flags().add<std::string>(name, "", "");
     EXPECT_EQ(controlFlagName(cmd, "file"), c.want) << "taken: " << c.taken.size();
   }
 }
 
 TEST(ControlFlagName, SeesPersistentFlagsOfTheCommandItself) {
   cli::Command cmd("op");
-  cmd.persistentFlags().addBool("wait", false, "");
+  cmd.persistentFlags().add<bool>("wait", false, "");
   EXPECT_EQ(controlFlagName(cmd, "wait"), "ferno-wait");
 }
 
@@ -71,7 +71,9 @@ TEST(ControlFlags, PresenceFollowsMethodBodyAndPagination) {
     auto cmd = build(spec);
     std::vector<std::string> names;
     for (const cli::Flag* f : cmd->flags().all()) names.push_back(f->name());
-    EXPECT_EQ(names, c.want) << c.method;
+    std::vector<std::string> want = c.want;
+    want.push_back("help");  // built in, after the command's own flags
+    EXPECT_EQ(names, want) << c.method;
   }
 }
 

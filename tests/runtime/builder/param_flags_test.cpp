@@ -124,18 +124,20 @@ TEST(ParamFlags, ValueMapHoldsTheBoundVariableUnderTheName) {
                               {.Name = "page", .Flag = "page", .In = "query", .ValueType = "int64", .Default = "1"},
                               {.Name = "tags", .Flag = "tags", .In = "query", .ValueType = "[]string"}};
   cli::Command cmd("op");
-  ParamValueMap values;
-  std::deque<ParamVariable> variables;
-  for (const auto& p : params) bindParamFlag(cmd, values, variables, false, p);
+  for (const auto& p : params) bindParamFlag(cmd, false, p);
 
   ASSERT_TRUE(cmd.flags().lookup("api-id")->set("a1").has_value());
   ASSERT_TRUE(cmd.flags().lookup("tags")->set("x,y").has_value());
   ASSERT_TRUE(cmd.flags().lookup("tags")->set("z").has_value());
+  const OperationValueMap values = readParamValues(cmd, params);
   ASSERT_EQ(values.size(), 3u);
-  EXPECT_EQ(*std::get<const std::string*>(values.at("apiID")), "a1");
-  EXPECT_EQ(*std::get<const std::int64_t*>(values.at("page")), 1);
-  EXPECT_EQ(*std::get<const std::vector<std::string>*>(values.at("tags")),
-            (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(std::get<std::string>(values.at("apiID")), "a1");
+  EXPECT_EQ(std::get<std::int64_t>(values.at("page")), 1);
+  EXPECT_EQ(std::get<std::vector<std::string>>(values.at("tags")), (std::vector<std::string>{"x", "y", "z"}));
+
+  // The values are read once: a later change of a flag does not reach them.
+  ASSERT_TRUE(cmd.flags().lookup("api-id")->set("a2").has_value());
+  EXPECT_EQ(std::get<std::string>(values.at("apiID")), "a1");
 }
 
 TEST(BuildCmd, RefusesASpecWhoseFlagsCollide) {

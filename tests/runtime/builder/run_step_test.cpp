@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/global_flags.h"
 #include "runtime/build_run.h"
 #include "runtime/builder.h"
 
@@ -70,8 +71,7 @@ class RunStep : public ::testing::Test {
   // Runs `vorn <args...>` with one operation command "op" built from `spec` under the root.
   Status run(const CommandSpec& spec, std::vector<std::string> args) {
     root_ = cli::newCommand("vorn", "root");
-    root_->persistentFlags().addString("output", 'o', "table", "format");
-    root_->persistentFlags().addBool("debug", false, "debug");
+    cli::addGlobalFlags(*root_, "VORN_HOST");
     auto cmd = buildCmd(spec, rec_.hooks());
     EXPECT_TRUE(cmd.has_value());
     root_->addCommand(std::move(*cmd));
@@ -113,9 +113,9 @@ TEST_F(RunStep, HandsValuesSuppliedSetAndSwitchesToTheInvocation) {
 
   ASSERT_TRUE(rec_.inputs.has_value());
   const OperationInputs& in = *rec_.inputs;
-  EXPECT_EQ(*std::get<const std::string*>(in.Values.at("apiID")), "a/1");
-  EXPECT_TRUE(*std::get<const bool*>(in.Values.at("hashed")));
-  EXPECT_EQ(*std::get<const std::int64_t*>(in.Values.at("page")), 1);
+  EXPECT_EQ(std::get<std::string>(in.Values.at("apiID")), "a/1");
+  EXPECT_TRUE(std::get<bool>(in.Values.at("hashed")));
+  EXPECT_EQ(std::get<std::int64_t>(in.Values.at("page")), 1);
   ASSERT_TRUE(in.Changed.has_value());
   // Given flags and defaulted parameters count as supplied, by name and by flag name.
   EXPECT_EQ(*in.Changed, (std::set<std::string, std::less<>>{"api-id", "apiID", "hashed", "page"}));

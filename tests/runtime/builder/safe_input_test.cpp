@@ -91,7 +91,7 @@ class SafeInputRun : public ::testing::Test {
                          const OperationOptions&) -> Result<InvokeResult> {
           invoked = true;
           for (const char* name : {"client_id", "client_secret", "token", "apiKey"})
-            values[name] = *std::get<const std::string*>(in.Values.at(name));
+            values[name] = std::get<std::string>(in.Values.at(name));
           return InvokeResult{.body = "{}", .dryRun = nullptr};
         },
         .writeDryRun = [](std::ostream&, const std::shared_ptr<const DryRunRequest>&) -> Status { return {}; },
@@ -229,7 +229,7 @@ TEST(SafeInputRequired, SecretPathParameterWithoutDefaultIsRequired) {
   const ParamSpec params[] = {{.Name = "token", .Flag = "token", .In = "path", .ValueType = "string"}};
   auto cmd = cli::newCommand("op", "op");
   addSafeInputFlags(*cmd, params[0]);
-  cmd->flags().addString("token", "", "");
+  cmd->flags().add<std::string>("token", "", "");
   auto status = validateRequiredSafeParams(*cmd, params, false);
   ASSERT_FALSE(status.has_value());
   EXPECT_EQ(status.error().text(), "required flag(s) \"token\" not set");

@@ -80,10 +80,10 @@ TEST(ShortcutSpec, PresetsThatDoNotFitAreRefused) {
       {{{"version", "2"}}, R"(shortcut "api" param "version": type int64 is not supported for path params)"},
       {{{"trace", "true"}}, R"(shortcut "api" param "trace": type bool is not supported for header params)"},
       {{{"tags", "a"}}, R"(shortcut "api" param "tags": repeated params are not supported)"},
-      {{{"page", "ten"}}, R"(shortcut "api" param "page": parse "ten" as int64: invalid syntax)"},
+      {{{"page", "ten"}}, R"(shortcut "api" param "page": parsing "ten": invalid syntax)"},
       {{{"page", "99999999999999999999"}},
-       R"(shortcut "api" param "page": parse "99999999999999999999" as int64: value out of range)"},
-      {{{"weight", "heavy"}}, R"(shortcut "api" param "weight": parse "heavy" as float64: invalid syntax)"},
+       R"(shortcut "api" param "page": parsing "99999999999999999999": value out of range)"},
+      {{{"weight", "heavy"}}, R"(shortcut "api" param "weight": parsing "heavy": invalid syntax)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

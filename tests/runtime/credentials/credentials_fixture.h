@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/global_flags.h"
 #include "config/active_manifest.h"
 #include "config/embedded_manifest.h"
 #include "config/hosts.h"
@@ -36,8 +37,7 @@ class CredentialsTest : public testing::Test {
     bindManifest(config::kEmbeddedManifest);
     runtime::setRefreshClock([] { return kNow; });
     root = cli::newCommand("vorn");
-    root->persistentFlags().addString("hostname", "", "API hostname");
-    root->persistentFlags().addBool("insecure", false, "Skip TLS verification");
+    cli::addGlobalFlags(*root, "VORN_HOST");
     op = &root->addCommand(cli::newCommand("get-key"));
   }
   void TearDown() override {

@@ -91,7 +91,7 @@ TEST(ResolveOperationRequest, ValidationOrder) {
   EXPECT_EQ(errorOf(resolveOperationRequest(in, spec, {})),
             R"(invalid value "full" for --mode: must be one of detailed, summary)");
   in.Values["mode"] = std::string("detailed");
-  EXPECT_EQ(errorOf(resolveOperationRequest(in, spec, {})), R"(parse "abc" as int64: invalid syntax)");
+  EXPECT_EQ(errorOf(resolveOperationRequest(in, spec, {})), R"(parsing "abc": invalid syntax)");
   in.Values["count"] = std::string("3");
   EXPECT_EQ(errorOf(resolveOperationRequest(in, spec, {})),
             "request body media type text/plain requires --file; --set and --set-str only support JSON request bodies");

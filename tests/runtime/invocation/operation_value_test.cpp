@@ -21,14 +21,14 @@ TEST(ParseStringOperationValue, ByValueType) {
   const ParseCase cases[] = {
       {"int64", "42", int64_t{42}, ""},
       {"int64", "-0042", int64_t{-42}, ""},
-      {"int64", "abc", {}, R"(parse "abc" as int64: invalid syntax)"},
-      {"int64", "1.5", {}, R"(parse "1.5" as int64: invalid syntax)"},
-      {"int64", "", {}, R"(parse "" as int64: invalid syntax)"},
-      {"int64", "9223372036854775808", {}, R"(parse "9223372036854775808" as int64: value out of range)"},
+      {"int64", "abc", {}, R"(parsing "abc": invalid syntax)"},
+      {"int64", "1.5", {}, R"(parsing "1.5": invalid syntax)"},
+      {"int64", "", {}, R"(parsing "": invalid syntax)"},
+      {"int64", "9223372036854775808", {}, R"(parsing "9223372036854775808": value out of range)"},
       {"float64", "0.25", 0.25, ""},
       {"float64", "1e3", 1000.0, ""},
-      {"float64", "x", {}, R"(parse "x" as float64: invalid syntax)"},
-      {"float64", "1e400", {}, R"(parse "1e400" as float64: value out of range)"},
+      {"float64", "x", {}, R"(parsing "x": invalid syntax)"},
+      {"float64", "1e400", {}, R"(parsing "1e400": value out of range)"},
       {"bool", "1", true, ""},
       {"bool", "t", true, ""},
       {"bool", "T", true, ""},
@@ -41,8 +41,8 @@ TEST(ParseStringOperationValue, ByValueType) {
       {"bool", "FALSE", false, ""},
       {"bool", "false", false, ""},
       {"bool", "False", false, ""},
-      {"bool", "yes", {}, R"(parse "yes" as bool: invalid syntax)"},
-      {"bool", "tRUE", {}, R"(parse "tRUE" as bool: invalid syntax)"},
+      {"bool", "yes", {}, R"(parsing "yes": invalid syntax)"},
+      {"bool", "tRUE", {}, R"(parsing "tRUE": invalid syntax)"},
       {"string", "007", std::string("007"), ""},
       {"[]int64", "x", std::string("x"), ""},
       {"weird", "1", std::string("1"), ""},
@@ -59,33 +59,24 @@ TEST(ParseStringOperationValue, ByValueType) {
   }
 }
 
-TEST(CoerceOperationValue, ReferencesReadTheVariableWhenCoerced) {
-  std::string text = "before";
-  int64_t number = 1;
-  std::vector<std::string> list{"a"};
-  OperationInput textRef = &text, numberRef = &number, listRef = &list;
-  text = "after";
-  number = 7;
-  list.push_back("b");
-  EXPECT_EQ(*coerceOperationValue(textRef, typed("string")), OperationValue(std::string("after")));
-  EXPECT_EQ(*coerceOperationValue(numberRef, typed("int64")), OperationValue(int64_t{7}));
-  EXPECT_EQ(*coerceOperationValue(listRef, typed("[]string")),
-            OperationValue(std::vector<std::string>{"a", "b"}));
+TEST(CoerceOperationValue, APathParametersTextIsTakenAsGiven) {
+  // Its flag is always text, whatever the value type.
+  const ParamSpec path{.Name = "p", .Flag = "p", .In = "path", .ValueType = "int64"};
+  EXPECT_EQ(*coerceOperationValue(OperationValue(std::string("0x12")), path), OperationValue(std::string("0x12")));
+  EXPECT_EQ(*coerceOperationValue(OperationValue(int64_t{7}), path), OperationValue(int64_t{7}));
 }
 
 TEST(CoerceOperationValue, PlainValues) {
-  EXPECT_EQ(*coerceOperationValue(OperationInput(5), typed("int64")), OperationValue(int64_t{5}));
-  EXPECT_EQ(*coerceOperationValue(OperationInput(2.5), typed("float64")), OperationValue(2.5));
-  EXPECT_EQ(*coerceOperationValue(OperationInput(false), typed("bool")), OperationValue(false));
-  EXPECT_EQ(*coerceOperationValue(OperationInput(std::vector<bool>{true}), typed("[]bool")),
+  EXPECT_EQ(*coerceOperationValue(OperationValue(5), typed("int64")), OperationValue(int64_t{5}));
+  EXPECT_EQ(*coerceOperationValue(OperationValue(2.5), typed("float64")), OperationValue(2.5));
+  EXPECT_EQ(*coerceOperationValue(OperationValue(false), typed("bool")), OperationValue(false));
+  EXPECT_EQ(*coerceOperationValue(OperationValue(std::vector<bool>{true}), typed("[]bool")),
             OperationValue(std::vector<bool>{true}));
-  // A plain text is parsed by the type; a bound text variable is taken as it is.
-  EXPECT_EQ(*coerceOperationValue(OperationInput(std::string("12")), typed("int64")), OperationValue(int64_t{12}));
-  std::string bound = "12";
-  EXPECT_EQ(*coerceOperationValue(OperationInput(&bound), typed("int64")), OperationValue(std::string("12")));
-  auto bad = coerceOperationValue(OperationInput(std::string("x")), typed("bool"));
+  // A plain text is parsed by the type.
+  EXPECT_EQ(*coerceOperationValue(OperationValue(std::string("12")), typed("int64")), OperationValue(int64_t{12}));
+  auto bad = coerceOperationValue(OperationValue(std::string("x")), typed("bool"));
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().text(), R"(parse "x" as bool: invalid syntax)");
+  EXPECT_EQ(bad.error().text(), R"(parsing "x": invalid syntax)");
 }
 
 TEST(OperationStringValue, Forms) {
