@@ -1,4 +1,5 @@
 #include "config/file_ops.h"
+#include "support/ascii.h"
 
 #include <cerrno>
 #include <climits>
@@ -17,9 +18,7 @@ namespace ferno::config {
 namespace {
 
 Error osError(std::string_view op, std::string_view path, int err) {
-  std::string reason = std::strerror(err);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-  return errorf("{} {}: {}", op, path, reason);
+  return errorf("{} {}: {}", op, path, lowerAsciiInitial(std::strerror(err)));
 }
 
 class FileDescriptor {

@@ -12,6 +12,7 @@
 #include "http/status_text.h"
 #include "support/quote.h"
 #include "support/text.h"
+#include "support/ascii.h"
 
 namespace ferno::http {
 namespace {
@@ -133,11 +134,10 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 // libcurl's own message, starting lower case like the rest of the program's messages.
 std::string curlMessage(const CurlLibrary& curl, CURLcode code, const char* errbuf) {
-  std::string text = errbuf[0] ? errbuf : curl.easy_strerror(code);
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
+  std::string_view text = errbuf[0] ? errbuf : curl.easy_strerror(code);
+  while (!text.empty() && (text.back() == '
+' || text.back() == ' ')) text.remove_suffix(1);
+  return lowerAsciiInitial(std::string(text));
 }
 
 class curlTransport final : public Transport {

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "http/ascii_case.h"
+#include "support/ascii.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
 #include "support/text.h"
@@ -42,7 +42,7 @@ bool isSensitiveDebugName(std::string_view name) {
 bool isSensitiveHeaderName(std::string_view name, const std::vector<std::string>& credentialHeaders) {
   if (isSensitiveDebugName(name)) return true;
   for (const auto& h : credentialHeaders)
-    if (equalFoldASCII(h, name)) return true;
+    if (equalFoldAscii(h, name)) return true;
   return false;
 }
 
@@ -94,10 +94,10 @@ bool redactDebugJSONAt(rapidjson::Value& value, std::vector<std::string>& path) 
     bool envPair = isDebugEnvVarPair(path, value);
     for (auto& m : value.GetObject()) {
       std::string_view name(m.name.GetString(), m.name.GetStringLength());
-      if (envPair && equalFoldASCII(name, "value")) {
+      if (envPair && equalFoldAscii(name, "value")) {
         m.value.SetString(rapidjson::StringRef(debugMask.data(), debugMask.size()));
         changed = true;
-      } else if (envPair && equalFoldASCII(name, "key")) {
+      } else if (envPair && equalFoldAscii(name, "key")) {
         continue;
       } else if (isSensitiveDebugName(name)) {
         m.value.SetString(rapidjson::StringRef(debugMask.data(), debugMask.size()));

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "http/ascii_case.h"
 #include "http/curl_library.h"
+#include "support/ascii.h"
 #include "support/quote.h"
 
 namespace ferno::http {

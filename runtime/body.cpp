@@ -9,16 +9,14 @@
 
 #include "runtime/body_json.h"
 #include "support/quote.h"
+#include "support/ascii.h"
 
 namespace ferno::runtime {
 namespace {
 
 // The system's reason for errno, starting in lower case as library messages do.
 std::string errnoText(int code) {
-  std::string text = std::strerror(code);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
+  return lowerAsciiInitial(std::strerror(code));
 }
 
 Result<std::string> readFile(const std::string& path) {
@@ -41,11 +39,7 @@ Result<std::string> readFile(const std::string& path) {
   return out;
 }
 
-bool isBlank(std::string_view s) {
-  for (char c : s)
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') return false;
-  return true;
-}
+bool isBlank(std::string_view s) { return trimAsciiSpace(s).empty(); }
 
 // Applies every --set entry (inferred values), then every --set-str entry (texts), each key under
 // `prefix` when that is not empty.
