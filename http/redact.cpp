@@ -48,7 +48,7 @@ bool isSensitiveHeaderName(std::string_view name, const std::vector<std::string>
 
 std::string debugHeaderValue(std::string_view name, const std::vector<std::string>& values,
                              const std::vector<std::string>& credentialHeaders) {
-  if (isSensitiveHeaderName(name, credentialHeaders)) return std::string(debugMask);
+  if (isSensitiveHeaderName(name, credentialHeaders)) return std::string(kDebugMask);
   std::string out;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) out += ", ";
@@ -95,12 +95,12 @@ bool redactDebugJSONAt(rapidjson::Value& value, std::vector<std::string>& path) 
     for (auto& m : value.GetObject()) {
       std::string_view name(m.name.GetString(), m.name.GetStringLength());
       if (envPair && equalFoldAscii(name, "value")) {
-        m.value.SetString(rapidjson::StringRef(debugMask.data(), debugMask.size()));
+        m.value.SetString(rapidjson::StringRef(kDebugMask.data(), kDebugMask.size()));
         changed = true;
       } else if (envPair && equalFoldAscii(name, "key")) {
         continue;
       } else if (isSensitiveDebugName(name)) {
-        m.value.SetString(rapidjson::StringRef(debugMask.data(), debugMask.size()));
+        m.value.SetString(rapidjson::StringRef(kDebugMask.data(), kDebugMask.size()));
         changed = true;
       } else {
         path.emplace_back(name);
@@ -129,7 +129,7 @@ std::string redactDebugText(std::string_view text) {
     if (eq == std::string_view::npos) continue;
     std::string_view before = field.substr(0, eq);
     if (!isSensitiveDebugName(trimSpace(before)) || eq + 1 == field.size()) continue;
-    out = replaceAll(out, field, std::string(before) + "=" + std::string(debugMask));
+    out = replaceAll(out, field, std::string(before) + "=" + std::string(kDebugMask));
   }
   return out;
 }

@@ -56,9 +56,9 @@ Status applySets(rapidjson::Document& doc, std::string_view prefix, const std::v
     return setNestedPath(doc, key, std::move(value), allocator);
   };
   for (const auto& s : sets)
-    if (auto st = apply(s, "--set", true); !st) return st;
+    VORN_TRY(apply(s, "--set", true));
   for (const auto& s : setStrs)
-    if (auto st = apply(s, "--set-str", false); !st) return st;
+    VORN_TRY(apply(s, "--set-str", false));
   return {};
 }
 
@@ -94,7 +94,7 @@ rapidjson::Value inferValue(std::string_view text, JSONAllocator& allocator) {
 
 Result<std::string> buildBodyFromSet(const std::vector<std::string>& sets, const std::vector<std::string>& setStrs) {
   rapidjson::Document doc(rapidjson::kObjectType);
-  if (auto st = applySets(doc, "", sets, setStrs); !st) return fail(st.error());
+  VORN_TRY(applySets(doc, "", sets, setStrs));
   return encodeBodyJSON(doc);
 }
 
@@ -117,15 +117,15 @@ Result<std::string> buildEnvelopeBody(std::string_view bodyTemplate, std::string
       if (!parsed) return fail(wrap(parsed.error(), "invalid --file JSON"));
       fileValue.CopyFrom(*parsed, allocator);
     }
-    if (auto st = setNestedPath(doc, mergePath, std::move(fileValue), allocator); !st) return fail(st.error());
+    VORN_TRY(setNestedPath(doc, mergePath, std::move(fileValue), allocator));
   }
 
   for (const auto& [name, value] : variables) {
     std::string key = mergePath.empty() ? name : std::string(mergePath) + "." + name;
-    if (auto st = setNestedPath(doc, key, toJSONValue(value, allocator), allocator); !st) return fail(st.error());
+    VORN_TRY(setNestedPath(doc, key, toJSONValue(value, allocator), allocator));
   }
 
-  if (auto st = applySets(doc, mergePath, sets, setStrs); !st) return fail(st.error());
+  VORN_TRY(applySets(doc, mergePath, sets, setStrs));
   return encodeBodyJSON(doc);
 }
 

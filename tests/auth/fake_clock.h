@@ -1,69 +1,51 @@
 #pragma once
-// Fake time for the device login's waits and the refresh rules: sleeping only moves the clock.
+// Fake time for the device login's waits and the refresh rules, handed to the code under test
+// through the command's context: sleeping only moves the clock.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
-#include "auth/device_login.h"
-#include "runtime/oauth_refresh.h"
+#include "support/clock.h"
+#include "support/context.h"
 
 namespace ferno::auth::testing {
 
-class FakeClocks {
+class FakeClock final : public Clock {
  public:
   static constexpr std::int64_t kStartUnix = 1'700'000'000;
 
-  FakeClocks() {
-    steadyNanos() = 0;
-    unixSeconds() = kStartUnix;
-    setDeviceLoginClock({[] { return DeviceLoginClock::Clock::time_point(std::chrono::nanoseconds(steadyNanos().load())); },
-                         [](DeviceLoginClock::Clock::duration d) {
-                           steadyNanos() += std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
-                           std::function<void()> hook;
-                           {
-                             std::lock_guard lock(hookMutex());
-                             hook = onSleep();
-                           }
-                           if (hook) hook();
-                         }});
-    runtime::setRefreshClock([] { return unixSeconds().load(); });
+  TimePoint now() const override { return TimePoint(std::chrono::nanoseconds(steadyNanos_.load())); }
+  std::int64_t unixSeconds() const override { return unixSeconds_.load(); }
+  void sleep(std::chrono::nanoseconds d) const override {
+    steadyNanos_ += d.count();
+    std::function<void()> hook;
+    {
+      std::lock_guard lock(hookMutex_);
+      hook = onSleep_;
+    }
+    if (hook) hook();
   }
-  ~FakeClocks() {
-    setDeviceLoginClock({});
-    runtime::setRefreshClock(nullptr);
-    setOnSleep(nullptr);
-  }
-  FakeClocks(const FakeClocks&) = delete;
-  FakeClocks& operator=(const FakeClocks&) = delete;
 
   // Seconds the waits have let pass.
-  static double elapsedSeconds() { return static_cast<double>(steadyNanos().load()) / 1e9; }
-  static void setUnix(std::int64_t seconds) { unixSeconds() = seconds; }
+  double elapsedSeconds() const { return static_cast<double>(steadyNanos_.load()) / 1e9; }
+  void setUnix(std::int64_t seconds) { unixSeconds_ = seconds; }
   // Runs after every slice of sleep (a test can cancel a context there).
-  static void setOnSleep(std::function<void()> hook) {
-    std::lock_guard lock(hookMutex());
-    onSleep() = std::move(hook);
+  void setOnSleep(std::function<void()> hook) {
+    std::lock_guard lock(hookMutex_);
+    onSleep_ = std::move(hook);
   }
 
  private:
-  static std::atomic<std::int64_t>& steadyNanos() {
-    static std::atomic<std::int64_t> v{0};
-    return v;
-  }
-  static std::atomic<std::int64_t>& unixSeconds() {
-    static std::atomic<std::int64_t> v{kStartUnix};
-    return v;
-  }
-  static std::mutex& hookMutex() {
-    static std::mutex mu;
-    return mu;
-  }
-  static std::function<void()>& onSleep() {
-    static std::function<void()> hook;
-    return hook;
-  }
+  mutable std::atomic<std::int64_t> steadyNanos_{0};
+  std::atomic<std::int64_t> unixSeconds_{kStartUnix};
+  mutable std::mutex hookMutex_;
+  std::function<void()> onSleep_;
 };
+
+// A background context whose time is `clock`.
+inline Context contextWith(const std::shared_ptr<FakeClock>& clock) { return Context::background().withClock(clock); }
 
 }  // namespace ferno::auth::testing

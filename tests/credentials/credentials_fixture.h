@@ -1,6 +1,6 @@
 #pragma once
 // Common set-up of the credential tests: a temporary config directory, a bound manifest, a root
-// command with the global --hostname and --insecure flags, and a fixed clock.
+// command with the global --hostname and --insecure flags, and a fixed clock in its context.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,7 +13,7 @@
 #include "config/embedded_manifest.h"
 #include "config/hosts.h"
 #include "http/request.h"
-#include "runtime/oauth_refresh.h"
+#include "tests/auth/fake_clock.h"
 #include "tests/config/scoped_env.h"
 
 namespace ferno::testing_env {
@@ -33,14 +33,14 @@ class CredentialsTest : public testing::Test {
     env.unset("XDG_CONFIG_HOME");
     env.unset("VORN_HOST");
     bindManifest(config::kEmbeddedManifest);
-    runtime::setRefreshClock([] { return kNow; });
+    clock->setUnix(kNow);
     root = cli::newCommand("vorn");
+    root->setContext(ctx);
     root->persistentFlags().addString("hostname", "", "API hostname");
     root->persistentFlags().addBool("insecure", false, "Skip TLS verification");
     op = &root->addCommand(cli::newCommand("get-key"));
   }
   void TearDown() override {
-    runtime::setRefreshClock(nullptr);
     config::Bind(nullptr);
   }
 
@@ -87,6 +87,8 @@ class CredentialsTest : public testing::Test {
 
   TempDir tmp;
   ScopedEnv env;
+  std::shared_ptr<auth::testing::FakeClock> clock = std::make_shared<auth::testing::FakeClock>();
+  const http::Context ctx = auth::testing::contextWith(clock);
   std::unique_ptr<cli::Command> root;
   cli::Command* op = nullptr;
 };
