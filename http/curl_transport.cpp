@@ -136,9 +136,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // libcurl's own message, starting lower case like the rest of the program's messages.
 std::string curlMessage(const CurlLibrary& curl, CURLcode code, const char* errbuf) {
   std::string_view text = errbuf[0] ? errbuf : curl.easy_strerror(code);
-  while (!text.empty() && (text.back() == '
-' || text.back() == ' ')) text.remove_suffix(1);
-  return lowerAsciiInitial(std::string(text));
+  return lowerAsciiInitial(std::string(trimTrailingAsciiSpace(text)));
 }
 
 TransportFailureKind failureKind(CURLcode code) {
