@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 #include <ostream>
-#include <thread>
 
 #include <rapidjson/document.h>
 
@@ -18,35 +16,13 @@
 namespace ferno::auth {
 namespace {
 
-using Clock = DeviceLoginClock::Clock;
+using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto kRequestTimeout = 10s;
 constexpr std::int64_t kDefaultIntervalSeconds = 5;
 constexpr std::int64_t kDefaultExpirySeconds = 600;
 constexpr std::int64_t kSlowDownSeconds = 5;
-constexpr auto kSleepSlice = 100ms;
-
-std::mutex& clockMutex() {
-  static std::mutex mu;
-  return mu;
-}
-
-DeviceLoginClock& clockSlot() {
-  static DeviceLoginClock clock;
-  return clock;
-}
-
-DeviceLoginClock currentClock() {
-  DeviceLoginClock clock;
-  {
-    std::lock_guard lock(clockMutex());
-    clock = clockSlot();
-  }
-  if (!clock.now) clock.now = [] { return Clock::now(); };
-  if (!clock.sleep) clock.sleep = [](Clock::duration d) { std::this_thread::sleep_for(d); };
-  return clock;
-}
 
 // Seconds from the server as a clock duration; absurd values saturate instead of overflowing.
 Clock::duration secondsDuration(std::int64_t seconds) {
@@ -59,17 +35,6 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
   std::int64_t sum = 0;
   if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
   return sum;
-}
-
-// Waits, ending early with the context's error when it is cancelled.
-Status waitFor(const cli::Context& ctx, Clock::duration d, const DeviceLoginClock& clock) {
-  const auto end = clock.now() + d;
-  for (;;) {
-    if (auto live = ctx.err(); !live) return live;
-    const auto now = clock.now();
-    if (now >= end) return {};
-    clock.sleep(std::min<Clock::duration>(end - now, kSleepSlice));
-  }
 }
 
 const char* kindName(const rapidjson::Value& v) {
@@ -157,11 +122,6 @@ http::ClientOptions endpointOptions(bool insecure) {
 
 }  // namespace
 
-void setDeviceLoginClock(DeviceLoginClock clock) {
-  std::lock_guard lock(clockMutex());
-  clockSlot() = std::move(clock);
-}
-
 Result<oauthDeviceStartResponse> decodeDeviceStartResponse(std::string_view body) {
   auto doc = decodeObject(body, "start response");
   if (!doc) return fail(doc.error());
@@ -174,7 +134,7 @@ Result<oauthDeviceStartResponse> decodeDeviceStartResponse(std::string_view body
   read.string("verification_uri_complete", out.VerificationURIComplete);
   read.int64("interval", out.Interval);
   read.int64("expires_in", out.ExpiresIn);
-  if (auto ok = read.status(); !ok) return fail(ok.error());
+  VORN_TRY(read.status());
   return out;
 }
 
@@ -190,26 +150,26 @@ Result<oauthDeviceTokenResponse> decodeDeviceTokenResponse(std::string_view body
   read.string("refresh_token", out.RefreshToken);
   read.int64("expires_in", out.ExpiresIn);
   read.stringMap("user", out.User);
-  if (auto ok = read.status(); !ok) return fail(ok.error());
+  VORN_TRY(read.status());
   return out;
 }
 
 Result<oauthDeviceTokenResponse> pollOAuthDeviceToken(const cli::Command& cmd, std::string_view host,
                                                       std::string_view tokenPath,
                                                       const oauthDeviceStartResponse& start, bool insecure) {
-  const DeviceLoginClock clock = currentClock();
+  const cli::Context& ctx = cmd.context();
   const auto deadline =
-      clock.now() + secondsDuration(start.ExpiresIn < 1 ? kDefaultExpirySeconds : start.ExpiresIn);
+      ctx.now() + secondsDuration(start.ExpiresIn < 1 ? kDefaultExpirySeconds : start.ExpiresIn);
   std::int64_t interval = start.Interval < 1 ? kDefaultIntervalSeconds : start.Interval;
   const http::ClientOptions options = endpointOptions(insecure);
 
   for (;;) {
-    if (clock.now() > deadline) return fail("oauth login expired");
+    if (ctx.now() > deadline) return fail("oauth login expired");
 
     rapidjson::Document request(rapidjson::kObjectType);
     request.AddMember("device_code", jsonString(start.DeviceCode, request.GetAllocator()), request.GetAllocator());
     std::string errorBody;
-    auto sent = http::DoRaw(cmd.context(), host, "POST", tokenPath, http::JSONBody(std::move(request)),
+    auto sent = http::DoRaw(ctx, host, "POST", tokenPath, http::JSONBody(std::move(request)),
                             options, &errorBody);
     std::optional<Error> requestError;
     if (!sent) requestError = sent.error();
@@ -238,7 +198,7 @@ Result<oauthDeviceTokenResponse> pollOAuthDeviceToken(const cli::Command& cmd, s
       if (requestError) return fail(wrap(*requestError, "poll oauth login"));
       return failf("oauth login failed with status {}", quote(code));
     }
-    if (auto waited = waitFor(cmd.context(), secondsDuration(interval), clock); !waited) return fail(waited.error());
+    VORN_TRY(ctx.wait(secondsDuration(interval)));
   }
 }
 
@@ -279,7 +239,7 @@ Result<config::HostEntry> oauthDeviceLogin(const cli::Command& cmd, const config
   entry.OAuthToken = token->AccessToken;
   entry.OAuthRefreshToken = token->RefreshToken;
   entry.Insecure = insecure;
-  entry.OAuthExpiresAt = token->ExpiresIn > 0 ? saturatingAdd(runtime::refreshClockNow(), token->ExpiresIn) : 0;
+  entry.OAuthExpiresAt = token->ExpiresIn > 0 ? saturatingAdd(cmd.context().clock().unixSeconds(), token->ExpiresIn) : 0;
   if (token->User) {
     const auto& user = *token->User;
     auto email = user.find("email");

@@ -43,7 +43,7 @@ Result<oauthDeviceTokenResponse> decodeDeviceTokenResponse(std::string_view body
 
 // Runs the whole login for the normalised host and returns the bearer entry to store. Needs the
 // manifest's auth.login block of type oauth_device. Prompts go to the command's error stream; waits
-// end early when the command's context is cancelled.
+// end early when the command's context is cancelled; time is read from the context's clock.
 Result<config::HostEntry> oauthDeviceLogin(const cli::Command& cmd, const config::Manifest& manifest,
                                            std::string_view host, std::string_view provider, bool insecure);
 
@@ -52,15 +52,5 @@ Result<config::HostEntry> oauthDeviceLogin(const cli::Command& cmd, const config
 Result<oauthDeviceTokenResponse> pollOAuthDeviceToken(const cli::Command& cmd, std::string_view host,
                                                       std::string_view tokenPath,
                                                       const oauthDeviceStartResponse& start, bool insecure);
-
-// The clock the polling reads and the way it sleeps (in short slices, so a cancelled context is
-// noticed). Tests install a fake clock whose sleep only moves time; an empty member restores the
-// real one.
-struct DeviceLoginClock {
-  using Clock = std::chrono::steady_clock;
-  std::function<Clock::time_point()> now;
-  std::function<void(Clock::duration)> sleep;
-};
-void setDeviceLoginClock(DeviceLoginClock clock);
 
 }  // namespace ferno::auth

@@ -11,6 +11,7 @@
 #include "cli/global_flags.h"
 #include "config/hosts.h"
 #include "http/http_error.h"
+#include "http/transport_failure.h"
 #include "runtime/credentials.h"
 #include "support/quote.h"
 #include "support/text.h"
@@ -70,15 +71,11 @@ Error validationFailure(const Error& cause, const std::string& name, bool insecu
 }  // namespace
 
 bool isTLSFailure(const Error& err) {
-  const std::string& text = err.text();
-  if (text.find("tls:") != std::string::npos) return true;
+  // The peer's own TLS alert, in the wording other clients report it.
+  if (err.text().find("tls:") != std::string::npos) return true;
   // An error answer's body could say anything; only a failed connection counts.
   if (find<http::HTTPError>(err) != nullptr) return false;
-  // libcurl's wording for a refused certificate or a failed handshake.
-  for (std::string_view marker : {"SSL certificate problem", "SSL peer certificate", "SSL: ", "SSL routines",
-                                  "certificate subject name", "TLS connect error"})
-    if (text.find(marker) != std::string::npos) return true;
-  return false;
+  return http::isTransportFailure(err, http::TransportFailureKind::TLS);
 }
 
 Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const LoginOptions& options) {
@@ -106,11 +103,11 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
   entry.AuthType = type;
   entry.Insecure = insecure;
   if (type.empty() || type == "bearer") {
-    if (auto ok = readBearer(io, options, entry); !ok) return ok;
+    VORN_TRY(readBearer(io, options, entry));
   } else if (type == "apikey") {
-    if (auto ok = readAPIKey(io, manifest, options, entry); !ok) return ok;
+    VORN_TRY(readAPIKey(io, manifest, options, entry));
   } else if (type == "basic") {
-    if (auto ok = readBasic(io, entry); !ok) return ok;
+    VORN_TRY(readBasic(io, entry));
   } else if (type == "oauth") {
     if (options.WithToken) return fail("--with-token cannot be used with --auth-type oauth");
     auto obtained = oauthDeviceLogin(cmd, manifest, name, options.Provider, insecure);
@@ -135,7 +132,7 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
   auto hosts = config::LoadHosts();
   if (!hosts) return fail(hosts.error());
   hosts->Set(name, std::move(entry));
-  if (auto saved = hosts->Save(); !saved) return saved;
+  VORN_TRY(hosts->Save());
   io.prompts << "✓ Logged in to " << name << '\n' << std::flush;
   return {};
 }

@@ -19,7 +19,8 @@ struct LoginOptions {
 
 Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const LoginOptions& options);
 
-// Whether a failed check looks like the server's certificate was refused.
+// Whether a failed check is a refused certificate or handshake: the transport's TLS kind, or the
+// peer's "tls:" alert in the text; never an error answer.
 bool isTLSFailure(const Error& err);
 
 }  // namespace ferno::auth

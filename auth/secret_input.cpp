@@ -35,7 +35,7 @@ ReadByte readByte(int fd, unsigned char& byte, std::optional<Error>& failure) {
 Result<std::string> readPasswordWithoutEcho(int fd) {
   auto saved = SavedTerminalMode::capture(fd);
   if (!saved) return fail(saved.error());
-  if (auto quiet = saved->disableEcho(); !quiet) return fail(quiet.error());
+  VORN_TRY(saved->disableEcho());
   std::string collected;
   std::optional<Error> failure;
   unsigned char byte = 0;

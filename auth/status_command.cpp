@@ -70,7 +70,7 @@ std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest>)
       target = names.front();
     }
     if (!hosts->Delete(target)) return failf("not logged in to {}", target);
-    if (auto saved = hosts->Save(); !saved) return saved;
+    VORN_TRY(hosts->Save());
     cmd.err() << "✓ Logged out of " << target << '\n' << std::flush;
     return {};
   });

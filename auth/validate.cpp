@@ -12,6 +12,7 @@
 #include "support/quote.h"
 #include "support/text.h"
 #include "support/utf8.h"
+#include "support/ascii.h"
 
 namespace ferno::auth {
 namespace {
@@ -28,8 +29,7 @@ bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 std::string parseReason(rapidjson::ParseErrorCode code) {
   std::string text = rapidjson::GetParseError_En(code);
   if (!text.empty() && text.back() == '.') text.pop_back();
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
+  return lowerAsciiInitial(std::move(text));
 }
 
 // An array index as a decimal integer with an optional sign, in range.

@@ -30,7 +30,8 @@ struct CommandGroup {
   std::string title;  // shown as the heading, e.g. "Modules:"
 };
 
-// What executeC reports: the command that was found (nullptr when none could be) and the outcome.
+// What executeReportingCommand reports: the command that was found (nullptr when none could be)
+// and the outcome.
 struct Execution {
   Command* command = nullptr;
   Status status;
@@ -166,7 +167,7 @@ class Command {
   // argument list. The status is the parse error, the argument or required-flag error, or the run
   // step's error; printing help or the version is success.
   Status execute();
-  Execution executeC();
+  Execution executeReportingCommand();
 
   // --- Help.
   // Long (or short) text, a blank line, then the usage text.

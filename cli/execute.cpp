@@ -58,9 +58,9 @@ Status checkFlagDefinitions(const Command& cmd) {
 
 }  // namespace
 
-Status Command::execute() { return executeC().status; }
+Status Command::execute() { return executeReportingCommand().status; }
 
-Execution Command::executeC() {
+Execution Command::executeReportingCommand() {
   Command& top = root();
   const std::vector<std::string> args = top.args_;  // a copy: a run step may execute the tree again
 

@@ -2,16 +2,11 @@
 #include <algorithm>
 
 #include "cli/command.h"
+#include "support/ascii.h"
 
 namespace ferno::cli {
 
 namespace {
-
-std::string trimTrailingSpace(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
-    text.pop_back();
-  return text;
-}
 
 bool anyShown(const std::vector<Flag*>& flags) {
   return std::any_of(flags.begin(), flags.end(), [](const Flag* f) { return !f->hidden(); });
@@ -70,9 +65,9 @@ std::string Command::usageString() const {
   }
 
   const std::vector<Flag*> local = localFlags();
-  if (anyShown(local)) out += "\n\nFlags:\n" + trimTrailingSpace(flagUsages(local));
+  if (anyShown(local)) out += "\n\nFlags:\n" + std::string(trimTrailingAsciiSpace(flagUsages(local)));
   const std::vector<Flag*> inherited = inheritedFlags();
-  if (anyShown(inherited)) out += "\n\nGlobal Flags:\n" + trimTrailingSpace(flagUsages(inherited));
+  if (anyShown(inherited)) out += "\n\nGlobal Flags:\n" + std::string(trimTrailingAsciiSpace(flagUsages(inherited)));
 
   if (!listed.empty())
     out += "\n\nUse \"" + commandPath() + " [command] --help\" for more information about a command.";
@@ -81,7 +76,7 @@ std::string Command::usageString() const {
 
 std::string Command::helpString() const {
   std::string out;
-  const std::string text = trimTrailingSpace(long_.empty() ? short_ : long_);
+  const std::string text(trimTrailingAsciiSpace(long_.empty() ? short_ : long_));
   if (!text.empty()) out += text + "\n\n";
   if (runnable() || hasSubCommands()) out += usageString();
   return out;

@@ -1,17 +1,11 @@
 #include "cli/suggest.h"
+#include "support/ascii.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ferno::cli::detail {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
@@ -32,10 +26,10 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 
 std::vector<std::string> suggestionsFor(const Command& parent, std::string_view typed) {
   std::vector<std::string> out;
-  const std::string want = lower(typed);
+  const std::string want = asciiLower(typed);
   for (const Command* c : parent.commands()) {
     if (!c->isAvailable()) continue;
-    const std::string name = lower(c->name());
+    const std::string name = asciiLower(c->name());
     if (editDistance(want, name) <= 2 || (!want.empty() && name.starts_with(want))) out.push_back(c->name());
   }
   return out;

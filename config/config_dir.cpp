@@ -1,19 +1,10 @@
-#include <cstdlib>
 #include <filesystem>
 
 #include "config/active_manifest.h"
 #include "config/hosts.h"
+#include "support/env.h"
 
 namespace ferno::config {
-namespace {
-
-std::string envValue(const std::string& name) {
-  if (name.empty()) return {};
-  const char* v = std::getenv(name.c_str());
-  return v ? std::string(v) : std::string();
-}
-
-}  // namespace
 
 Result<std::string> configDir() {
   const auto manifest = Active();

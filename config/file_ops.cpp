@@ -1,4 +1,5 @@
 #include "config/file_ops.h"
+#include "support/ascii.h"
 
 #include <cerrno>
 #include <climits>

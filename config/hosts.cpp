@@ -59,7 +59,7 @@ std::vector<std::string> Hosts::Names() const {
 Status Hosts::Save() const {
   const auto dir = std::filesystem::path(path_).parent_path();
   if (!dir.empty())
-    if (auto s = makeDirs(dir.string(), 0700); !s) return s;
+    VORN_TRY(makeDirs(dir.string(), 0700));
   return replaceFileAtomically(path_, serializeHosts(entries_), 0600);
 }
 

@@ -228,10 +228,10 @@ Result<std::shared_ptr<Manifest>> Load(std::string_view bytes) {
   auto m = std::make_shared<Manifest>(std::move(*decoded));
 
   if (m->CLI.Name.empty()) return fail("cli.name is required");
-  if (auto s = normalizeWorkflow(m->Workflow); !s) return fail(s.error());
-  if (auto s = checkUpdate(m->Update); !s) return fail(s.error());
-  if (auto s = checkAuth(m->Auth); !s) return fail(s.error());
-  if (auto s = checkCommandPath(m->CLI); !s) return fail(s.error());
+  VORN_TRY(normalizeWorkflow(m->Workflow));
+  VORN_TRY(checkUpdate(m->Update));
+  VORN_TRY(checkAuth(m->Auth));
+  VORN_TRY(checkCommandPath(m->CLI));
   fillDefaults(m->CLI);
   return m;
 }

@@ -82,8 +82,8 @@ Status normalizeWorkflow(WorkflowInfo& info) {
       return failf("workflow.commands[{}].use must be a single command name", i);
     if (!uses.insert(cmd.Use).second)
       return failf("workflow command {} is declared more than once", quote(cmd.Use));
-    if (auto s = normalizeInputs(cmd); !s) return s;
-    if (auto s = normalizeSteps(cmd); !s) return s;
+    VORN_TRY(normalizeInputs(cmd));
+    VORN_TRY(normalizeSteps(cmd));
   }
   return {};
 }

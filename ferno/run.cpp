@@ -25,7 +25,7 @@ cli::Execution executeInterruptibly(cli::Command& root) {
   root.setContext(ctx);
   interruptFlag.store(ctx.cancelFlag());
   auto previous = std::signal(SIGINT, onInterrupt);
-  cli::Execution execution = root.executeC();
+  cli::Execution execution = root.executeReportingCommand();
   std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
   interruptFlag.store(nullptr);
   return execution;

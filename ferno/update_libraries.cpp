@@ -8,9 +8,8 @@
 namespace ferno {
 namespace {
 
-// Run-time names of the libraries the headers belong to (Debian's libarchive13 and libssl3).
+// Run-time name of the library the headers belong to (Debian's libarchive13).
 constexpr const char* kArchiveName = "libarchive.so.13";
-constexpr const char* kCryptoName = "libcrypto.so.3";
 
 Result<ArchiveLibrary> loadArchive() {
   auto handle = openSharedLibrary(kArchiveName, "libarchive");
@@ -35,22 +34,6 @@ Result<ArchiveLibrary> loadArchive() {
   return lib;
 }
 
-Result<CryptoLibrary> loadCrypto() {
-  auto handle = openSharedLibrary(kCryptoName, "libcrypto");
-  if (!handle) return fail(handle.error());
-  void* h = *handle;
-  CryptoLibrary lib;
-  std::string missing;
-  bindSymbol(h, "EVP_MD_CTX_new", lib.md_ctx_new, missing);
-  bindSymbol(h, "EVP_MD_CTX_free", lib.md_ctx_free, missing);
-  bindSymbol(h, "EVP_sha256", lib.sha256, missing);
-  bindSymbol(h, "EVP_DigestInit_ex", lib.digest_init, missing);
-  bindSymbol(h, "EVP_DigestUpdate", lib.digest_update, missing);
-  bindSymbol(h, "EVP_DigestFinal_ex", lib.digest_final, missing);
-  if (!missing.empty()) return failf("load libcrypto: {} has no {}", kCryptoName, missing);
-  return lib;
-}
-
 template <class Library>
 Result<const Library*> loadOnce(Result<Library> (*load)()) {
   static std::once_flag once;
@@ -63,6 +46,5 @@ Result<const Library*> loadOnce(Result<Library> (*load)()) {
 }  // namespace
 
 Result<const ArchiveLibrary*> archiveLibrary() { return loadOnce<ArchiveLibrary>(&loadArchive); }
-Result<const CryptoLibrary*> cryptoLibrary() { return loadOnce<CryptoLibrary>(&loadCrypto); }
 
 }  // namespace ferno

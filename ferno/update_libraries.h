@@ -1,10 +1,9 @@
 #pragma once
-// libarchive and libcrypto, loaded when an update unpacks or hashes rather than at start-up:
-// libarchive alone brings eight more shared libraries (ICU and libxml2 among them), and only the
-// `update` command needs either.
+// libarchive, loaded when an update unpacks rather than at start-up: it brings eight more shared
+// libraries (ICU and libxml2 among them), and only the `update` command needs it. (libcrypto comes
+// the same way through support/sha256.h.)
 #include <archive.h>
 #include <archive_entry.h>
-#include <openssl/evp.h>
 
 #include "support/error.h"
 
@@ -26,18 +25,8 @@ struct ArchiveLibrary {
   decltype(&::archive_entry_perm) entry_perm = nullptr;
 };
 
-struct CryptoLibrary {
-  decltype(&::EVP_MD_CTX_new) md_ctx_new = nullptr;
-  decltype(&::EVP_MD_CTX_free) md_ctx_free = nullptr;
-  decltype(&::EVP_sha256) sha256 = nullptr;
-  decltype(&::EVP_DigestInit_ex) digest_init = nullptr;
-  decltype(&::EVP_DigestUpdate) digest_update = nullptr;
-  decltype(&::EVP_DigestFinal_ex) digest_final = nullptr;
-};
-
-// Loaded once and kept; "load libarchive: <reason>" / "load libcrypto: <reason>" when the library or
-// one of its functions is missing.
+// Loaded once and kept; "load libarchive: <reason>" when the library or one of its functions is
+// missing.
 Result<const ArchiveLibrary*> archiveLibrary();
-Result<const CryptoLibrary*> cryptoLibrary();
 
 }  // namespace ferno

@@ -13,8 +13,10 @@
 #include "ferno/update_libraries.h"
 #include "http/curl_transport.h"
 #include "runtime/operation.h"
+#include "support/ascii.h"
 #include "support/json_value.h"
 #include "support/quote.h"
+#include "support/sha256.h"
 #include "support/text.h"
 
 namespace ferno {
@@ -64,39 +66,6 @@ Result<githubRelease> decodeRelease(std::string_view body) {
   return release;
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-std::string toHex(const unsigned char* bytes, std::size_t n) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(n * 2);
-  for (std::size_t i = 0; i < n; ++i) {
-    hex.push_back(kDigits[bytes[i] >> 4]);
-    hex.push_back(kDigits[bytes[i] & 0xF]);
-  }
-  return hex;
-}
-
-// SHA-256 over data that arrives in pieces.
-class Sha256 {
- public:
-  explicit Sha256(const CryptoLibrary& lib) : lib_(lib), ctx_(lib.md_ctx_new(), lib.md_ctx_free) {
-    ok_ = ctx_ && lib_.digest_init(ctx_.get(), lib_.sha256(), nullptr) == 1;
-  }
-  void update(std::string_view data) { ok_ = ok_ && lib_.digest_update(ctx_.get(), data.data(), data.size()) == 1; }
-  Result<std::string> hex() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!ok_ || lib_.digest_final(ctx_.get(), digest, &length) != 1) return fail("sha256: digest computation failed");
-    return toHex(digest, length);
-  }
-
- private:
-  const CryptoLibrary& lib_;
-  std::unique_ptr<EVP_MD_CTX, decltype(lib_.md_ctx_free)> ctx_;
-  bool ok_ = false;
-};
-
 }  // namespace
 
 UpdateSettings& updateSettings() {
@@ -136,7 +105,7 @@ bool sha256Digest(std::string_view digest, std::string& hex) {
   std::string_view value = digest.substr(colon + 1);
   if (algorithm != "sha256" || value.size() != 64) return false;
   for (char c : value)
-    if (!isHexDigit(c)) return false;
+    if (asciiHexValue(c) < 0) return false;
   hex = toLower(value);
   return true;
 }
@@ -151,11 +120,10 @@ Result<std::string> downloadReleaseAsset(const Context& ctx, std::string_view as
 
   auto file = TempFile::create(std::filesystem::temp_directory_path(), "ferno-update-", 0600);
   if (!file) return fail(file.error());
-  auto crypto = cryptoLibrary();
-  if (!crypto) return fail(crypto.error());
-  Sha256 hash(**crypto);
+  auto hash = Sha256::create();
+  if (!hash) return fail(hash.error());
   request.bodySink = [&](std::string_view chunk) -> Status {
-    hash.update(chunk);
+    hash->update(chunk);
     return file->write(chunk);
   };
   auto response = updateClient().Do(request);
@@ -163,7 +131,7 @@ Result<std::string> downloadReleaseAsset(const Context& ctx, std::string_view as
   if (response->bodyError) return fail(wrap(*response->bodyError, fmt::format("download {}", assetName)));
   if (response->statusCode != 200) return failf("download {}: server returned {}", assetName, response->status);
   if (Status closed = file->close(); !closed) return fail(closed.error());
-  auto actual = hash.hex();
+  auto actual = hash->hex();
   if (!actual) return fail(actual.error());
   if (*actual != expectedHex) return failf("download {}: sha256 mismatch", assetName);
   return file->keep();

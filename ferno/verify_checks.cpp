@@ -17,6 +17,7 @@
 #include "ferno/verify.h"
 #include "ferno/version.h"
 #include "runtime/operation.h"
+#include "support/env.h"
 #include "support/os_error.h"
 #include "support/quote.h"
 #include "support/text.h"
@@ -35,8 +36,7 @@ struct SavedVariable {
 };
 
 SavedVariable saveVariable(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  return {name, value ? std::optional<std::string>(value) : std::nullopt};
+  return {name, envLookup(name)};
 }
 
 void restoreVariable(const SavedVariable& saved) {

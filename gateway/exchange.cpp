@@ -1,26 +1,10 @@
 #include "gateway/exchange.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "support/ascii.h"
 
 namespace ferno::gateway {
-
-namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 const std::string& Call::param(const std::string& name) const {
   static const std::string empty;
@@ -36,22 +20,18 @@ std::string Call::queryValue(const std::string& name) const {
 bool Call::hasQuery(const std::string& name) const { return query.count(name) > 0; }
 
 bool Call::queryFlag(const std::string& name) const {
-  std::string value = lower(queryValue(name));
+  std::string value = asciiLower(queryValue(name));
   return value == "true" || value == "1" || value == "t";
 }
 
 std::string Call::header(std::string_view name) const {
-  auto it = headers.find(lower(name));
+  auto it = headers.find(asciiLower(name));
   return it == headers.end() ? std::string() : it->second;
 }
 
 std::string Call::mediaType() const {
-  std::string type = header("content-type");
-  type = type.substr(0, type.find(';'));
-  while (!type.empty() && std::isspace(static_cast<unsigned char>(type.back()))) type.pop_back();
-  size_t start = 0;
-  while (start < type.size() && std::isspace(static_cast<unsigned char>(type[start]))) ++start;
-  return lower(type.substr(start));
+  const std::string type = header("content-type");
+  return asciiLower(trimAsciiSpace(std::string_view(type).substr(0, type.find(';'))));
 }
 
 Reply jsonReply(int status, const Value& value) { return Reply{status, toJson(value), "application/json", {}}; }
@@ -86,8 +66,8 @@ std::string percentDecode(std::string_view text, bool plusIsSpace) {
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '%' && i + 2 < text.size()) {
-      int high = hexDigit(text[i + 1]);
-      int low = hexDigit(text[i + 2]);
+      int high = asciiHexValue(text[i + 1]);
+      int low = asciiHexValue(text[i + 2]);
       if (high >= 0 && low >= 0) {
         out.push_back(static_cast<char>(high * 16 + low));
         i += 2;

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "support/ascii.h"
+
 namespace {
 
 using namespace ferno::gateway;
@@ -94,9 +96,7 @@ Call makeCall(const httplib::Request& request, std::vector<std::pair<std::string
     // cpp-httplib adds the socket addresses as headers; they were never sent.
     if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
     rawHeaders.emplace_back(name, value);
-    std::string lowered;
-    for (unsigned char c : name) lowered.push_back(static_cast<char>(std::tolower(c)));
-    call.headers[lowered] = value;
+    call.headers[ferno::asciiLower(name)] = value;
   }
   call.body = request.body;
   return call;

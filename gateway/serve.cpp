@@ -1,18 +1,14 @@
 #include "gateway/gateway.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <thread>
+
+#include "support/ascii.h"
 
 namespace ferno::gateway {
 
 namespace {
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
 
 std::string decodedPath(const Call& call) {
   std::string path;
@@ -40,7 +36,7 @@ std::optional<T> takeMatching(std::vector<T>& rules, const Call& call) {
 }  // namespace
 
 bool RuleMatch::matches(const Call& call) const {
-  if (!method.empty() && upper(method) != call.method) return false;
+  if (!method.empty() && asciiUpper(method) != call.method) return false;
   if (path.empty()) return true;
   return pathMatches(path, call.rawPath) || pathMatches(path, decodedPath(call));
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "support/ascii.h"
 #include "support/json_writer.h"
 #include "support/text.h"
 
@@ -55,13 +56,6 @@ std::string encodeForm(const FormValues& values) {
 
 namespace {
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 Result<std::string> unescapeQuery(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -71,8 +65,8 @@ Result<std::string> unescapeQuery(std::string_view text) {
       out.push_back(' ');
     } else if (c == '%') {
       const bool complete = i + 2 < text.size();
-      const int hi = complete ? hexDigit(text[i + 1]) : -1;
-      const int lo = complete ? hexDigit(text[i + 2]) : -1;
+      const int hi = complete ? asciiHexValue(text[i + 1]) : -1;
+      const int lo = complete ? asciiHexValue(text[i + 2]) : -1;
       if (hi < 0 || lo < 0) return failf("invalid URL escape \"{}\"", text.substr(i, 3));
       out.push_back(static_cast<char>(hi * 16 + lo));
       i += 2;

@@ -60,7 +60,7 @@ Result<Request> newRequest(const Context& ctx, std::string_view method, std::str
   req.ctx = ctx;
   req.method = method.empty() ? "GET" : std::string(method);
   if (!validMethod(req.method)) return failf("invalid method \"{}\"", req.method);
-  if (auto ok = checkURL(url); !ok) return fail(ok.error());
+  VORN_TRY(checkURL(url));
   req.url = std::string(url);
   req.body = bytes;
   if (options.Auth) {
@@ -92,8 +92,8 @@ Client::Client(std::shared_ptr<Transport> transport, std::chrono::nanoseconds ti
 Result<Response> Client::Do(const Request& request) const {
   Request current = request;
   if (timeout_ > std::chrono::nanoseconds::zero())
-    current.ctx = request.ctx.withDeadline(Context::Clock::now() +
-                                           std::chrono::duration_cast<Context::Clock::duration>(timeout_));
+    current.ctx = request.ctx.withDeadline(request.ctx.now() +
+                                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(timeout_));
   const std::string origin = hostPort(request.url);
   for (int redirects = 0;; ++redirects) {
     auto response = transport_->roundTrip(current);
@@ -101,7 +101,7 @@ Result<Response> Client::Do(const Request& request) const {
     auto step = redirectBehavior(current.method, response->statusCode);
     std::string location = response->header.get("Location");
     if (!step.follow || location.empty()) return response;
-    if (redirects >= maxRedirects) return failf("stopped after {} redirects", maxRedirects);
+    if (redirects >= kMaxRedirects) return failf("stopped after {} redirects", kMaxRedirects);
     auto target = resolveReference(current.url, location);
     if (!target) return fail(target.error());
 

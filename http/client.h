@@ -49,10 +49,10 @@ class Client {
  public:
   Client(std::shared_ptr<Transport> transport, std::chrono::nanoseconds timeout,
          std::vector<std::string> credentialHeaders);
-  // Sends the request, following up to maxRedirects redirects; the time limit covers everything.
+  // Sends the request, following up to kMaxRedirects redirects; the time limit covers everything.
   Result<Response> Do(const Request& request) const;
 
-  static constexpr int maxRedirects = 10;
+  static constexpr int kMaxRedirects = 10;
   const std::shared_ptr<Transport>& transport() const { return transport_; }
   std::chrono::nanoseconds timeout() const { return timeout_; }
 

@@ -8,8 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "support/curl_library.h"
 #include "http/status_text.h"
+#include "http/transport_failure.h"
+#include "support/ascii.h"
+#include "support/curl_library.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -143,24 +145,55 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 // libcurl's own message, starting lower case like the rest of the program's messages.
 std::string curlMessage(const CurlLibrary& curl, CURLcode code, const char* errbuf) {
-  std::string text = errbuf[0] ? errbuf : curl.easy_strerror(code);
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
+  std::string_view text = errbuf[0] ? errbuf : curl.easy_strerror(code);
+  return lowerAsciiInitial(std::string(trimTrailingAsciiSpace(text)));
 }
 
-class curlTransport final : public Transport {
+TransportFailureKind failureKind(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return TransportFailureKind::DNS;
+    case CURLE_COULDNT_CONNECT:
+      return TransportFailureKind::Connect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return TransportFailureKind::Timeout;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+      return TransportFailureKind::TLS;
+    default:
+      return TransportFailureKind::Other;
+  }
+}
+
+// The error of a context that ended before the exchange: a deadline that ran out is a time-out.
+Error contextEnded(const Error& err) {
+  if (is(err, Context::DeadlineExceeded())) return transportFailure(TransportFailureKind::Timeout, err.text(), {err});
+  return err;
+}
+
+class CurlTransport final : public Transport {
  public:
-  explicit curlTransport(bool insecure) : insecure_(insecure) {}
+  explicit CurlTransport(bool insecure) : insecure_(insecure) {}
   Result<Response> roundTrip(const Request& request) override;
 
  private:
   bool insecure_;
 };
 
-Result<Response> curlTransport::roundTrip(const Request& request) {
-  if (auto live = request.ctx.err(); !live) return fail(live.error());
+Result<Response> CurlTransport::roundTrip(const Request& request) {
+  if (auto live = request.ctx.err(); !live) return fail(contextEnded(live.error()));
   auto loaded = initialisedCurl();
   if (!loaded) return fail(loaded.error());
   const CurlLibrary& curl = **loaded;
@@ -214,8 +247,8 @@ Result<Response> curlTransport::roundTrip(const Request& request) {
     curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
   }
   if (const auto& deadline = request.ctx.deadline()) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Context::Clock::now()).count();
-    if (left <= 0) return fail(Context::DeadlineExceeded());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - request.ctx.now()).count();
+    if (left <= 0) return fail(contextEnded(Context::DeadlineExceeded()));
     curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
   }
 
@@ -246,9 +279,11 @@ Result<Response> curlTransport::roundTrip(const Request& request) {
   }
 
   if (ex.sinkError) return fail(*ex.sinkError);
-  Error cause(curlMessage(curl, code, errbuf));
+  const TransportFailureKind kind = failureKind(code);
+  Error cause = transportFailure(kind, curlMessage(curl, code, errbuf));
   if (code == CURLE_ABORTED_BY_CALLBACK && request.ctx.cancelled()) cause = Context::Canceled();
-  else if (code == CURLE_OPERATION_TIMEDOUT) cause = Error(cause.text(), {Context::DeadlineExceeded()});
+  else if (kind == TransportFailureKind::Timeout)
+    cause = transportFailure(kind, cause.text(), {Context::DeadlineExceeded()});
   if (ex.headersDone) {
     // The answer arrived; only its body did not.
     ex.response.bodyError = cause;
@@ -259,6 +294,6 @@ Result<Response> curlTransport::roundTrip(const Request& request) {
 
 }  // namespace
 
-std::shared_ptr<Transport> newCurlTransport(bool insecure) { return std::make_shared<curlTransport>(insecure); }
+std::shared_ptr<Transport> newCurlTransport(bool insecure) { return std::make_shared<CurlTransport>(insecure); }
 
 }  // namespace ferno::http

@@ -10,8 +10,8 @@
 namespace ferno::http {
 namespace {
 
-constexpr std::size_t requestPeekLimit = 1024;
-constexpr std::size_t responsePeekLimit = 4096;
+constexpr std::size_t kRequestPeekLimit = 1024;
+constexpr std::size_t kResponsePeekLimit = 4096;
 
 void writeHeaders(std::ostream& out, std::string_view prefix, const Header& header,
                   const std::vector<std::string>& credentialHeaders) {
@@ -36,13 +36,13 @@ Result<Response> debugTransport::roundTrip(const Request& request) {
   std::ostream& out = out_ ? *out_ : std::cerr;
   out << "> " << request.method << ' ' << request.url << '\n';
   writeHeaders(out, ">", request.header, credentialHeaders_);
-  if (request.body) writeBody(out, ">", request.header.get("Content-Type"), *request.body, requestPeekLimit);
+  if (request.body) writeBody(out, ">", request.header.get("Content-Type"), *request.body, kRequestPeekLimit);
   out << '\n';
   out.flush();
 
-  auto start = std::chrono::steady_clock::now();
+  const auto start = request.ctx.now();
   auto response = inner_->roundTrip(request);
-  auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+  auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(request.ctx.now() - start);
   if (!response) {
     out << fmt::format("< error: {} ({})\n\n", response.error().text(), formatDuration(elapsed));
     out.flush();
@@ -50,7 +50,7 @@ Result<Response> debugTransport::roundTrip(const Request& request) {
   }
   out << fmt::format("< {} ({})\n", response->status, formatDuration(elapsed));
   writeHeaders(out, "<", response->header, credentialHeaders_);
-  writeBody(out, "<", response->header.get("Content-Type"), response->body, responsePeekLimit);
+  writeBody(out, "<", response->header.get("Content-Type"), response->body, kResponsePeekLimit);
   out << '\n';
   out.flush();
   return response;

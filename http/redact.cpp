@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "http/ascii_case.h"
+#include "support/ascii.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
 #include "support/text.h"
@@ -42,13 +42,13 @@ bool isSensitiveDebugName(std::string_view name) {
 bool isSensitiveHeaderName(std::string_view name, const std::vector<std::string>& credentialHeaders) {
   if (isSensitiveDebugName(name)) return true;
   for (const auto& h : credentialHeaders)
-    if (equalFoldASCII(h, name)) return true;
+    if (equalFoldAscii(h, name)) return true;
   return false;
 }
 
 std::string debugHeaderValue(std::string_view name, const std::vector<std::string>& values,
                              const std::vector<std::string>& credentialHeaders) {
-  if (isSensitiveHeaderName(name, credentialHeaders)) return std::string(debugMask);
+  if (isSensitiveHeaderName(name, credentialHeaders)) return std::string(kDebugMask);
   std::string out;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) out += ", ";
@@ -94,13 +94,13 @@ bool redactDebugJSONAt(rapidjson::Value& value, std::vector<std::string>& path) 
     bool envPair = isDebugEnvVarPair(path, value);
     for (auto& m : value.GetObject()) {
       std::string_view name(m.name.GetString(), m.name.GetStringLength());
-      if (envPair && equalFoldASCII(name, "value")) {
-        m.value.SetString(rapidjson::StringRef(debugMask.data(), debugMask.size()));
+      if (envPair && equalFoldAscii(name, "value")) {
+        m.value.SetString(rapidjson::StringRef(kDebugMask.data(), kDebugMask.size()));
         changed = true;
-      } else if (envPair && equalFoldASCII(name, "key")) {
+      } else if (envPair && equalFoldAscii(name, "key")) {
         continue;
       } else if (isSensitiveDebugName(name)) {
-        m.value.SetString(rapidjson::StringRef(debugMask.data(), debugMask.size()));
+        m.value.SetString(rapidjson::StringRef(kDebugMask.data(), kDebugMask.size()));
         changed = true;
       } else {
         path.emplace_back(name);
@@ -129,7 +129,7 @@ std::string redactDebugText(std::string_view text) {
     if (eq == std::string_view::npos) continue;
     std::string_view before = field.substr(0, eq);
     if (!isSensitiveDebugName(trimSpace(before)) || eq + 1 == field.size()) continue;
-    out = replaceAll(out, field, std::string(before) + "=" + std::string(debugMask));
+    out = replaceAll(out, field, std::string(before) + "=" + std::string(kDebugMask));
   }
   return out;
 }

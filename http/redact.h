@@ -11,7 +11,7 @@
 
 namespace ferno::http {
 
-inline constexpr std::string_view debugMask = "***";
+inline constexpr std::string_view kDebugMask = "***";
 
 // cookie, set-cookie, authorization, proxy-authorization, x-api-key, or containing token, key,
 // secret, password or credential (any case).

@@ -51,7 +51,7 @@ Result<Response> retryTransport::roundTrip(const Request& request) {
       }
       // The wait is not cut short by the time limit; the next attempt then fails on the deadline.
       if (sleepFn_) sleepFn_(wait);
-      else std::this_thread::sleep_for(wait);
+      else request.ctx.sleep(wait);
       // The body is held as bytes in the request, so sending it again needs no rewind.
     }
     auto response = inner_->roundTrip(request);

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "http/ascii_case.h"
+#include "support/ascii.h"
 #include "support/curl_library.h"
 #include "support/quote.h"
 

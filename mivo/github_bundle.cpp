@@ -1,6 +1,5 @@
 #include "mivo/github_bundle.h"
 
-#include <cstdlib>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -8,6 +7,7 @@
 #include "support/json_value.h"
 #include "mivo/paths.h"
 #include "support/curl_library.h"
+#include "support/env.h"
 #include "support/text.h"
 
 namespace mivo {
@@ -29,8 +29,8 @@ std::string memberString(const rapidjson::Value& obj, std::string_view key) {
 }  // namespace
 
 std::string envBaseURL(const char* variable, std::string_view fallback) {
-  const char* value = std::getenv(variable);
-  std::string_view v = value ? value : "";
+  const std::string value = ferno::envValue(variable);
+  std::string_view v = value;
   while (!v.empty() && v.back() == '/') v.remove_suffix(1);
   return std::string(v.empty() ? fallback : v);
 }

@@ -1,7 +1,6 @@
 #include "mivo/host_registry.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <tuple>
@@ -11,6 +10,7 @@
 #include "embedded/mivo_registry.h"
 #include "mivo/file_io.h"
 #include "mivo/paths.h"
+#include "support/env.h"
 #include "support/json_value.h"
 
 namespace mivo {
@@ -103,8 +103,7 @@ std::string expandHostPath(const std::string& path, const std::string& home, con
 std::pair<std::string, std::string> defaults(const std::string& home, const std::string& cwd) {
   std::string h = home;
   if (h.empty()) {
-    const char* env = std::getenv("HOME");
-    h = env ? env : "";
+    h = ferno::envValue("HOME");
   }
   std::string c = cwd;
   if (c.empty()) {

@@ -1,10 +1,6 @@
 #include "mivo/skill_validation.h"
 
-#include <dlfcn.h>
-#include <openssl/evp.h>
-
-#include <fmt/format.h>
-
+#include "support/sha256.h"
 #include "support/text.h"
 
 namespace mivo {
@@ -56,63 +52,19 @@ SkillValidation validateNormalizedSkill(const BundleFiles& files) {
   return {.valid = true, .name = name, .description = description};
 }
 
-namespace {
-
-// libcrypto's digest entry points, loaded on first use: most invocations of a program that carries
-// the installer never hash anything, and the library costs start-up time when linked.
-struct Digests {
-  decltype(&::EVP_MD_CTX_new) ctx_new = nullptr;
-  decltype(&::EVP_MD_CTX_free) ctx_free = nullptr;
-  decltype(&::EVP_sha256) sha256 = nullptr;
-  decltype(&::EVP_DigestInit_ex) init = nullptr;
-  decltype(&::EVP_DigestUpdate) update = nullptr;
-  decltype(&::EVP_DigestFinal_ex) final = nullptr;
-};
-
-template <class F>
-void bind(void* handle, const char* name, F& entry) {
-  entry = reinterpret_cast<F>(::dlsym(handle, name));
-}
-
-const Digests* digests() {
-  static const Digests* loaded = [] () -> const Digests* {
-    void* handle = ::dlopen("libcrypto.so.3", RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) return nullptr;
-    static Digests d;
-    bind(handle, "EVP_MD_CTX_new", d.ctx_new);
-    bind(handle, "EVP_MD_CTX_free", d.ctx_free);
-    bind(handle, "EVP_sha256", d.sha256);
-    bind(handle, "EVP_DigestInit_ex", d.init);
-    bind(handle, "EVP_DigestUpdate", d.update);
-    bind(handle, "EVP_DigestFinal_ex", d.final);
-    bool complete = d.ctx_new && d.ctx_free && d.sha256 && d.init && d.update && d.final;
-    return complete ? &d : nullptr;
-  }();
-  return loaded;
-}
-
-}  // namespace
-
 ferno::Result<std::string> contentHash(const BundleFiles& files) {
-  const Digests* evp = digests();
-  if (!evp) return ferno::fail("load libcrypto: libcrypto.so.3 is missing or incomplete");
-  EVP_MD_CTX* ctx = evp->ctx_new();
-  if (!ctx) return ferno::fail("sha256: out of memory");
-  evp->init(ctx, evp->sha256(), nullptr);
-  const unsigned char zero = 0;
+  auto hash = ferno::Sha256::create();
+  if (!hash) return ferno::fail(hash.error());
+  const std::string_view zero("\0", 1);
   for (const auto& f : files) {
-    evp->update(ctx, f.Path.data(), f.Path.size());
-    evp->update(ctx, &zero, 1);
-    evp->update(ctx, f.Contents.data(), f.Contents.size());
-    evp->update(ctx, &zero, 1);
+    hash->update(f.Path);
+    hash->update(zero);
+    hash->update(f.Contents);
+    hash->update(zero);
   }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  evp->final(ctx, digest, &length);
-  evp->ctx_free(ctx);
-  std::string out = "sha256:";
-  for (unsigned i = 0; i < length; ++i) out += fmt::format("{:02x}", digest[i]);
-  return out;
+  auto hex = hash->hex();
+  if (!hex) return ferno::fail(hex.error());
+  return "sha256:" + *hex;
 }
 
 }  // namespace mivo

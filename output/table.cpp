@@ -5,6 +5,7 @@
 
 #include "output/formatter.h"
 #include "output/write_all.h"
+#include "support/json_path.h"
 #include "support/json_value.h"
 #include "support/number_format.h"
 #include "support/number_parse.h"
@@ -16,38 +17,6 @@ namespace {
 constexpr std::size_t kMaxAutoColumns = 6;
 constexpr int kAutoDepth = 2;
 constexpr int kHintDepth = 4;
-
-// One step of a dotted path: a member name and, with "name[n]", an element index (-1 for none).
-struct PathStep {
-  std::string_view key;
-  long long idx = -1;
-};
-
-// "a.b[2].c": dots between keys; "name[n]" picks element n when n is a base-10 integer (sign and
-// leading zeros allowed); any other bracketed text is part of the name; a negative n means no index.
-PathStep parseStep(std::string_view part) {
-  const auto open = part.find('[');
-  if (open == std::string_view::npos || part.empty() || part.back() != ']') return {part, -1};
-  auto n = parseInt64(part.substr(open + 1, part.size() - open - 2));
-  if (!n) return {part, -1};
-  return {part.substr(0, open), *n < 0 ? -1 : *n};
-}
-
-// The value at a dotted path with element indexes; nullptr when it is not there.
-const rapidjson::Value* getNestedPath(const rapidjson::Value& root, std::string_view path) {
-  if (path.empty()) return &root;
-  const rapidjson::Value* v = &root;
-  for (auto part : splitString(path, ".")) {
-    const PathStep step = parseStep(part);
-    v = findMember(*v, step.key);
-    if (!v) return nullptr;
-    if (step.idx >= 0) {
-      if (!v->IsArray() || static_cast<unsigned long long>(step.idx) >= v->Size()) return nullptr;
-      v = &(*v)[static_cast<rapidjson::SizeType>(step.idx)];
-    }
-  }
-  return v;
-}
 
 void objectElements(const rapidjson::Value& array, Rows& rows) {
   for (const auto& e : array.GetArray())
@@ -246,12 +215,8 @@ std::string stringify(const rapidjson::Value& value) {
 }
 
 std::string lookupPath(const rapidjson::Value& row, std::string_view path) {
-  const rapidjson::Value* v = &row;
-  for (auto key : splitString(path, ".")) {
-    v = findMember(*v, key);
-    if (!v) return "";
-  }
-  return stringify(*v);
+  const rapidjson::Value* v = getMemberPath(row, path);
+  return v ? stringify(*v) : std::string();
 }
 
 std::string columnHeader(std::string_view path) {

@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include "runtime/body_json.h"
-#include "support/os_error.h"
+#include "support/ascii.h"
 #include "support/number_parse.h"
+#include "support/os_error.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
@@ -36,11 +37,7 @@ Result<std::string> readWholeFile(const std::string& path) {
 
 namespace {
 
-bool isBlank(std::string_view s) {
-  for (char c : s)
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') return false;
-  return true;
-}
+bool isBlank(std::string_view s) { return trimAsciiSpace(s).empty(); }
 
 // Applies every --set entry (inferred values), then every --set-str entry (texts), each key under
 // `prefix` when that is not empty.
@@ -57,9 +54,9 @@ Status applySets(rapidjson::Document& doc, std::string_view prefix, const std::v
     return setNestedPath(doc, key, std::move(value), allocator);
   };
   for (const auto& s : sets)
-    if (auto st = apply(s, "--set", true); !st) return st;
+    VORN_TRY(apply(s, "--set", true));
   for (const auto& s : setStrs)
-    if (auto st = apply(s, "--set-str", false); !st) return st;
+    VORN_TRY(apply(s, "--set-str", false));
   return {};
 }
 
@@ -93,7 +90,7 @@ rapidjson::Value inferValue(std::string_view text, JSONAllocator& allocator) {
 
 Result<std::string> buildBodyFromSet(const std::vector<std::string>& sets, const std::vector<std::string>& setStrs) {
   rapidjson::Document doc(rapidjson::kObjectType);
-  if (auto st = applySets(doc, "", sets, setStrs); !st) return fail(st.error());
+  VORN_TRY(applySets(doc, "", sets, setStrs));
   return encodeBodyJSON(doc);
 }
 
@@ -116,15 +113,15 @@ Result<std::string> buildEnvelopeBody(std::string_view bodyTemplate, std::string
       if (!parsed) return fail(wrap(parsed.error(), "invalid --file JSON"));
       fileValue.CopyFrom(*parsed, allocator);
     }
-    if (auto st = setNestedPath(doc, mergePath, std::move(fileValue), allocator); !st) return fail(st.error());
+    VORN_TRY(setNestedPath(doc, mergePath, std::move(fileValue), allocator));
   }
 
   for (const auto& [name, value] : variables) {
     std::string key = mergePath.empty() ? name : std::string(mergePath) + "." + name;
-    if (auto st = setNestedPath(doc, key, toJSONValue(value, allocator), allocator); !st) return fail(st.error());
+    VORN_TRY(setNestedPath(doc, key, toJSONValue(value, allocator), allocator));
   }
 
-  if (auto st = applySets(doc, mergePath, sets, setStrs); !st) return fail(st.error());
+  VORN_TRY(applySets(doc, mergePath, sets, setStrs));
   return encodeBodyJSON(doc);
 }
 

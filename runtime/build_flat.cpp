@@ -5,17 +5,11 @@
 #include "runtime/builder.h"
 #include "runtime/shortcuts.h"
 #include "support/quote.h"
+#include "support/ascii.h"
 
 namespace ferno::runtime {
 
 namespace {
-
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-  return out;
-}
 
 std::unique_ptr<cli::Command> newGroupCommand(std::string_view group) {
   // The name line is the lower-cased group name, so the command's name is its first word.

@@ -4,9 +4,9 @@
 
 #include "catalog/catalog_command.h"
 #include "catalog/catalog_json.h"
-#include "http/ascii_case.h"
 #include "http/client.h"
 #include "http/redact.h"
+#include "support/ascii.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
 
@@ -23,7 +23,7 @@ rapidjson::Document redactedDryRunBody(std::string_view contentType, const std::
   rapidjson::Document body;  // null
   if (!bytes || bytes->empty()) return body;
   const std::string masked = http::redactDebugBody(contentType, *bytes);
-  if (http::asciiLower(contentType).starts_with("application/json")) {
+  if (asciiLower(contentType).starts_with("application/json")) {
     if (auto doc = decodeJSON(masked)) return std::move(*doc);
   }
   body.SetString(masked.data(), static_cast<rapidjson::SizeType>(masked.size()), body.GetAllocator());

@@ -7,16 +7,11 @@
 #include "config/hosts.h"
 #include "runtime/credentials.h"
 #include "runtime/oauth_refresh.h"
+#include "support/env.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
 namespace {
-
-std::string envValue(const std::string& name) {
-  if (name.empty()) return {};
-  const char* v = std::getenv(name.c_str());
-  return v ? std::string(v) : std::string();
-}
 
 enum class Tolerance { Strict, Public };
 

@@ -1,30 +1,13 @@
 #include "runtime/nested_path.h"
 
-#include "support/number_parse.h"
+#include "support/json_value.h"
 
 namespace ferno::runtime {
 namespace {
 
-pathSegment parsePart(std::string_view part) {
-  auto open = part.find('[');
-  if (open != std::string_view::npos && part.size() >= 2 && part.back() == ']' && open < part.size() - 1) {
-    if (auto idx = parseInt64(part.substr(open + 1, part.size() - open - 2)))
-      return {std::string(part.substr(0, open)), *idx};
-  }
-  return {std::string(part), -1};
-}
-
 // The last member named `key` (a decoded map keeps the last of duplicates), or nullptr.
 rapidjson::Value* findMember(rapidjson::Value& object, const std::string& key) {
-  rapidjson::Value* found = nullptr;
-  for (auto& m : object.GetObject())
-    if (m.name.GetStringLength() == key.size() && std::string_view(m.name.GetString(), key.size()) == key)
-      found = &m.value;
-  return found;
-}
-
-const rapidjson::Value* findMember(const rapidjson::Value& object, const std::string& key) {
-  return findMember(const_cast<rapidjson::Value&>(object), key);
+  return const_cast<rapidjson::Value*>(ferno::findMember(object, key));
 }
 
 // The member `key` of `object`, added as null when absent.
@@ -75,18 +58,6 @@ Status setFrom(rapidjson::Value& object, const std::vector<pathSegment>& segs, s
 
 }  // namespace
 
-std::vector<pathSegment> parsePath(std::string_view path) {
-  std::vector<pathSegment> segs;
-  size_t start = 0;
-  while (true) {
-    auto dot = path.find('.', start);
-    segs.push_back(parsePart(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start)));
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
-  return segs;
-}
-
 Status setNestedSegs(rapidjson::Value& object, const std::vector<pathSegment>& segments,
                      rapidjson::Value&& value, JSONAllocator& allocator) {
   if (!object.IsObject()) return fail("conflicting --set: the document is not an object");
@@ -96,25 +67,6 @@ Status setNestedSegs(rapidjson::Value& object, const std::vector<pathSegment>& s
 Status setNestedPath(rapidjson::Value& object, std::string_view path, rapidjson::Value&& value,
                      JSONAllocator& allocator) {
   return setNestedSegs(object, parsePath(path), std::move(value), allocator);
-}
-
-const rapidjson::Value* getNestedSegs(const rapidjson::Value& value, const std::vector<pathSegment>& segments) {
-  const rapidjson::Value* current = &value;
-  for (const auto& seg : segments) {
-    if (!current->IsObject()) return nullptr;
-    current = findMember(*current, seg.key);
-    if (!current) return nullptr;
-    if (seg.idx >= 0) {
-      if (!current->IsArray() || static_cast<uint64_t>(seg.idx) >= current->Size()) return nullptr;
-      current = &(*current)[static_cast<rapidjson::SizeType>(seg.idx)];
-    }
-  }
-  return current;
-}
-
-const rapidjson::Value* getNestedPath(const rapidjson::Value& value, std::string_view path) {
-  if (path.empty()) return &value;
-  return getNestedSegs(value, parsePath(path));
 }
 
 }  // namespace ferno::runtime

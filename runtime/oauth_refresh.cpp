@@ -1,6 +1,5 @@
 #include "runtime/oauth_refresh.h"
 
-#include <atomic>
 #include <chrono>
 
 #include <rapidjson/document.h>
@@ -19,16 +18,6 @@ using namespace std::chrono_literals;
 
 constexpr std::int64_t kRefreshAheadSeconds = 60;
 constexpr auto kRefreshTimeout = 10s;
-
-std::int64_t systemUnixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-std::atomic<UnixClock>& clockSlot() {
-  static std::atomic<UnixClock> clock{nullptr};
-  return clock;
-}
 
 // The answer of the token-refresh endpoint.
 struct oauthTokenResponse {
@@ -51,8 +40,8 @@ Result<oauthTokenResponse> decodeTokenResponse(std::string_view body) {
     into = std::string(stringOf(*v));
     return {};
   };
-  if (auto s = readString("access_token", out.AccessToken); !s) return fail(s.error());
-  if (auto s = readString("refresh_token", out.RefreshToken); !s) return fail(s.error());
+  VORN_TRY(readString("access_token", out.AccessToken));
+  VORN_TRY(readString("refresh_token", out.RefreshToken));
   if (const rapidjson::Value* v = findMember(*doc, "expires_in"); v != nullptr && !v->IsNull()) {
     if (!v->IsInt64()) return fail("expires_in is not a 64-bit integer");
     out.ExpiresIn = v->GetInt64();
@@ -70,13 +59,6 @@ http::RequestBody refreshBody(const std::string& refreshToken) {
 
 }  // namespace
 
-std::int64_t refreshClockNow() {
-  UnixClock clock = clockSlot().load();
-  return clock ? clock() : systemUnixNow();
-}
-
-void setRefreshClock(UnixClock clock) { clockSlot().store(clock); }
-
 bool canRefreshHostAuth(const HostEntry& entry) {
   const auto manifest = config::Active();
   const auto& login = manifest->Auth.Login;
@@ -86,7 +68,7 @@ bool canRefreshHostAuth(const HostEntry& entry) {
 Result<HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, std::string_view host, config::Hosts& hosts,
                                           bool insecure, const HostEntry& entry) {
   if (canRefreshHostAuth(entry) && entry.OAuthExpiresAt != 0 &&
-      entry.OAuthExpiresAt <= refreshClockNow() + kRefreshAheadSeconds)
+      entry.OAuthExpiresAt <= ctx.clock().unixSeconds() + kRefreshAheadSeconds)
     return refreshHostAuth(ctx, host, hosts, insecure, entry);
   return entry;
 }
@@ -116,10 +98,10 @@ Result<HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view hos
   updated.AuthType = "bearer";
   updated.OAuthToken = answer->AccessToken;
   if (!answer->RefreshToken.empty()) updated.OAuthRefreshToken = answer->RefreshToken;
-  updated.OAuthExpiresAt = answer->ExpiresIn > 0 ? refreshClockNow() + answer->ExpiresIn : 0;
+  updated.OAuthExpiresAt = answer->ExpiresIn > 0 ? ctx.clock().unixSeconds() + answer->ExpiresIn : 0;
 
   hosts.Set(host, updated);
-  if (auto saved = hosts.Save(); !saved) return fail(saved.error());
+  VORN_TRY(hosts.Save());
   return updated;
 }
 

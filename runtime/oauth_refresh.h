@@ -38,10 +38,4 @@ std::optional<config::HostEntry> refreshedByAnotherProcess(std::string_view host
 // `tokenAtLoad` was read, else refreshes.
 http::RefreshAuthFunc refreshAuthFunc(std::string host, std::string tokenAtLoad, bool insecure);
 
-// Whole seconds since 1970-01-01 UTC as the refresh rules read them. Tests replace the clock;
-// nullptr restores the system clock.
-using UnixClock = std::int64_t (*)();
-std::int64_t refreshClockNow();
-void setRefreshClock(UnixClock clock);
-
 }  // namespace ferno::runtime

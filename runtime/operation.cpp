@@ -1,7 +1,6 @@
 #include "runtime/operation.h"
 
 #include <algorithm>
-#include <cctype>
 #include <type_traits>
 
 #include "http/client.h"
@@ -10,6 +9,7 @@
 #include "runtime/nested_path.h"
 #include "runtime/paginate.h"
 #include "runtime/poll.h"
+#include "support/ascii.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
@@ -51,13 +51,6 @@ void setQueryValue(http::FormValues& query, const std::string& name, const Opera
   if (pairs.empty()) query.erase(name);
 }
 
-std::string trimSpace(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
 std::string withQuery(std::string path, const http::FormValues& query) {
   if (query.empty()) return path;
   return path + "?" + http::encodeForm(query);
@@ -66,10 +59,9 @@ std::string withQuery(std::string path, const http::FormValues& query) {
 }  // namespace
 
 std::string normalizedMediaType(std::string_view mediaType) {
-  std::string t = trimSpace(mediaType);
-  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::string t = asciiLower(trimAsciiSpace(mediaType));
   if (auto semi = t.find(';'); semi != std::string::npos) t.resize(semi);
-  return trimSpace(t);
+  return std::string(trimAsciiSpace(t));
 }
 
 bool supportsJSONBodyBuilder(std::string_view mediaType) {

@@ -1,7 +1,6 @@
 #include "runtime/poll.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "http/client.h"
 #include "http/url.h"
@@ -17,8 +16,6 @@ constexpr std::chrono::nanoseconds kFirstWait = 1s;
 constexpr std::chrono::nanoseconds kLongestWait = 30s;
 // How often the status line is refreshed during a wait.
 constexpr std::chrono::nanoseconds kProgressTick = 1s;
-// How soon a real wait notices a cancellation (Ctrl-C).
-constexpr std::chrono::nanoseconds kCancelCheck = 50ms;
 
 bool isSchemeChar(char c, bool first) {
   const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -37,23 +34,6 @@ bool hasScheme(std::string_view location) {
 }
 
 }  // namespace
-
-const PollClock& systemPollClock() {
-  static const PollClock clock{
-      .now = [] { return PollClock::Clock::now(); },
-      .sleep =
-          [](const http::Context& ctx, std::chrono::nanoseconds d) -> Status {
-            const auto end = PollClock::Clock::now() + d;
-            for (;;) {
-              if (ctx.cancelled()) return fail(http::Context::Canceled());
-              const auto now = PollClock::Clock::now();
-              if (now >= end) return {};
-              std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(end - now, kCancelCheck));
-            }
-          },
-  };
-  return clock;
-}
 
 Result<std::string> pollingPath(std::string_view baseURL, std::string_view location) {
   for (unsigned char c : location)
@@ -76,19 +56,19 @@ Result<std::string> pollingPath(std::string_view baseURL, std::string_view locat
 
 Result<std::string> PollUntilDone(const http::Context& ctx, std::string_view host, std::string_view location,
                                   std::chrono::nanoseconds limit, const http::ClientOptions& client,
-                                  ModeProgress* progress, const PollClock& clock) {
+                                  ModeProgress* progress) {
   ModeProgressScope progressScope(progress);
   auto base = http::BaseURL(host);
   if (!base) return fail(base.error());
   if (auto ok = http::checkURL(*base); !ok) return fail(ok.error());
   if (limit <= std::chrono::nanoseconds::zero()) limit = kDefaultPollLimit;
 
-  const auto start = clock.now();
+  const auto start = ctx.now();
   const auto deadline = start + limit;
   std::string current(location);
   std::chrono::nanoseconds wait = kFirstWait;
 
-  while (clock.now() <= deadline) {
+  while (ctx.now() <= deadline) {
     auto path = pollingPath(*base, current);
     if (!path) return fail(path.error());
     auto answer = http::DoRawFull(ctx, host, "GET", *path, http::RequestBody(), client);
@@ -97,9 +77,9 @@ Result<std::string> PollUntilDone(const http::Context& ctx, std::string_view hos
     if (std::string next = answer->Header.get("Location"); !next.empty()) current = std::move(next);
 
     for (std::chrono::nanoseconds left = wait; left > std::chrono::nanoseconds::zero();) {
-      if (progress != nullptr) progress->waiting(clock.now() - start, left);
+      if (progress != nullptr) progress->waiting(ctx.now() - start, left);
       const auto step = std::min(left, kProgressTick);
-      if (auto slept = clock.sleep(ctx, step); !slept) return fail(slept.error());
+      VORN_TRY(ctx.wait(step));
       left -= step;
     }
     wait = std::min(wait * 2, kLongestWait);

@@ -1,11 +1,10 @@
 #include "runtime/safe_input.h"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
 
 #include "runtime/body.h"
 #include "runtime/builder.h"
+#include "support/env.h"
 #include "support/text.h"
 
 namespace ferno::runtime {
@@ -18,9 +17,9 @@ Result<std::string> readSibling(cli::Command& cmd, const ParamSpec& param, std::
   const cli::Flag* sibling = cmd.flags().lookup(siblingName(param.Flag, suffix));
   if (suffix == kSafeInputEnvSuffix) {
     const std::string& variable = sibling->value<std::string>();
-    const char* value = std::getenv(variable.c_str());
-    if (value == nullptr || *value == '\0') return failf("environment variable {} is empty", variable);
-    return std::string(value);
+    std::string value = envValue(variable);
+    if (value.empty()) return failf("environment variable {} is empty", variable);
+    return value;
   }
   if (suffix == kSafeInputFileSuffix) return readWholeFile(sibling->value<std::string>());
   return ReadBody("-", cmd.in());

@@ -10,7 +10,13 @@ Context Context::withCancel() const {
   return child;
 }
 
-Context Context::withDeadline(Clock::time_point deadline) const {
+Context Context::withClock(std::shared_ptr<const Clock> clock) const {
+  Context child = *this;
+  child.clock_ = clock ? std::move(clock) : Clock::system();
+  return child;
+}
+
+Context Context::withDeadline(TimePoint deadline) const {
   Context child = *this;
   if (!child.deadline_ || deadline < *child.deadline_) child.deadline_ = deadline;
   return child;
@@ -21,7 +27,19 @@ bool Context::cancelled() const {
                      [](const auto& flag) { return flag->load(std::memory_order_relaxed); });
 }
 
-Status Context::err(Clock::time_point now) const {
+Status Context::wait(std::chrono::nanoseconds d) const {
+  // Short slices, so a cancel from a signal handler is noticed soon.
+  constexpr std::chrono::nanoseconds kSlice = std::chrono::milliseconds(100);
+  const auto end = now() + d;
+  for (;;) {
+    VORN_TRY(err());
+    const auto at = now();
+    if (at >= end) return {};
+    sleep(std::min<std::chrono::nanoseconds>(end - at, kSlice));
+  }
+}
+
+Status Context::err(TimePoint now) const {
   if (cancelled()) return fail(Canceled());
   if (deadline_ && now >= *deadline_) return fail(DeadlineExceeded());
   return {};

@@ -54,9 +54,16 @@ class Error {
   std::shared_ptr<const Node> node_;
 };
 
+// A value or the Error that stands in for it. Must be looked at: dropping one unread is a compile
+// error, so no failure goes unnoticed.
 template <class T>
-using Result = std::expected<T, Error>;
-using Status = std::expected<void, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+ public:
+  using std::expected<T, Error>::expected;
+  Result(std::expected<T, Error> e) : std::expected<T, Error>(std::move(e)) {}
+};
+// Success or an Error.
+using Status = Result<void>;
 
 // prefix + ": " + cause text, keeping the cause reachable.
 Error wrap(const Error& cause, std::string_view prefix);
@@ -73,6 +80,14 @@ template <class... Args>
 std::unexpected<Error> failf(fmt::format_string<Args...> format, Args&&... args) {
   return std::unexpected<Error>(Error(fmt::format(format, std::forward<Args>(args)...)));
 }
+
+// Ends the enclosing function (which returns a Status or Result) with the failure of `expr`, a Status
+// or Result; carries on when it succeeded:  VORN_TRY(hosts.Save());
+#define VORN_TRY(expr)                                         \
+  do {                                                         \
+    if (auto&& vornTryResult_ = (expr); !vornTryResult_)       \
+      return ::ferno::fail(std::move(vornTryResult_).error()); \
+  } while (false)
 
 // Depth-first walk in wrapping order, the error itself first.
 template <class Visit>

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/ascii.h"
 #include "support/quote.h"
 
 namespace ferno {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -30,7 +30,7 @@ std::size_t scanMantissa(std::string_view s, std::size_t i, bool hex) {
   std::size_t digits = 0;
   bool point = false;
   for (; i < s.size(); ++i) {
-    if (hex ? isHexDigit(s[i]) : isDigit(s[i])) {
+    if (hex ? asciiHexValue(s[i]) >= 0 : isDigit(s[i])) {
       ++digits;
     } else if (s[i] == '.' && !point) {
       point = true;

@@ -8,6 +8,8 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include "support/ascii.h"
+
 #include "support/unicode_tables.h"
 #include "support/utf8.h"
 
@@ -70,14 +72,14 @@ std::string mapRunes(std::string_view s, Map map) {
 }
 
 char32_t upperRune(char32_t r) {
-  if (r < 0x80) return (r >= 'a' && r <= 'z') ? r - 32 : r;
+  if (r < 0x80) return static_cast<unsigned char>(asciiUpper(static_cast<char>(r)));
   locale_t loc = unicodeLocale();
   if (!loc) return r;
   return static_cast<char32_t>(towupper_l(static_cast<wint_t>(r), loc));
 }
 
 char32_t lowerRune(char32_t r) {
-  if (r < 0x80) return (r >= 'A' && r <= 'Z') ? r + 32 : r;
+  if (r < 0x80) return static_cast<unsigned char>(asciiLower(static_cast<char>(r)));
   locale_t loc = unicodeLocale();
   if (!loc) return r;
   return static_cast<char32_t>(towlower_l(static_cast<wint_t>(r), loc));

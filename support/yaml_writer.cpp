@@ -13,6 +13,7 @@
 #include "support/number_format.h"
 #include "support/text.h"
 #include "support/utf8.h"
+#include "support/ascii.h"
 
 namespace ferno {
 namespace {
@@ -40,13 +41,6 @@ bool anyNeedsEscape(std::string_view s, bool allowNewlineAndTab) {
   return false;
 }
 
-std::string lowerASCII(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether a plain scalar with this text would read as something other than a string (null, a
@@ -56,7 +50,7 @@ bool resolvesToOtherType(std::string_view s) {
   static constexpr std::array<std::string_view, 17> kWords = {
       "~",    "null", "true", "false", "yes", "no",  "on",   "off", "y",
       "n",    ".inf", "+.inf", "-.inf", ".nan", "<<", "=",  ""};
-  const std::string lower = lowerASCII(s);
+  const std::string lower = asciiLower(s);
   for (auto w : kWords)
     if (lower == w) return true;
   if (isASCIIDigit(s[0])) return true;

@@ -21,6 +21,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "support/ascii.h"
 #include "support/number_parse.h"
 
 namespace {
@@ -84,14 +85,13 @@ std::vector<std::string> strings(const Value& obj, const char* key, const std::s
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Flag names: "-" wherever a lower-case letter or digit is followed by an upper-case letter.
 std::string flagFromName(const std::string& name) {
   std::string out;
   for (size_t i = 0; i < name.size(); ++i) {
     if (i > 0 && isUpper(name[i]) && (isLower(name[i - 1]) || isDigit(name[i - 1]))) out += '-';
-    out += lower(name[i]);
+    out += ferno::asciiLower(name[i]);
   }
   return out;
 }
@@ -107,7 +107,7 @@ std::string useFromOperationID(const std::string& id) {
       bool endsUpperRun = isUpper(id[i - 1]) && i + 1 < id.size() && isLower(id[i + 1]);
       if (afterLowerOrDigit || endsUpperRun) out += '-';
     }
-    out += lower(c);
+    out += ferno::asciiLower(c);
   }
   return out;
 }
@@ -653,7 +653,7 @@ std::string groupWord(const std::string& group) {
   std::string out;
   for (char c : group) {
     if (c == ' ' || c == '\t') break;
-    out += lower(c);
+    out += ferno::asciiLower(c);
   }
   return out;
 }

@@ -8,14 +8,14 @@
 #include "cli/context.h"
 #include "http/http_error.h"
 #include "tests/auth/auth_harness.h"
-#include "tests/auth/fake_clock.h"
+#include "tests/testkit/fake_clock.h"
 #include "tests/testkit/test_server.h"
 
 namespace ferno::auth {
 namespace {
 
 using testing::AuthEnv;
-using testing::FakeClocks;
+using testkit::FakeClock;
 using testkit::json;
 using testkit::Reply;
 using testkit::TestServer;
@@ -35,7 +35,7 @@ class DeviceHost {
       std::lock_guard lock(mu_);
       if (s.path == "/oauth/device") return start_;
       if (s.path == "/oauth/token") {
-        pollTimes_.push_back(FakeClocks::elapsedSeconds());
+        pollTimes_.push_back(clock->elapsedSeconds());
         const std::size_t i = std::min(pollTimes_.size() - 1, tokens_.size() - 1);
         return tokens_.at(i);
       }
@@ -47,6 +47,8 @@ class DeviceHost {
     std::lock_guard lock(mu_);
     return pollTimes_;
   }
+  // The time of the login against this host.
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   TestServer server;
 
  private:
@@ -63,10 +65,10 @@ class DeviceLoginTest : public ::testing::Test {
                            const cli::Context* context = nullptr) {
     std::vector<std::string> words{"auth", "login", "--hostname", host.server.url(), "--auth-type", "oauth"};
     words.insert(words.end(), extra.begin(), extra.end());
-    return testing::run(env.manifest(), words, "", context);
+    const cli::Context withClock = testkit::contextWith(host.clock);
+    return testing::run(env.manifest(), words, "", context ? context : &withClock);
   }
 
-  FakeClocks clocks;
   AuthEnv env{testing::deviceLoginManifest()};
 };
 
@@ -92,7 +94,7 @@ TEST_F(DeviceLoginTest, ApprovedAfterPendingAndSlowDown) {
   want.User = "dev@example.com";
   want.OAuthToken = "at-1";
   want.OAuthRefreshToken = "rt-1";
-  want.OAuthExpiresAt = FakeClocks::kStartUnix + 3600;
+  want.OAuthExpiresAt = FakeClock::kStartUnix + 3600;
   EXPECT_EQ(env.loadHosts().Get(host.server.url()), want);
 
   auto starts = host.server.requestsTo("/oauth/device");
@@ -289,14 +291,15 @@ TEST_F(DeviceLoginTest, HugeServerNumbersDoNotOverflow) {
 
 TEST_F(DeviceLoginTest, CancelledWhileWaiting) {
   DeviceHost host(json(200, kStart), {json(200, R"({"status":"pending"})")});
-  cli::Context ctx = cli::Context::background().withCancel();
-  FakeClocks::setOnSleep([ctx] { ctx.cancel(); });  // as the interrupt handler would
+  const cli::Context interrupt = cli::Context::background().withCancel();
+  host.clock->setOnSleep([interrupt] { interrupt.cancel(); });  // as the interrupt handler would
+  const cli::Context ctx = interrupt.withClock(host.clock);
   auto r = login(host, {}, &ctx);
   ASSERT_FALSE(r.status);
   EXPECT_TRUE(is(r.status.error(), cli::Context::Canceled()));
   EXPECT_EQ(r.status.error().text(), "context canceled");
   EXPECT_EQ(host.pollTimes().size(), 1u);
-  EXPECT_LT(FakeClocks::elapsedSeconds(), 2.0);  // the wait ended early
+  EXPECT_LT(host.clock->elapsedSeconds(), 2.0);  // the wait ended early
   EXPECT_FALSE(env.hostsFileExists());
 }
 

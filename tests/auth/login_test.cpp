@@ -4,6 +4,7 @@
 #include "auth/auth_command.h"
 #include "auth/login_command.h"
 #include "http/http_error.h"
+#include "http/transport_failure.h"
 #include "tests/auth/auth_harness.h"
 #include "tests/testkit/test_server.h"
 
@@ -365,9 +366,20 @@ TEST(TLSFailure, RecognisesCertificateRefusals) {
     bool want;
   } cases[] = {
       {Error("remote error: tls: bad certificate"), true},
-      {Error("GET https://h/hello: SSL certificate problem: self-signed certificate"), true},
-      {Error("GET https://h/hello: SSL: no alternative certificate subject name matches target host name 'h'"), true},
-      {Error("GET https://h/hello: failed to connect to h port 443: connection refused"), false},
+      {wrap(http::transportFailure(http::TransportFailureKind::TLS, "SSL certificate problem: self-signed certificate"),
+            "GET https://h/hello"),
+       true},
+      {wrap(http::transportFailure(http::TransportFailureKind::TLS,
+                                   "SSL: no alternative certificate subject name matches target host name 'h'"),
+            "GET https://h/hello"),
+       true},
+      {wrap(http::transportFailure(http::TransportFailureKind::Connect, "failed to connect to h port 443: connection refused"),
+            "GET https://h/hello"),
+       false},
+      // The kind decides, not the wording.
+      {Error("GET https://h/hello: SSL certificate problem: self-signed certificate"), false},
+      {wrap(http::transportFailure(http::TransportFailureKind::DNS, "could not resolve host: h"), "GET https://h/hello"),
+       false},
       {http::makeHTTPError(http::HTTPError{"GET", "https://h/hello", 495, "SSL: certificate required"}), false},
   };
   for (const auto& c : cases) EXPECT_EQ(isTLSFailure(c.err), c.want) << c.err.text();

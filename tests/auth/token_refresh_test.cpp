@@ -5,17 +5,18 @@
 #include <mutex>
 
 #include "auth/auth_command.h"
+#include "cli/global_flags.h"
 #include "http/client.h"
 #include "runtime/host_resolution.h"
 #include "tests/auth/auth_harness.h"
-#include "tests/auth/fake_clock.h"
+#include "tests/testkit/fake_clock.h"
 #include "tests/testkit/test_server.h"
 
 namespace ferno::auth {
 namespace {
 
 using testing::AuthEnv;
-using testing::FakeClocks;
+using testkit::FakeClock;
 using testkit::json;
 using testkit::Reply;
 using testkit::TestServer;
@@ -40,20 +41,22 @@ class TokenRefreshTest : public ::testing::Test {
         return s.header("Authorization") == acceptedToken ? json(200, R"({"items":[]})") : json(401, "{}");
       return json(404, "{}");
     });
-    auto r = testing::run(env.manifest(), {"auth", "login", "--hostname", server.url(), "--device-auth"});
+    auto r = testing::run(env.manifest(), {"auth", "login", "--hostname", server.url(), "--device-auth"}, "", &ctx);
     ASSERT_TRUE(r.status) << r.status.error().text();
   }
 
   // An operation's view: a root whose --hostname names the server.
   Result<runtime::HostClientOptions> loadForOperation(bool allowRefresh = true) {
     root = testing::makeRoot(env.manifest());
-    if (auto set = root->persistentFlags().lookup("hostname")->set(server.url()); !set) return fail(set.error());
+    root->setContext(ctx);
+    if (auto set = cli::hostnameFlag(*root)->set(server.url()); !set) return fail(set.error());
     return runtime::loadHostOptionsMaybeRefresh(*root, "", allowRefresh);
   }
 
   config::HostEntry stored() { return *env.loadHosts().Get(server.url()); }
 
-  FakeClocks clocks;
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  const cli::Context ctx = testkit::contextWith(clock);
   AuthEnv env{testing::deviceLoginManifest()};
   TestServer server;
   std::mutex mu;
@@ -66,12 +69,12 @@ TEST_F(TokenRefreshTest, LoginStoredARefreshableEntry) {
   auto entry = stored();
   EXPECT_EQ(entry.OAuthToken, "at-1");
   EXPECT_EQ(entry.OAuthRefreshToken, "rt-1");
-  EXPECT_EQ(entry.OAuthExpiresAt, FakeClocks::kStartUnix + 3600);
+  EXPECT_EQ(entry.OAuthExpiresAt, FakeClock::kStartUnix + 3600);
   EXPECT_EQ(entry.User, "Dev");
 }
 
 TEST_F(TokenRefreshTest, NotDueSixtyOneSecondsAhead) {
-  FakeClocks::setUnix(FakeClocks::kStartUnix + 3600 - 61);
+  clock->setUnix(FakeClock::kStartUnix + 3600 - 61);
   auto options = loadForOperation();
   ASSERT_TRUE(options) << options.error().text();
   EXPECT_TRUE(server.requestsTo("/oauth/refresh").empty());
@@ -81,8 +84,8 @@ TEST_F(TokenRefreshTest, NotDueSixtyOneSecondsAhead) {
 
 TEST_F(TokenRefreshTest, RefreshedAheadOfExpiry) {
   refreshAnswers = {json(200, R"({"access_token":"at-2","expires_in":1800})")};
-  const std::int64_t now = FakeClocks::kStartUnix + 3600 - 60;
-  FakeClocks::setUnix(now);
+  const std::int64_t now = FakeClock::kStartUnix + 3600 - 60;
+  clock->setUnix(now);
   auto options = loadForOperation();
   ASSERT_TRUE(options) << options.error().text();
   auto refreshes = server.requestsTo("/oauth/refresh");
@@ -99,14 +102,14 @@ TEST_F(TokenRefreshTest, RefreshedAheadOfExpiry) {
   EXPECT_EQ(entry.LoginType, "oauth_device");
 
   acceptedToken = "Bearer at-2";
-  auto body = http::DoRaw(http::Context::background(), server.url(), "GET", "/things", std::monostate{},
+  auto body = http::DoRaw(ctx, server.url(), "GET", "/things", std::monostate{},
                           options->Client);
   ASSERT_TRUE(body) << body.error().text();
   EXPECT_EQ(*body, R"({"items":[]})");
 }
 
 TEST_F(TokenRefreshTest, DryRunViewNeverRefreshes) {
-  FakeClocks::setUnix(FakeClocks::kStartUnix + 7200);
+  clock->setUnix(FakeClock::kStartUnix + 7200);
   auto options = loadForOperation(/*allowRefresh=*/false);
   ASSERT_TRUE(options) << options.error().text();
   EXPECT_TRUE(server.requestsTo("/oauth/refresh").empty());
@@ -120,7 +123,7 @@ TEST_F(TokenRefreshTest, RefreshedOnceAfterA401) {
   ASSERT_TRUE(options) << options.error().text();
   EXPECT_TRUE(server.requestsTo("/oauth/refresh").empty());  // not due yet
 
-  auto body = http::DoRaw(http::Context::background(), server.url(), "GET", "/things", std::monostate{},
+  auto body = http::DoRaw(ctx, server.url(), "GET", "/things", std::monostate{},
                           options->Client);
   ASSERT_TRUE(body) << body.error().text();
   auto things = server.requestsTo("/things");
@@ -143,7 +146,7 @@ TEST_F(TokenRefreshTest, RefusedRefreshAfterA401FailsAndKeepsTheFile) {
   auto options = loadForOperation();
   ASSERT_TRUE(options) << options.error().text();
   const std::string before = env.hostsFileText();
-  auto body = http::DoRaw(http::Context::background(), server.url(), "GET", "/things", std::monostate{},
+  auto body = http::DoRaw(ctx, server.url(), "GET", "/things", std::monostate{},
                           options->Client);
   ASSERT_FALSE(body);
   EXPECT_TRUE(body.error().text().starts_with("refresh auth after 401: ")) << body.error().text();

@@ -29,7 +29,7 @@ TEST(Context, CancellingAChildLeavesTheParentLive) {
 }
 
 TEST(Context, DeadlineIsJudgedAtTheGivenTime) {
-  const auto t0 = Context::Clock::time_point{} + std::chrono::hours(1);
+  const auto t0 = Context::TimePoint{} + std::chrono::hours(1);
   Context ctx = Context::background().withDeadline(t0 + std::chrono::seconds(5));
   Context tighter = ctx.withDeadline(t0 + std::chrono::seconds(1));
   Context looser = ctx.withDeadline(t0 + std::chrono::seconds(9));

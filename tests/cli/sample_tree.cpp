@@ -87,7 +87,7 @@ SampleTree::SampleTree() : root(buildSampleRoot(&ran)) {
 
 Execution SampleTree::run(std::vector<std::string> args) {
   root->setArgs(std::move(args));
-  return root->executeC();
+  return root->executeReportingCommand();
 }
 
 }  // namespace ferno::cli::testing

@@ -10,6 +10,7 @@
 #include "cli/global_flags.h"
 #include "generated/vorn_module.h"
 #include "module_data.h"
+#include "support/ascii.h"
 
 namespace ferno::generated {
 namespace {
@@ -26,8 +27,7 @@ std::unique_ptr<cli::Command> mountedRoot() {
 }
 
 std::string lowerFirstWord(std::string group) {
-  for (char& c : group) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return group.substr(0, group.find(' '));
+  return asciiLower(group.substr(0, group.find(' ')));
 }
 
 struct WantFlag {

@@ -7,6 +7,7 @@
 #include "http/client.h"
 #include "http/curl_transport.h"
 #include "http/http_error.h"
+#include "http/transport_failure.h"
 #include "tests/testkit/test_server.h"
 
 namespace ferno::http {
@@ -248,6 +249,7 @@ TEST(Failures, NoResponse) {
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().text().starts_with("GET " + url + "/x: ")) << refused.error().text();
   EXPECT_EQ(find<HTTPError>(refused.error()), nullptr);
+  EXPECT_TRUE(isTransportFailure(refused.error(), TransportFailureKind::Connect)) << refused.error().text();
   EXPECT_TRUE(rec.waits.empty());  // connection failures are never retried
 
   TestServer server;
@@ -257,6 +259,7 @@ TEST(Failures, NoResponse) {
   ASSERT_FALSE(late);
   EXPECT_EQ(late.error().text(), "GET " + server.url() + "/x: context deadline exceeded");
   EXPECT_TRUE(is(late.error(), Context::DeadlineExceeded()));
+  EXPECT_TRUE(isTransportFailure(late.error(), TransportFailureKind::Timeout));
 
   auto ctx = Context::background().withCancel();
   ctx.cancel();
@@ -272,6 +275,7 @@ TEST(TLS, VerificationUnlessInsecure) {
   auto refused = DoRawFull(Context::background(), server.url(), "GET", "/t", std::monostate{}, {});
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().text().starts_with("GET " + server.url() + "/t: ")) << refused.error().text();
+  EXPECT_TRUE(isTransportFailure(refused.error(), TransportFailureKind::TLS)) << refused.error().text();
   EXPECT_TRUE(server.requests().empty());
 
   ClientOptions insecure;
@@ -305,7 +309,7 @@ TEST(Transport, GivenTransportIsTheBase) {
   ASSERT_EQ(canned->seen.size(), 1u);
   EXPECT_EQ(canned->seen[0].url, "https://api.example.test/v1/x");
   ASSERT_TRUE(canned->seen[0].ctx.deadline());  // the default 30-second limit applies
-  auto left = *canned->seen[0].ctx.deadline() - Context::Clock::now();
+  auto left = *canned->seen[0].ctx.deadline() - std::chrono::steady_clock::now();
   EXPECT_GT(left, 25s);
   EXPECT_LE(left, 30s);
 }
@@ -333,7 +337,7 @@ TEST(Transport, OneTimeLimitCoversEveryAttempt) {
   ASSERT_EQ(flaky->seen.size(), 2u);
   ASSERT_TRUE(flaky->seen[0].ctx.deadline());
   EXPECT_EQ(flaky->seen[0].ctx.deadline(), flaky->seen[1].ctx.deadline());
-  EXPECT_LE(*flaky->seen[0].ctx.deadline() - Context::Clock::now(), 10s);
+  EXPECT_LE(*flaky->seen[0].ctx.deadline() - std::chrono::steady_clock::now(), 10s);
 }
 
 TEST(Redirects, CredentialsStayWithTheirHost) {

@@ -1,6 +1,6 @@
 #pragma once
 // Common set-up of the credential tests: a temporary config directory, a bound manifest, a root
-// command with the global --hostname and --insecure flags, and a fixed clock.
+// command with the global --hostname and --insecure flags, and a fixed clock in its context.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,7 +14,7 @@
 #include "config/embedded_manifest.h"
 #include "config/hosts.h"
 #include "http/request.h"
-#include "runtime/oauth_refresh.h"
+#include "tests/testkit/fake_clock.h"
 #include "tests/testkit/scoped_env.h"
 #include "tests/testkit/temp_dir.h"
 
@@ -35,13 +35,13 @@ class CredentialsTest : public testing::Test {
     env.unset("XDG_CONFIG_HOME");
     env.unset("VORN_HOST");
     bindManifest(config::kEmbeddedManifest);
-    runtime::setRefreshClock([] { return kNow; });
+    clock->setUnix(kNow);
     root = cli::newCommand("vorn");
+    root->setContext(ctx);
     cli::addGlobalFlags(*root, "VORN_HOST");
     op = &root->addCommand(cli::newCommand("get-key"));
   }
   void TearDown() override {
-    runtime::setRefreshClock(nullptr);
     config::Bind(nullptr);
   }
 
@@ -88,6 +88,8 @@ class CredentialsTest : public testing::Test {
 
   testkit::TempDir tmp;
   testkit::ScopedEnv env;
+  std::shared_ptr<testkit::FakeClock> clock = std::make_shared<testkit::FakeClock>();
+  const http::Context ctx = testkit::contextWith(clock);
   std::unique_ptr<cli::Command> root;
   cli::Command* op = nullptr;
 };

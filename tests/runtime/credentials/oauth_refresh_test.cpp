@@ -204,7 +204,7 @@ TEST_P(RefreshBadAnswer, Fails) {
   store(host, kDue);
   auto hosts = config::LoadHosts();
   ASSERT_TRUE(hosts);
-  auto got = refreshHostAuth(http::Context::background(), host, *hosts, false, kDue);
+  auto got = refreshHostAuth(ctx, host, *hosts, false, kDue);
   ASSERT_FALSE(got);
   if (GetParam().prefix) EXPECT_TRUE(got.error().text().starts_with(GetParam().message)) << got.error().text();
   else EXPECT_EQ(got.error().text(), GetParam().message);
@@ -234,12 +234,12 @@ TEST_F(OAuthRefresh, RefreshImpossibleNamesTheLoginCommand) {
   ASSERT_TRUE(hosts);
   HostEntry noToken = kDue;
   noToken.OAuthRefreshToken = "";
-  auto got = refreshHostAuth(http::Context::background(), "gw.internal", *hosts, false, noToken);
+  auto got = refreshHostAuth(ctx, "gw.internal", *hosts, false, noToken);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().text(),
             "refresh token unavailable; run `vorn auth login --auth-type oauth --hostname gw.internal`");
   bindManifest(config::kEmbeddedManifest);
-  got = refreshHostAuth(http::Context::background(), "gw.internal", *hosts, false, kDue);
+  got = refreshHostAuth(ctx, "gw.internal", *hosts, false, kDue);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().text(),
             "refresh token unavailable; run `vorn auth login --auth-type oauth --hostname gw.internal`");
@@ -310,7 +310,7 @@ TEST_F(OAuthRefresh, CallbackUsesATokenStoredSinceLoadWithoutARequest) {
   serve({200, R"({"access_token":"refreshed"})"});
   store(host, with(kDue, "bearer", "their-access", "r9"));
   auto cb = refreshAuthFunc(host, "old-access", false);
-  auto auth = cb(http::Context::background());
+  auto auth = cb(ctx);
   ASSERT_TRUE(auth) << auth.error().text();
   EXPECT_EQ(appliedHeaders(**auth).get("Authorization"), "Bearer their-access");
   EXPECT_EQ(server->requests().size(), 0u);
@@ -319,7 +319,7 @@ TEST_F(OAuthRefresh, CallbackUsesATokenStoredSinceLoadWithoutARequest) {
 TEST_F(OAuthRefresh, CallbackRefreshesWhenTheStoredTokenIsTheRejectedOne) {
   serve({200, R"({"access_token":"refreshed","expires_in":60})"});
   store(host, kDue);
-  auto auth = refreshAuthFunc(host, "old-access", false)(http::Context::background());
+  auto auth = refreshAuthFunc(host, "old-access", false)(ctx);
   ASSERT_TRUE(auth) << auth.error().text();
   EXPECT_EQ(appliedHeaders(**auth).get("Authorization"), "Bearer refreshed");
   EXPECT_EQ(refreshRequests(), 1);
@@ -330,11 +330,11 @@ TEST_F(OAuthRefresh, CallbackRefreshesWhenTheStoredTokenIsTheRejectedOne) {
 TEST_F(OAuthRefresh, CallbackFailsWhenTheHostIsGoneOrTheFileBroken) {
   serve({200, R"({"access_token":"refreshed"})"});
   store("other.test", kDue);
-  auto auth = refreshAuthFunc("gw.internal", "old-access", false)(http::Context::background());
+  auto auth = refreshAuthFunc("gw.internal", "old-access", false)(ctx);
   ASSERT_FALSE(auth);
   EXPECT_EQ(auth.error().text(), "not authenticated to gw.internal (run: vorn auth login --hostname gw.internal)");
   writeHostsFile("gw.internal: [broken\n");
-  auth = refreshAuthFunc("gw.internal", "old-access", false)(http::Context::background());
+  auth = refreshAuthFunc("gw.internal", "old-access", false)(ctx);
   ASSERT_FALSE(auth);
   EXPECT_TRUE(auth.error().text().starts_with("parse ")) << auth.error().text();
 }
@@ -350,7 +350,7 @@ TEST_F(OAuthRefresh, RejectedRequestIsRepeatedOnceWithTheRefreshedToken) {
   store(host, entry);
   auto opts = loadHostOptionsMaybeRefresh(*op, "", true);
   ASSERT_TRUE(opts) << opts.error().text();
-  auto body = http::DoRaw(http::Context::background(), opts->Host, "GET", "/things", {}, opts->Client);
+  auto body = http::DoRaw(ctx, opts->Host, "GET", "/things", {}, opts->Client);
   ASSERT_TRUE(body) << body.error().text();
   EXPECT_EQ(*body, R"({"ok":true})");
   auto reqs = server->requests();

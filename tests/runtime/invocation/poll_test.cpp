@@ -10,6 +10,7 @@
 #include "runtime/poll.h"
 #include "support/context.h"
 #include "tests/runtime/invocation/fake_transport.h"
+#include "tests/testkit/fake_clock.h"
 
 namespace ferno::runtime {
 namespace {
@@ -19,36 +20,16 @@ using testing::clientWith;
 using testing::FakeTransport;
 using testing::ScriptedResponse;
 
-// Time that passes only when the poller waits.
-struct FakeClock {
-  std::chrono::nanoseconds elapsed{0};
-  std::chrono::nanoseconds slept{0};
+using testkit::FakeClock;
 
-  PollClock clock() {
-    return PollClock{
-        .now = [this] { return PollClock::Clock::time_point(elapsed); },
-        .sleep = [this](const http::Context& ctx, std::chrono::nanoseconds d) -> Status {
-          if (ctx.cancelled()) return fail(http::Context::Canceled());
-          elapsed += d;
-          slept += d;
-          return {};
-        },
-    };
-  }
-};
-
-// Records when (on the fake clock) each request went out.
+// Records when (in whole seconds of the request context's clock) each request went out.
 class TimedTransport : public FakeTransport {
  public:
-  explicit TimedTransport(const FakeClock& clock) : clock_(clock) {}
   Result<http::Response> roundTrip(const http::Request& request) override {
-    sentAt.push_back(std::chrono::duration_cast<std::chrono::seconds>(clock_.elapsed).count());
+    sentAt.push_back(std::chrono::duration_cast<std::chrono::seconds>(request.ctx.now().time_since_epoch()).count());
     return FakeTransport::roundTrip(request);
   }
   std::vector<long> sentAt;
-
- private:
-  const FakeClock& clock_;
 };
 
 ScriptedResponse accepted(std::string location = "") {
@@ -61,16 +42,17 @@ class Poll : public ::testing::Test {
  protected:
   Result<std::string> poll(std::string_view location, std::chrono::nanoseconds limit = 300s,
                            std::string_view host = "gw.example.com", ModeProgress* progress = nullptr) {
-    return PollUntilDone(ctx, host, location, limit, clientWith(transport), progress, clock.clock());
+    return PollUntilDone(ctx, host, location, limit, clientWith(transport), progress);
   }
   std::vector<std::string> urls() const {
     std::vector<std::string> out;
     for (const auto& r : transport->sent) out.push_back(r.url);
     return out;
   }
-  http::Context ctx = http::Context::background().withCancel();
-  FakeClock clock;
-  std::shared_ptr<TimedTransport> transport = std::make_shared<TimedTransport>(clock);
+  // Time passes only when the poller waits.
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  http::Context ctx = http::Context::background().withCancel().withClock(clock);
+  std::shared_ptr<TimedTransport> transport = std::make_shared<TimedTransport>();
 };
 
 TEST_F(Poll, WaitsOneThenTwoSecondsUntilTheAnswerIsNot202) {
@@ -169,7 +151,8 @@ TEST_F(Poll, TimesOutAfterTheLimit) {
                         {-1s, "polling timed out after 5m0s"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    clock.elapsed = 0s;
+    clock = std::make_shared<FakeClock>();
+    ctx = ctx.withClock(clock);
     transport->script.clear();
     for (int i = 0; i < 40; ++i) transport->script.push_back(accepted());
     auto body = poll("/t", c.limit);
@@ -182,7 +165,8 @@ TEST_F(Poll, CancellationEndsTheWaitAtOnce) {
   transport->script = {accepted(), accepted()};
   ctx.cancel();
   // The real clock: a cancelled context must not wait the second it would otherwise wait.
-  auto body = PollUntilDone(ctx, "gw.example.com", "/t", 300s, clientWith(transport), nullptr, systemPollClock());
+  const http::Context real = ctx.withClock(Clock::system());
+  auto body = PollUntilDone(real, "gw.example.com", "/t", 300s, clientWith(transport), nullptr);
   ASSERT_FALSE(body);
   EXPECT_TRUE(is(body.error(), http::Context::Canceled()));
 }
