@@ -1,37 +1,15 @@
 #include "runtime/body.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <istream>
 #include <iterator>
-#include <unistd.h>
 
 #include "runtime/body_json.h"
-#include "support/os_error.h"
+#include "support/file_read.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
 
-Result<std::string> readWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failf("open {}: {}", path, errnoText(errno));
-  std::string out;
-  char buf[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int code = errno;
-      ::close(fd);
-      return failf("read {}: {}", path, errnoText(code));
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
+Result<std::string> readWholeFile(const std::string& path) { return readFileLimited(path, kMaxInputFileBytes); }
 
 namespace {
 
