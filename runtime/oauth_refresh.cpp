@@ -102,6 +102,8 @@ Result<HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view hos
   http::ClientOptions options;
   options.Insecure = insecure;
   options.Timeout = kRefreshTimeout;
+  // The refresh token in the body must not be re-sent to wherever a redirect points.
+  options.FollowRedirects = false;
   auto body = http::DoRaw(ctx, host, "POST", login->RefreshPath, refreshBody(entry.OAuthRefreshToken), options);
   if (!body) {
     if (auto stored = refreshedByAnotherProcess(host, entry)) return *stored;
