@@ -146,9 +146,11 @@ std::size_t takeHeaderLine(Exchange& ex, std::string_view line) {
   if (line.empty()) {
     if (r.statusCode >= 200) {
       ex.headersDone = true;
-      // An announced length past the limit fails before any of the body is read.
+      // An announced length past the limit fails before any of the body is read. 204 and 304 answers
+      // have no body whatever length they name.
+      const bool bodyFollows = ex.expectsBody && r.statusCode != 204 && r.statusCode != 304;
       const auto announced = announcedLength(r.header);
-      if (ex.expectsBody && !ex.sinkTakesBody() && announced && *announced > ex.maxBodyBytes) {
+      if (bodyFollows && !ex.sinkTakesBody() && announced && *announced > ex.maxBodyBytes) {
         ex.failure = tooLarge(ex.maxBodyBytes);
         return 0;
       }
