@@ -152,6 +152,8 @@ http::ClientOptions endpointOptions(bool insecure) {
   http::ClientOptions options;
   options.Insecure = insecure;
   options.Timeout = kRequestTimeout;
+  // The device code and the client id must not be re-sent to wherever a redirect points.
+  options.FollowRedirects = false;
   return options;
 }
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "http/ascii_case.h"
+#include "http/body.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
 #include "support/text.h"
@@ -54,7 +55,8 @@ std::string debugHeaderValue(std::string_view name, const std::vector<std::strin
     if (i) out += ", ";
     out += values[i];
   }
-  return out;
+  // Location, Link and the like name URLs whose queries may carry a token.
+  return redactURL(out);
 }
 
 std::string mediaType(std::string_view contentType) {
@@ -134,9 +136,21 @@ std::string redactDebugText(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// An object or an array: the only JSON documents with member names to mask.
+bool looksLikeJSONDocument(std::string_view bytes) {
+  std::string_view t = trimSpace(bytes);
+  return !t.empty() && (t.front() == '{' || t.front() == '[');
+}
+
+}  // namespace
+
 std::string redactDebugBody(std::string_view contentType, std::string_view bytes) {
   if (bytes.empty()) return std::string(bytes);
-  if (mediaType(contentType) == "application/json") {
+  // JSON is walked whatever type it was sent as: a JSON text labelled text/plain holds the same secrets.
+  const bool json = mediaType(contentType) == "application/json" || looksLikeJSONDocument(bytes);
+  if (json) {
     if (auto doc = decodeJSON(bytes)) {
       std::vector<std::string> path;
       // Re-encoded as a generic decode carries it: numbers as 64-bit floats, members sorted.
@@ -145,6 +159,72 @@ std::string redactDebugBody(std::string_view contentType, std::string_view bytes
   }
   return redactDebugText(bytes);
 }
+
+namespace {
+
+// Where a URL inside a text ends.
+bool endsURL(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\'' || c == '<' || c == '>';
+}
+
+// A query parameter name as the server reads it (access%5Ftoken is access_token).
+bool isSensitiveQueryName(std::string_view raw) {
+  auto decoded = decodeForm(raw);
+  if (decoded && decoded->size() == 1) return isSensitiveDebugName(decoded->begin()->first);
+  return isSensitiveDebugName(raw);
+}
+
+// The password after "scheme://user:" up to the "@" that ends the user information.
+std::string maskUserInfo(std::string_view text) {
+  std::string out;
+  std::size_t done = 0;
+  for (std::size_t at = text.find("://"); at != std::string_view::npos; at = text.find("://", at + 3)) {
+    const std::size_t start = at + 3;
+    std::size_t end = start;
+    while (end < text.size() && !endsURL(text[end]) && text[end] != '/' && text[end] != '?' && text[end] != '#') ++end;
+    const std::string_view authority = text.substr(start, end - start);
+    const std::size_t userEnd = authority.rfind('@');
+    if (userEnd == std::string_view::npos) continue;
+    const std::size_t colon = authority.substr(0, userEnd).find(':');
+    if (colon == std::string_view::npos || colon + 1 == userEnd) continue;
+    out.append(text.substr(done, start + colon + 1 - done)).append(debugMask);
+    done = start + userEnd;
+  }
+  out.append(text.substr(done));
+  return out;
+}
+
+std::string maskQueries(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t mark = text.find('?', i);
+    if (mark == std::string_view::npos) break;
+    out.append(text.substr(i, mark + 1 - i));
+    std::size_t end = mark + 1;
+    while (end < text.size() && !endsURL(text[end]) && text[end] != '#') ++end;
+    const std::string_view query = text.substr(mark + 1, end - mark - 1);
+    std::size_t start = 0;
+    for (std::size_t k = 0; k <= query.size(); ++k) {
+      if (k < query.size() && query[k] != '&' && query[k] != ';') continue;
+      const std::string_view field = query.substr(start, k - start);
+      const std::size_t eq = field.find('=');
+      if (eq != std::string_view::npos && eq + 1 < field.size() && isSensitiveQueryName(field.substr(0, eq)))
+        out.append(field.substr(0, eq + 1)).append(debugMask);
+      else
+        out.append(field);
+      if (k < query.size()) out.push_back(query[k]);
+      start = k + 1;
+    }
+    i = end;
+  }
+  out.append(text.substr(std::min(i, text.size())));
+  return out;
+}
+
+}  // namespace
+
+std::string redactURL(std::string_view text) { return maskQueries(maskUserInfo(text)); }
 
 std::string_view peekBody(std::string_view body, std::size_t limit) { return body.substr(0, limit + 1); }
 
