@@ -49,9 +49,11 @@ status=0
 for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s"
   # -rss_limit_mb keeps a target's own leaks and blow-ups visible as failures.
-  if ! "$dir/tests/fuzz/fuzz_$t" "$dir/corpus/$t" "$corpus_root/$t" -max_total_time="$seconds" -jobs="$jobs" \
-      -workers="$jobs" -rss_limit_mb=2560 -max_len=65536 -timeout=25 \
-      -artifact_prefix="$dir/crashes/$t-" -print_final_stats=1 2>"$dir/fuzz_$t.log"; then
+  parallel=()
+  if ((jobs > 1)); then parallel=(-fork="$jobs"); fi
+  if ! (cd "$dir" && "$dir/tests/fuzz/fuzz_$t" "$dir/corpus/$t" "$corpus_root/$t" -max_total_time="$seconds" \
+      "${parallel[@]}" -rss_limit_mb=2560 -max_len=65536 -timeout=25 \
+      -artifact_prefix="$dir/crashes/$t-" -print_final_stats=1 2>"$dir/fuzz_$t.log"); then
     echo "fuzz_$t failed: see $dir/fuzz_$t.log and $dir/crashes/" >&2
     tail -40 "$dir/fuzz_$t.log" >&2
     status=1
