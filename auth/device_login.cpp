@@ -144,10 +144,6 @@ Result<rapidjson::Document> decodeObject(std::string_view body, const char* what
   return doc;
 }
 
-rapidjson::Value jsonString(std::string_view s, rapidjson::Document::AllocatorType& alloc) {
-  return rapidjson::Value(s.data(), static_cast<rapidjson::SizeType>(s.size()), alloc);
-}
-
 http::ClientOptions endpointOptions(bool insecure) {
   http::ClientOptions options;
   options.Insecure = insecure;

@@ -5,6 +5,7 @@
 
 #include "runtime/body_json.h"
 #include "support/file_read.h"
+#include "support/json_value.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
@@ -27,9 +28,7 @@ Status applySets(rapidjson::Document& doc, std::string_view prefix, const std::v
   auto apply = [&](const std::string& raw, std::string_view flagName, bool infer) -> Status {
     auto entry = parseSet(raw, flagName);
     if (!entry) return fail(entry.error());
-    rapidjson::Value value =
-        infer ? inferValue(entry->value, allocator)
-              : rapidjson::Value(entry->value.data(), static_cast<rapidjson::SizeType>(entry->value.size()), allocator);
+    rapidjson::Value value = infer ? inferValue(entry->value, allocator) : jsonString(entry->value, allocator);
     std::string key = prefix.empty() ? entry->key : std::string(prefix) + "." + entry->key;
     return setNestedPath(doc, key, std::move(value), allocator);
   };
@@ -67,7 +66,7 @@ rapidjson::Value inferValue(std::string_view text, JSONAllocator& allocator) {
   if (parseInt64Text(text, i) == ParseOutcome::Ok) return rapidjson::Value(i);
   double d = 0;
   if (parseFloat64Text(text, d) == ParseOutcome::Ok) return rapidjson::Value(d);
-  return rapidjson::Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+  return jsonString(text, allocator);
 }
 
 Result<std::string> buildBodyFromSet(const std::vector<std::string>& sets, const std::vector<std::string>& setStrs) {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "support/json_value.h"
+
 namespace ferno::runtime {
 namespace {
 
@@ -53,7 +55,7 @@ const rapidjson::Value* findMember(const rapidjson::Value& object, const std::st
 // The member `key` of `object`, added as null when absent.
 rapidjson::Value& memberSlot(rapidjson::Value& object, const std::string& key, JSONAllocator& allocator) {
   if (auto* existing = findMember(object, key)) return *existing;
-  object.AddMember(rapidjson::Value(key.data(), static_cast<rapidjson::SizeType>(key.size()), allocator),
+  object.AddMember(jsonString(key, allocator),
                    rapidjson::Value(), allocator);
   return (object.MemberEnd() - 1)->value;
 }
