@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "support/curl_library.h"
-#include "http/status_text.h"
+#include "http/response_head.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -126,40 +126,29 @@ void adviseLargeBuffer(std::string& body) {
 // One header line of the answer; returns what libcurl expects back (0 ends the transfer).
 std::size_t takeHeaderLine(Exchange& ex, std::string_view line) {
   const std::size_t length = line.size();
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   Response& r = ex.response;
-  if (line.starts_with("HTTP/")) {
-    // A new status line (after an interim 1xx answer) starts the headers afresh.
-    r.header = Header();
-    ex.headersDone = false;
-    auto sp = line.find(' ');
-    std::string_view rest = sp == std::string_view::npos ? std::string_view() : line.substr(sp + 1);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    std::string_view code = rest.substr(0, 3);
-    int value = 0;
-    for (char c : code) value = c >= '0' && c <= '9' ? value * 10 + (c - '0') : -1000;
-    r.statusCode = value;
-    std::string_view reason = rest.size() > 3 ? trimSpace(rest.substr(3)) : std::string_view();
-    r.status = fmt::format("{} {}", code, reason.empty() ? statusText(value) : reason);
-    return length;
-  }
-  if (line.empty()) {
-    if (r.statusCode >= 200) {
-      ex.headersDone = true;
-      // An announced length past the limit fails before any of the body is read. 204 and 304 answers
-      // have no body whatever length they name.
-      const bool bodyFollows = ex.expectsBody && r.statusCode != 204 && r.statusCode != 304;
-      const auto announced = announcedLength(r.header);
-      if (bodyFollows && !ex.sinkTakesBody() && announced && *announced > ex.maxBodyBytes) {
-        ex.failure = tooLarge(ex.maxBodyBytes);
-        return 0;
+  switch (readHeadLine(r, line)) {
+    case HeadLine::Status:
+      // A new status line (after an interim 1xx answer) starts the head afresh.
+      ex.headersDone = false;
+      return length;
+    case HeadLine::End:
+      if (r.statusCode >= 200) {
+        ex.headersDone = true;
+        // An announced length past the limit fails before any of the body is read. 204 and 304
+        // answers have no body whatever length they name.
+        const bool bodyFollows = ex.expectsBody && r.statusCode != 204 && r.statusCode != 304;
+        const auto announced = announcedLength(r.header);
+        if (bodyFollows && !ex.sinkTakesBody() && announced && *announced > ex.maxBodyBytes) {
+          ex.failure = tooLarge(ex.maxBodyBytes);
+          return 0;
+        }
       }
-    }
-    return length;
+      return length;
+    case HeadLine::Header:
+    case HeadLine::Other:
+      return length;
   }
-  auto colon = line.find(':');
-  if (colon == std::string_view::npos) return length;
-  r.header.add(trimSpace(line.substr(0, colon)), std::string(trimSpace(line.substr(colon + 1))));
   return length;
 }
 

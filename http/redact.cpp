@@ -116,7 +116,69 @@ bool redactDebugJSONAt(rapidjson::Value& value, std::vector<std::string>& path) 
   return changed;
 }
 
-std::string redactDebugText(std::string_view text) {
+namespace {
+
+// Where the JSON string opening at `open` closes, or npos when it runs to the end.
+std::size_t closingQuote(std::string_view text, std::size_t open) {
+  for (std::size_t k = open + 1; k < text.size(); ++k) {
+    if (text[k] == '\\') {
+      ++k;
+    } else if (text[k] == '"') {
+      return k;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::size_t skipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+  return at;
+}
+
+// `"name": "value"` pairs in a text that is not one JSON document (JSON lines, a broken document):
+// a string or scalar value under a sensitive name becomes "***" (to the end of the text when a string
+// is not closed).
+std::string maskQuotedPairs(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find('"', i);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = closingQuote(text, open);
+    if (close == std::string_view::npos) break;
+    out.append(text, i, close + 1 - i);
+    i = close + 1;
+    const std::size_t colon = skipBlanks(text, i);
+    if (colon >= text.size() || text[colon] != ':') continue;
+    const std::size_t value = skipBlanks(text, colon + 1);
+    if (value >= text.size() || text[value] == '{' || text[value] == '[' ||
+        !isSensitiveDebugName(text.substr(open + 1, close - open - 1)))
+      continue;
+    if (text[value] == '"') {
+      out.append(text, i, value + 1 - i);
+      out.append(debugMask);
+      const std::size_t valueEnd = closingQuote(text, value);
+      if (valueEnd == std::string_view::npos) return out;
+      out += '"';
+      i = valueEnd + 1;
+    } else {
+      // A number or a literal runs to the next separator.
+      out.append(text, i, value - i);
+      out.append(debugMask);
+      i = text.find_first_of(",}] \t\r\n", value);
+      if (i == std::string_view::npos) return out;
+    }
+  }
+  out.append(text, i);
+  return out;
+}
+
+}  // namespace
+
+std::string redactDebugText(std::string_view original) {
+  const std::string quoted = maskQuotedPairs(original);
+  const std::string_view text = quoted;
   std::vector<std::string_view> fields;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {

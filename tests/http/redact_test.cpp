@@ -80,8 +80,8 @@ TEST(RedactBody, JSONMembersMaskedSortedAndCompact) {
       {"", R"( {"api_key": "canary-9f2"})", R"({"api_key":"***"})"},
       {"application/x-www-form-urlencoded", "username=ann&password=s3cret&token=", "username=ann&password=***&token="},
       {"text/plain", "a=1\nAPI_KEY = abc;x=2\r\nsecret=", "a=1\nAPI_KEY =***;x=2\r\nsecret="},
-      // Undecodable JSON falls back to text masking.
-      {"application/json", "{\"password\": \"pw\", ", "{\"password\": \"pw\", "},
+      // Undecodable JSON falls back to text masking, which still finds quoted pairs.
+      {"application/json", "{\"password\": \"pw\", ", "{\"password\": \"***\", "},
       {"application/json", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(redactDebugBody(c.contentType, c.in), c.want) << c.in;
@@ -113,6 +113,22 @@ TEST(RedactURL, PasswordsAndSecretQueryValues) {
 TEST(RedactText, ReplacesEveryOccurrenceOfTheField) {
   EXPECT_EQ(redactDebugText("password=a&x=password=a"), "password=***&x=password=***");
   EXPECT_EQ(redactDebugText("no fields here"), "no fields here");
+}
+
+TEST(RedactText, MasksQuotedPairsOfTextThatIsNotOneJSONDocument) {
+  const std::pair<std::string, std::string> cases[] = {
+      // JSON lines, a broken document, an unterminated secret, escapes inside strings.
+      {"{\"token\":\"c1\"}\n{\"token\": \"c2\"}", "{\"token\":\"***\"}\n{\"token\": \"***\"}"},
+      {"{\"password\" : \"c\\\"1\", \"id\": 2,", "{\"password\" : \"***\", \"id\": 2,"},
+      {"{\"client_secret\":\"cut sho", "{\"client_secret\":\"***"},
+      {"{\"note\":\"\\\"token\\\": \\\"x\", \"name\":\"ok\"", "{\"note\":\"\\\"token\\\": \\\"x\", \"name\":\"ok\""},
+      {"{\"api_key\": 12, \"pin\": 7}\n{\"secret\":true}", "{\"api_key\": ***, \"pin\": 7}\n{\"secret\":***}"},
+  };
+  for (const auto& [in, want] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(redactDebugText(in), want);
+    EXPECT_EQ(redactDebugBody("application/json", in), want);
+  }
 }
 
 TEST(Dump, AnnouncesCounts) {
