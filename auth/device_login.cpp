@@ -109,14 +109,12 @@ Result<rapidjson::Document> decodeObject(std::string_view body, const char* what
   return doc;
 }
 
-rapidjson::Value jsonString(std::string_view s, rapidjson::Document::AllocatorType& alloc) {
-  return rapidjson::Value(s.data(), static_cast<rapidjson::SizeType>(s.size()), alloc);
-}
-
 http::ClientOptions endpointOptions(bool insecure) {
   http::ClientOptions options;
   options.Insecure = insecure;
   options.Timeout = kRequestTimeout;
+  // The device code and the client id must not be re-sent to wherever a redirect points.
+  options.FollowRedirects = false;
   return options;
 }
 

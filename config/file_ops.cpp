@@ -1,14 +1,18 @@
 #include "config/file_ops.h"
 #include "support/ascii.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +53,27 @@ std::string writeTarget(const std::string& path) {
   return resolved;
 }
 
+// Temporary files of a save of `target` are named "." + its file name + ".tmp-" + six characters
+// that mkstemp chooses, in the directory of `target`.
+constexpr std::string_view kTemporaryInfix = ".tmp-";
+constexpr std::size_t kTemporaryUniqueLength = 6;
+
+std::string temporaryPrefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + std::string(kTemporaryInfix);
+}
+
+std::filesystem::path directoryOf(const std::filesystem::path& target) {
+  std::filesystem::path parent = target.parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + kTemporaryUniqueLength) return false;
+  for (char c : name.substr(prefix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 void syncDirectory(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -58,27 +83,6 @@ void syncDirectory(const std::string& dir) {
 }
 
 }  // namespace
-
-Result<std::optional<std::string>> readFileIfExists(const std::string& path) {
-  int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (raw < 0) {
-    if (errno == ENOENT) return std::optional<std::string>{};
-    return fail(osError("open", path, errno));
-  }
-  FileDescriptor fd(raw);
-  std::string data;
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(osError("read", path, errno));
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
-  }
-  return std::optional<std::string>(std::move(data));
-}
 
 Status makeDirs(const std::string& dir, mode_t mode) {
   namespace fs = std::filesystem;
@@ -100,9 +104,9 @@ Status makeDirs(const std::string& dir, mode_t mode) {
 Status replaceFileAtomically(const std::string& path, std::string_view data, mode_t mode) {
   namespace fs = std::filesystem;
   const std::string target = writeTarget(path);
-  fs::path parent = fs::path(target).parent_path();
-  if (parent.empty()) parent = ".";
-  std::string tmpl = (parent / ("." + fs::path(target).filename().string() + ".tmp-XXXXXX")).string();
+  const fs::path parent = directoryOf(target);
+  std::string tmpl =
+      (parent / (temporaryPrefix(target) + std::string(kTemporaryUniqueLength, 'X'))).string();
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
 
@@ -122,6 +126,53 @@ Status replaceFileAtomically(const std::string& path, std::string_view data, mod
   if (::rename(tmp.c_str(), target.c_str()) != 0) return discard(osError("rename", target, errno));
   syncDirectory(parent.string());
   return {};
+}
+
+void removeStaleTemporaries(const std::string& path) {
+  const std::filesystem::path target = writeTarget(path);
+  const std::string dirPath = directoryOf(target).string();
+  const std::string prefix = temporaryPrefix(target);
+  DIR* dir = ::opendir(dirPath.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!isTemporaryName(entry->d_name, prefix)) continue;
+    struct stat st {};
+    // Only regular files: a link or a folder of that name is not ours to remove.
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    (void)::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+Result<FileLock> FileLock::acquire(const std::string& lockPath) {
+  // The holder removes the lock file on release, so a file locked after waiting may no longer be
+  // the one at the path: then lock the current one instead.
+  for (;;) {
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(osError("open", lockPath, errno));
+    // No path yet: until the file is known to be the one at the path, it is not ours to remove.
+    FileLock lock("", fd);
+    while (::flock(fd, LOCK_EX) != 0)
+      if (errno != EINTR) return fail(osError("lock", lockPath, errno));
+    struct stat held {};
+    struct stat current {};
+    if (::fstat(fd, &held) != 0) return fail(osError("lock", lockPath, errno));
+    if (::lstat(lockPath.c_str(), &current) == 0 && current.st_dev == held.st_dev && current.st_ino == held.st_ino) {
+      lock.path_ = lockPath;
+      return lock;
+    }
+  }
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {
+  other.path_.clear();
+}
+
+FileLock::~FileLock() {
+  if (fd_ < 0) return;
+  // Removed while still held, so no one else can have locked the file at this path meanwhile.
+  if (!path_.empty()) ::unlink(path_.c_str());
+  ::close(fd_);
 }
 
 }  // namespace ferno::config

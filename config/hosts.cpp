@@ -4,6 +4,7 @@
 
 #include "config/file_ops.h"
 #include "config/hosts_format.h"
+#include "support/file_read.h"
 #include "support/text.h"
 
 namespace ferno::config {
@@ -24,7 +25,7 @@ Result<Hosts> LoadHosts() {
 
 Result<Hosts> loadHostsAt(const std::string& path) {
   Hosts hosts(path);
-  auto data = readFileIfExists(path);
+  auto data = readFileIfExists(path, kMaxHostsFileBytes);
   if (!data) return fail(data.error());
   if (!*data) return hosts;
 
@@ -45,9 +46,18 @@ std::optional<HostEntry> Hosts::Get(std::string_view name) const {
   return it->second;
 }
 
-void Hosts::Set(std::string_view name, HostEntry entry) { entries_[NormalizeHostname(name)] = std::move(entry); }
+void Hosts::Set(std::string_view name, HostEntry entry) {
+  std::string key = NormalizeHostname(name);
+  entries_[key] = std::move(entry);
+  changed_.insert(std::move(key));
+}
 
-bool Hosts::Delete(std::string_view name) { return entries_.erase(NormalizeHostname(name)) > 0; }
+bool Hosts::Delete(std::string_view name) {
+  std::string key = NormalizeHostname(name);
+  if (entries_.erase(key) == 0) return false;
+  changed_.insert(std::move(key));
+  return true;
+}
 
 std::vector<std::string> Hosts::Names() const {
   std::vector<std::string> names;
@@ -60,7 +70,19 @@ Status Hosts::Save() const {
   const auto dir = std::filesystem::path(path_).parent_path();
   if (!dir.empty())
     VORN_TRY(makeDirs(dir.string(), 0700));
-  return replaceFileAtomically(path_, serializeHosts(entries_), 0600);
+  // Parallel logins to different hosts each keep their entry: the read-modify-write is one step.
+  auto lock = FileLock::acquire(path_ + ".lock");
+  if (!lock) return fail(lock.error());
+  auto current = loadHostsAt(path_);
+  if (!current) return fail(current.error());
+  for (const auto& name : changed_) {
+    auto it = entries_.find(name);
+    if (it == entries_.end()) current->entries_.erase(name);
+    else current->entries_[name] = it->second;
+  }
+  // Under the lock no save is in progress, so every temporary file there is a dead save's copy.
+  removeStaleTemporaries(path_);
+  return replaceFileAtomically(path_, serializeHosts(current->entries_), 0600);
 }
 
 }  // namespace ferno::config

@@ -1,8 +1,10 @@
 #pragma once
 // The per-user hosts file: one stored credential per API host, keyed by normalised host name.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,9 @@ Result<Hosts> LoadHosts();
 // Loads the hosts file at an explicit path (LoadHosts uses hostsPath()).
 Result<Hosts> loadHostsAt(const std::string& path);
 
+// The hosts file is read whole; one larger than this is refused with an error.
+inline constexpr std::size_t kMaxHostsFileBytes = std::size_t{4} << 20;
+
 // The loaded hosts file. Get, Set, Delete and Names work in memory; only Save writes.
 class Hosts {
  public:
@@ -52,7 +57,10 @@ class Hosts {
   bool Delete(std::string_view name);
   // All stored names, ascending by bytes.
   std::vector<std::string> Names() const;
-  // Rewrites the whole file: directory 0700, file 0600, replaced atomically.
+  // Writes the entries set or deleted through this table into the file as it is now, so what other
+  // processes saved since the load is kept: under an exclusive lock on "<path>.lock" the file is
+  // read again, changed, and replaced atomically (directory 0700, file 0600). Temporary files that
+  // interrupted saves left behind are removed. The table in memory is not changed.
   Status Save() const;
 
   const std::string& path() const { return path_; }
@@ -63,6 +71,7 @@ class Hosts {
   explicit Hosts(std::string path) : path_(std::move(path)) {}
 
   std::map<std::string, HostEntry> entries_{};
+  std::set<std::string> changed_{};  // names set or deleted since the load
   std::string path_{};
 };
 

@@ -38,18 +38,18 @@ std::string entryBody(const HostEntry& e) {
 HostEntry decodeEntry(const YAML::Node& n) {
   requireMapping(n, "HostEntry");
   HostEntry e;
-  e.AuthType = readString(field(n, "auth_type"));
-  e.LoginType = readString(field(n, "login_type"));
-  e.LoginProvider = readString(field(n, "login_provider"));
-  e.User = readString(field(n, "user"));
-  e.OAuthToken = readString(field(n, "oauth_token"));
-  e.OAuthRefreshToken = readString(field(n, "oauth_refresh_token"));
-  e.OAuthExpiresAt = readInt64(field(n, "oauth_expires_at"));
-  e.APIKey = readString(field(n, "api_key"));
-  e.APIKeyHeader = readString(field(n, "api_key_header"));
-  e.BasicUser = readString(field(n, "basic_user"));
-  e.BasicPassword = readString(field(n, "basic_password"));
-  e.Insecure = readBool(field(n, "insecure"));
+  e.AuthType = readField(n, "auth_type", readString);
+  e.LoginType = readField(n, "login_type", readString);
+  e.LoginProvider = readField(n, "login_provider", readString);
+  e.User = readField(n, "user", readString);
+  e.OAuthToken = readField(n, "oauth_token", readString);
+  e.OAuthRefreshToken = readField(n, "oauth_refresh_token", readString);
+  e.OAuthExpiresAt = readField(n, "oauth_expires_at", readInt64);
+  e.APIKey = readField(n, "api_key", readString);
+  e.APIKeyHeader = readField(n, "api_key_header", readString);
+  e.BasicUser = readField(n, "basic_user", readString);
+  e.BasicPassword = readField(n, "basic_password", readString);
+  e.Insecure = readField(n, "insecure", readBool);
   return e;
 }
 
@@ -73,7 +73,15 @@ Result<std::vector<std::pair<std::string, HostEntry>>> parseHosts(std::string_vi
     requireMapping(root, "map[string]HostEntry");
     std::vector<std::pair<std::string, HostEntry>> out;
     if (absent(root)) return out;
-    for (const auto& kv : root) out.emplace_back(readString(kv.first), decodeEntry(kv.second));
+    for (const auto& kv : root) {
+      std::string host = readString(kv.first);
+      try {
+        out.emplace_back(host, decodeEntry(kv.second));
+      } catch (YamlTypeError& e) {
+        e.nameKey(host);
+        throw;
+      }
+    }
     return out;
   } catch (const std::exception& e) {
     return fail(yamlErrorText(e));

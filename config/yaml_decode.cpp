@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "support/quote.h"
+
 namespace ferno::config::yamldecode {
 namespace {
 
@@ -15,13 +17,34 @@ std::string kindName(const YAML::Node& node) {
 }
 
 [[noreturn]] void mismatch(const YAML::Node& node, std::string_view into) {
-  std::string shown = kindName(node);
-  if (node.IsScalar()) shown += fmt::format(" `{}`", node.Scalar());
-  throw YamlTypeError(
-      fmt::format("yaml: line {}: cannot unmarshal {} into {}", node.Mark().line + 1, shown, into));
+  throw YamlTypeError(node.Mark().line + 1, kindName(node), std::string(into));
+}
+
+// yaml-cpp's fixed message without the document text some messages end in ("unknown escape
+// character: x", "key not found: k", "operator[] call on a scalar (key: \"k\")").
+std::string_view fixedPart(std::string_view msg) {
+  for (std::string_view cut : {": ", " ("})
+    if (auto at = msg.find(cut); at != std::string_view::npos) msg = msg.substr(0, at);
+  return msg;
 }
 
 }  // namespace
+
+YamlTypeError::YamlTypeError(int line, std::string found, std::string into)
+    : line_(line), found_(std::move(found)), into_(std::move(into)) {
+  compose();
+}
+
+void YamlTypeError::nameKey(std::string_view key) {
+  if (!key_.empty()) return;
+  key_ = key;
+  compose();
+}
+
+void YamlTypeError::compose() {
+  std::string keyPart = key_.empty() ? std::string() : fmt::format("key {}: ", quote(key_));
+  text_ = fmt::format("yaml: line {}: {}cannot unmarshal {} into {}", line_, keyPart, found_, into_);
+}
 
 bool absent(const YAML::Node& node) { return !node.IsDefined() || node.IsNull(); }
 
@@ -79,9 +102,9 @@ std::map<std::string, std::string> readStringMap(const YAML::Node& node) {
 
 std::string yamlErrorText(const std::exception& e) {
   if (const auto* parse = dynamic_cast<const YAML::Exception*>(&e)) {
-    if (parse->mark.is_null()) return fmt::format("yaml: {}", parse->msg);
-    return fmt::format("yaml: line {}, column {}: {}", parse->mark.line + 1, parse->mark.column + 1,
-                       parse->msg);
+    const std::string_view msg = fixedPart(parse->msg);
+    if (parse->mark.is_null()) return fmt::format("yaml: {}", msg);
+    return fmt::format("yaml: line {}, column {}: {}", parse->mark.line + 1, parse->mark.column + 1, msg);
   }
   return e.what();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Strict reading of yaml-cpp nodes into plain fields: a missing key or a null leaves the zero
 // value, a node of the wrong kind throws YamlTypeError. Callers catch it (and yaml-cpp's own
-// exceptions) at their boundary and turn it into an Error with yamlErrorText.
+// exceptions) at their boundary and turn it into an Error with yamlErrorText. No message quotes a
+// value from the document: the hosts file holds secrets.
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -14,8 +15,22 @@
 
 namespace ferno::config::yamldecode {
 
-struct YamlTypeError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A node of the wrong kind: "yaml: line <n>: [key <key>: ]cannot unmarshal <kind> into <type>".
+class YamlTypeError : public std::exception {
+ public:
+  YamlTypeError(int line, std::string found, std::string into);
+  // Names the key whose value did not fit, unless a key nearer to the value is named already.
+  void nameKey(std::string_view key);
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  void compose();
+
+  int line_;
+  std::string found_;
+  std::string into_;
+  std::string key_{};
+  std::string text_{};
 };
 
 // The node must be a mapping or null (a null reads as an empty mapping); `into` names the target.
@@ -27,13 +42,25 @@ YAML::Node field(const YAML::Node& mapping, const char* key);
 // Whether the value is absent: missing key or null.
 bool absent(const YAML::Node& node);
 
+// read(field(mapping, key)), with `key` named in the YamlTypeError it may throw.
+template <class Read>
+auto readField(const YAML::Node& mapping, const char* key, Read read) -> decltype(read(YAML::Node())) {
+  try {
+    return read(field(mapping, key));
+  } catch (YamlTypeError& e) {
+    e.nameKey(key);
+    throw;
+  }
+}
+
 std::string readString(const YAML::Node& node);
 bool readBool(const YAML::Node& node);
 std::int64_t readInt64(const YAML::Node& node);
 std::vector<std::string> readStrings(const YAML::Node& node);
 std::map<std::string, std::string> readStringMap(const YAML::Node& node);
 
-// The text of a caught exception from yaml-cpp or from the readers above.
+// The text of a caught exception from yaml-cpp or from the readers above. What yaml-cpp appends
+// from the document (an escape character, a key) is left out.
 std::string yamlErrorText(const std::exception& e);
 
 }  // namespace ferno::config::yamldecode

@@ -5,6 +5,7 @@
 #include "http/curl_transport.h"
 #include "http/debug.h"
 #include "http/http_error.h"
+#include "http/redact.h"
 #include "http/retry.h"
 #include "http/url.h"
 #include "support/text.h"
@@ -86,21 +87,24 @@ Result<ResolvedRequest> resolveRequest(const Context& ctx, std::string_view host
 }
 
 Client::Client(std::shared_ptr<Transport> transport, std::chrono::nanoseconds timeout,
-               std::vector<std::string> credentialHeaders)
-    : transport_(std::move(transport)), timeout_(timeout), credentialHeaders_(std::move(credentialHeaders)) {}
+               std::vector<std::string> credentialHeaders, bool followRedirects)
+    : transport_(std::move(transport)),
+      timeout_(timeout),
+      credentialHeaders_(std::move(credentialHeaders)),
+      followRedirects_(followRedirects) {}
 
 Result<Response> Client::Do(const Request& request) const {
   Request current = request;
   if (timeout_ > std::chrono::nanoseconds::zero())
     current.ctx = request.ctx.withDeadline(request.ctx.now() +
                                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(timeout_));
-  const std::string origin = hostPort(request.url);
+  const std::string from = origin(request.url);
   for (int redirects = 0;; ++redirects) {
     auto response = transport_->roundTrip(current);
     if (!response) return response;
     auto step = redirectBehavior(current.method, response->statusCode);
     std::string location = response->header.get("Location");
-    if (!step.follow || location.empty()) return response;
+    if (!followRedirects_ || !step.follow || location.empty()) return response;
     if (redirects >= kMaxRedirects) return failf("stopped after {} redirects", kMaxRedirects);
     auto target = resolveReference(current.url, location);
     if (!target) return fail(target.error());
@@ -116,8 +120,9 @@ Result<Response> Client::Do(const Request& request) const {
     } else {
       next.header.del("Content-Type");
     }
-    // Credentials belong to the host they were given for: another host or port gets none of them.
-    if (hostPort(next.url) != origin || origin.empty()) {
+    // Credentials belong to the origin they were given for: another scheme, host or port gets none of
+    // them, so an https answer pointing to http never sends a credential in clear text.
+    if (origin(next.url) != from || from.empty()) {
       for (const char* name : {"Authorization", "Proxy-Authorization", "Www-Authenticate", "Cookie", "Cookie2"})
         next.header.del(name);
       for (const auto& name : credentialHeaders_) next.header.del(name);
@@ -129,7 +134,8 @@ Result<Response> Client::Do(const Request& request) const {
 Client HTTPClient(const ClientOptions& options) {
   std::vector<std::string> credentialHeaders;
   if (options.Auth) credentialHeaders = options.Auth->credentialHeaders();
-  std::shared_ptr<Transport> transport = options.Transport ? options.Transport : newCurlTransport(options.Insecure);
+  std::shared_ptr<Transport> transport =
+      options.Transport ? options.Transport : newCurlTransport(options.Insecure, options.MaxResponseBytes);
   if (options.Retries >= 0) {
     int maxRetries = options.Retries == 0 ? 3 : options.Retries;
     transport = std::make_shared<retryTransport>(std::move(transport), maxRetries, options.Sleep, options.Debug,
@@ -138,14 +144,14 @@ Client HTTPClient(const ClientOptions& options) {
   if (options.Debug) transport = std::make_shared<debugTransport>(std::move(transport), credentialHeaders, options.DebugOut);
   auto timeout = options.Timeout == std::chrono::nanoseconds::zero() ? std::chrono::nanoseconds(defaultTimeout)
                                                                      : options.Timeout;
-  return Client(std::move(transport), timeout, std::move(credentialHeaders));
+  return Client(std::move(transport), timeout, std::move(credentialHeaders), options.FollowRedirects);
 }
 
 Result<RawResult> doRawFullOnce(const Request& request, const ClientOptions& options) {
   auto response = HTTPClient(options).Do(request);
   if (!response) {
     const Error& cause = response.error();
-    return fail(Error(fmt::format("{} {}: {}", request.method, request.url, cause.text()), {cause}));
+    return fail(Error(fmt::format("{} {}: {}", request.method, redactURL(request.url), cause.text()), {cause}));
   }
   if (response->bodyError) return fail(wrap(*response->bodyError, "read response"));
   if (response->statusCode >= 200 && response->statusCode <= 299)

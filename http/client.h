@@ -48,8 +48,9 @@ Result<ResolvedRequest> resolveRequest(const Context& ctx, std::string_view host
 class Client {
  public:
   Client(std::shared_ptr<Transport> transport, std::chrono::nanoseconds timeout,
-         std::vector<std::string> credentialHeaders);
-  // Sends the request, following up to kMaxRedirects redirects; the time limit covers everything.
+         std::vector<std::string> credentialHeaders, bool followRedirects = true);
+  // Sends the request, following up to kMaxRedirects redirects (none when the client does not follow
+  // them: the redirect itself is the answer); the time limit covers everything.
   Result<Response> Do(const Request& request) const;
 
   static constexpr int kMaxRedirects = 10;
@@ -60,6 +61,7 @@ class Client {
   std::shared_ptr<Transport> transport_;
   std::chrono::nanoseconds timeout_;
   std::vector<std::string> credentialHeaders_;
+  bool followRedirects_;
 };
 
 Client HTTPClient(const ClientOptions& options);

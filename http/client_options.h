@@ -32,6 +32,11 @@ struct ClientOptions {
   std::string UserAgent;  // empty: no User-Agent header
   std::string Accept;     // empty: "application/json"
 
+  // The largest answer body held in memory, after decoding (only for the built-in base transport).
+  std::size_t MaxResponseBytes = kMaxResponseBytes;
+  // Token endpoints answer a redirect with an error instead: their bodies carry secrets.
+  bool FollowRedirects = true;
+
   // Where the trace and the retry lines go; nullptr means standard error.
   std::ostream* DebugOut = nullptr;
   // The wait between retry attempts; absent means the thread sleeps. Nothing in the program sets it.

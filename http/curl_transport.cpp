@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "http/status_text.h"
+#include "http/response_head.h"
 #include "http/transport_failure.h"
 #include "support/ascii.h"
 #include "support/curl_library.h"
@@ -28,10 +28,6 @@ Result<const CurlLibrary*> initialisedCurl() {
   if (code != CURLE_OK) return failf("initialise libcurl: {}", (*curl)->easy_strerror(code));
   return curl;
 }
-
-// Bodies that announce their length get their buffer in one allocation; the cap keeps a wrong or
-// hostile Content-Length from reserving more than any real answer needs (past it the buffer grows).
-constexpr std::size_t kMaxReserve = std::size_t{1} << 30;
 
 bool isHeaderNameChar(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
@@ -56,20 +52,62 @@ struct Exchange {
   Response response;
   bool headersDone = false;  // the final status line and its blank line arrived
   bool bodyStarted = false;
+  bool expectsBody = true;   // false for HEAD
+  std::size_t maxBodyBytes = kMaxResponseBytes;
   const std::function<Status(std::string_view)>* sink = nullptr;
-  std::optional<Error> sinkError;
+  // Why a callback ended the transfer (a failing sink, a body over the limit, no memory).
+  std::optional<Error> failure;
+
+  // A 2xx body goes to the sink when there is one; every other body is held in memory.
+  bool sinkTakesBody() const {
+    const int code = response.statusCode;
+    return sink && *sink && code >= 200 && code <= 299;
+  }
 };
 
-// The announced length of the final answer's body, when it has a usable one.
-std::size_t announcedLength(const Header& header) {
+// "1 GiB", "64 KiB", "100 bytes".
+std::string describeSize(std::size_t bytes) {
+  constexpr std::size_t kKiB = 1024, kMiB = kKiB * 1024, kGiB = kMiB * 1024;
+  if (bytes >= kGiB && bytes % kGiB == 0) return fmt::format("{} GiB", bytes / kGiB);
+  if (bytes >= kMiB && bytes % kMiB == 0) return fmt::format("{} MiB", bytes / kMiB);
+  if (bytes >= kKiB && bytes % kKiB == 0) return fmt::format("{} KiB", bytes / kKiB);
+  return fmt::format("{} bytes", bytes);
+}
+
+Error tooLarge(std::size_t limit) {
+  return Error(fmt::format("response body too large: more than {} after decoding", describeSize(limit)));
+}
+
+// The announced length of the final answer's body; absent when there is none or it is not a number.
+// Lengths past what 64 bits hold saturate.
+std::optional<std::uint64_t> announcedLength(const Header& header) {
   std::string text = header.get("Content-Length");
-  if (text.empty() || text.size() > 12) return 0;
-  std::size_t n = 0;
+  if (text.empty()) return std::nullopt;
+  std::uint64_t n = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + static_cast<std::size_t>(c - '0');
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    n = n > (UINT64_MAX - digit) / 10 ? UINT64_MAX : n * 10 + digit;
   }
-  return n < kMaxReserve ? n : kMaxReserve;
+  return n;
+}
+
+// libcurl is C: an exception must never unwind through it. Each callback runs its work here, which
+// keeps any failure for the exchange and hands libcurl the value that ends the transfer.
+template <typename Work>
+auto guarded(Exchange& ex, decltype(std::declval<Work>()()) abortValue, Work&& work) noexcept {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    const std::size_t held = ex.response.body.size();
+    std::string().swap(ex.response.body);  // give the memory back before anything else is built
+    ex.failure = Error(fmt::format("out of memory reading the response body ({} read)", describeSize(held)));
+  } catch (const std::exception& e) {
+    ex.failure = Error(fmt::format("read response: {}", e.what()));
+  } catch (...) {
+    ex.failure = Error("read response: unexpected failure");
+  }
+  return abortValue;
 }
 
 // A body of many megabytes is filled once from start to end: large pages take one fault per 2 MB
@@ -87,61 +125,75 @@ void adviseLargeBuffer(std::string& body) {
 #endif
 }
 
-std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
+// One header line of the answer; returns what libcurl expects back (0 ends the transfer).
+std::size_t takeHeaderLine(Exchange& ex, std::string_view line) {
+  const std::size_t length = line.size();
+  Response& r = ex.response;
+  switch (readHeadLine(r, line)) {
+    case HeadLine::Status:
+      // A new status line (after an interim 1xx answer) starts the head afresh.
+      ex.headersDone = false;
+      return length;
+    case HeadLine::End:
+      if (r.statusCode >= 200) {
+        ex.headersDone = true;
+        // An announced length past the limit fails before any of the body is read. 204 and 304
+        // answers have no body whatever length they name.
+        const bool bodyFollows = ex.expectsBody && r.statusCode != 204 && r.statusCode != 304;
+        const auto announced = announcedLength(r.header);
+        if (bodyFollows && !ex.sinkTakesBody() && announced && *announced > ex.maxBodyBytes) {
+          ex.failure = tooLarge(ex.maxBodyBytes);
+          return 0;
+        }
+      }
+      return length;
+    case HeadLine::Header:
+    case HeadLine::Other:
+      return length;
+  }
+  return length;
+}
+
+// Returning anything but the length given ends the transfer.
+std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) noexcept {
   auto* ex = static_cast<Exchange*>(user);
-  const int code = ex->response.statusCode;
-  if (ex->sink && *ex->sink && code >= 200 && code <= 299) {
-    if (Status taken = (*ex->sink)(std::string_view(data, size * n)); !taken) {
-      ex->sinkError = taken.error();
-      return 0;  // ends the transfer
+  return guarded(*ex, std::size_t{0}, [&]() -> std::size_t {
+    const std::size_t length = size * n;
+    if (ex->sinkTakesBody()) {
+      if (Status taken = (*ex->sink)(std::string_view(data, length)); !taken) {
+        ex->failure = taken.error();
+        return 0;
+      }
+      return length;
     }
-    return size * n;
-  }
-  std::string& body = ex->response.body;
-  if (!ex->bodyStarted) {
-    ex->bodyStarted = true;
-    // A decoded body is usually longer than the announced (encoded) length; that is only a start.
-    body.reserve(std::max(announcedLength(ex->response.header), size * n));
-    adviseLargeBuffer(body);
-  }
-  body.append(data, size * n);
-  return size * n;
+    std::string& body = ex->response.body;
+    // Counted after decoding, as the bytes arrive: a small compressed answer may inflate to any size.
+    if (length > ex->maxBodyBytes - body.size()) {
+      ex->failure = tooLarge(ex->maxBodyBytes);
+      return 0;
+    }
+    if (!ex->bodyStarted) {
+      ex->bodyStarted = true;
+      // A decoded body is usually longer than the announced (encoded) length; that is only a start.
+      const std::uint64_t announced = announcedLength(ex->response.header).value_or(0);
+      body.reserve(std::max(static_cast<std::size_t>(std::min<std::uint64_t>(announced, ex->maxBodyBytes)), length));
+      adviseLargeBuffer(body);
+    }
+    body.append(data, length);
+    return length;
+  });
 }
 
-std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
+std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) noexcept {
   auto* ex = static_cast<Exchange*>(user);
-  std::string_view line(data, size * n);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  Response& r = ex->response;
-  if (line.starts_with("HTTP/")) {
-    // A new status line (after an interim 1xx answer) starts the headers afresh.
-    r.header = Header();
-    ex->headersDone = false;
-    auto sp = line.find(' ');
-    std::string_view rest = sp == std::string_view::npos ? std::string_view() : line.substr(sp + 1);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    std::string_view code = rest.substr(0, 3);
-    int value = 0;
-    for (char c : code) value = c >= '0' && c <= '9' ? value * 10 + (c - '0') : -1000;
-    r.statusCode = value;
-    std::string_view reason = rest.size() > 3 ? trimSpace(rest.substr(3)) : std::string_view();
-    r.status = fmt::format("{} {}", code, reason.empty() ? statusText(value) : reason);
-    return size * n;
-  }
-  if (line.empty()) {
-    if (r.statusCode >= 200) ex->headersDone = true;
-    return size * n;
-  }
-  auto colon = line.find(':');
-  if (colon == std::string_view::npos) return size * n;
-  r.header.add(trimSpace(line.substr(0, colon)), std::string(trimSpace(line.substr(colon + 1))));
-  return size * n;
+  return guarded(*ex, std::size_t{0}, [&]() -> std::size_t { return takeHeaderLine(*ex, std::string_view(data, size * n)); });
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
   auto* ex = static_cast<Exchange*>(user);
-  return ex->ctx->cancelled() ? 1 : 0;
+  return guarded(*ex, 1, [&] { return ex->ctx->cancelled() ? 1 : 0; });
 }
+
 
 // libcurl's own message, starting lower case like the rest of the program's messages.
 std::string curlMessage(const CurlLibrary& curl, CURLcode code, const char* errbuf) {
@@ -185,11 +237,12 @@ Error contextEnded(const Error& err) {
 
 class CurlTransport final : public Transport {
  public:
-  explicit CurlTransport(bool insecure) : insecure_(insecure) {}
+  CurlTransport(bool insecure, std::size_t maxBodyBytes) : insecure_(insecure), maxBodyBytes_(maxBodyBytes) {}
   Result<Response> roundTrip(const Request& request) override;
 
  private:
   bool insecure_;
+  std::size_t maxBodyBytes_;
 };
 
 Result<Response> CurlTransport::roundTrip(const Request& request) {
@@ -223,9 +276,13 @@ Result<Response> CurlTransport::roundTrip(const Request& request) {
   Exchange ex;
   ex.ctx = &request.ctx;
   ex.sink = &request.bodySink;
+  ex.maxBodyBytes = maxBodyBytes_;
+  ex.expectsBody = request.method != "HEAD";
   char errbuf[CURL_ERROR_SIZE] = {0};
 
   curl.easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  // The path goes out as written: "/a/../b" is not resolved to "/b".
+  curl.easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
   curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
@@ -278,7 +335,7 @@ Result<Response> CurlTransport::roundTrip(const Request& request) {
     return std::move(ex.response);
   }
 
-  if (ex.sinkError) return fail(*ex.sinkError);
+  if (ex.failure) return fail(*ex.failure);
   const TransportFailureKind kind = failureKind(code);
   Error cause = transportFailure(kind, curlMessage(curl, code, errbuf));
   if (code == CURLE_ABORTED_BY_CALLBACK && request.ctx.cancelled()) cause = Context::Canceled();
@@ -294,6 +351,8 @@ Result<Response> CurlTransport::roundTrip(const Request& request) {
 
 }  // namespace
 
-std::shared_ptr<Transport> newCurlTransport(bool insecure) { return std::make_shared<CurlTransport>(insecure); }
+std::shared_ptr<Transport> newCurlTransport(bool insecure, std::size_t maxBodyBytes) {
+  return std::make_shared<CurlTransport>(insecure, maxBodyBytes);
+}
 
 }  // namespace ferno::http

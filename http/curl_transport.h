@@ -8,7 +8,8 @@
 
 namespace ferno::http {
 
-// `insecure` skips TLS certificate and host name verification.
-std::shared_ptr<Transport> newCurlTransport(bool insecure);
+// `insecure` skips TLS certificate and host name verification. A body held in memory that grows past
+// `maxBodyBytes` once decoded ends the exchange with an error (bodies handed to a sink are not held).
+std::shared_ptr<Transport> newCurlTransport(bool insecure, std::size_t maxBodyBytes = kMaxResponseBytes);
 
 }  // namespace ferno::http

@@ -22,8 +22,10 @@ void writeHeaders(std::ostream& out, std::string_view prefix, const Header& head
 void writeBody(std::ostream& out, std::string_view prefix, std::string_view contentType, std::string_view body,
                std::size_t limit) {
   if (!isTextContent(contentType)) return;
-  auto peeked = peekBody(body, limit);
-  dumpBody(out, prefix, redactDebugBody(contentType, peeked), limit);
+  // Masked whole before it is cut for display: a cut JSON document no longer decodes, and a cut
+  // name=value field no longer shows its whole value.
+  const std::string masked = redactDebugBody(contentType, body);
+  dumpBody(out, prefix, peekBody(masked, limit), limit);
 }
 
 }  // namespace
@@ -34,7 +36,7 @@ debugTransport::debugTransport(std::shared_ptr<Transport> inner, std::vector<std
 
 Result<Response> debugTransport::roundTrip(const Request& request) {
   std::ostream& out = out_ ? *out_ : std::cerr;
-  out << "> " << request.method << ' ' << request.url << '\n';
+  out << "> " << request.method << ' ' << redactURL(request.url) << '\n';
   writeHeaders(out, ">", request.header, credentialHeaders_);
   if (request.body) writeBody(out, ">", request.header.get("Content-Type"), *request.body, kRequestPeekLimit);
   out << '\n';
@@ -44,7 +46,7 @@ Result<Response> debugTransport::roundTrip(const Request& request) {
   auto response = inner_->roundTrip(request);
   auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(request.ctx.now() - start);
   if (!response) {
-    out << fmt::format("< error: {} ({})\n\n", response.error().text(), formatDuration(elapsed));
+    out << fmt::format("< error: {} ({})\n\n", redactURL(response.error().text()), formatDuration(elapsed));
     out.flush();
     return response;
   }

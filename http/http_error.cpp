@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "http/redact.h"
 #include "support/text.h"
 
 namespace ferno::http {
@@ -9,7 +10,7 @@ namespace ferno::http {
 std::string HTTPError::message() const {
   // The cut counts bytes and may split a multi-byte character; that is accepted.
   std::string text = Body.size() > 200 ? Body.substr(0, 200) + "\xE2\x80\xA6" : Body;
-  return fmt::format("{} {}: HTTP {}: {}", Method, URL, Status, trimSpace(text));
+  return fmt::format("{} {}: HTTP {}: {}", Method, redactURL(URL), Status, trimSpace(text));
 }
 
 Error makeHTTPError(HTTPError e) {

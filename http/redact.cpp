@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "http/body.h"
 #include "support/ascii.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
@@ -54,7 +55,8 @@ std::string debugHeaderValue(std::string_view name, const std::vector<std::strin
     if (i) out += ", ";
     out += values[i];
   }
-  return out;
+  // Location, Link and the like name URLs whose queries may carry a token.
+  return redactURL(out);
 }
 
 std::string mediaType(std::string_view contentType) {
@@ -114,7 +116,69 @@ bool redactDebugJSONAt(rapidjson::Value& value, std::vector<std::string>& path) 
   return changed;
 }
 
-std::string redactDebugText(std::string_view text) {
+namespace {
+
+// Where the JSON string opening at `open` closes, or npos when it runs to the end.
+std::size_t closingQuote(std::string_view text, std::size_t open) {
+  for (std::size_t k = open + 1; k < text.size(); ++k) {
+    if (text[k] == '\\') {
+      ++k;
+    } else if (text[k] == '"') {
+      return k;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::size_t skipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+  return at;
+}
+
+// `"name": "value"` pairs in a text that is not one JSON document (JSON lines, a broken document):
+// a string or scalar value under a sensitive name becomes "***" (to the end of the text when a string
+// is not closed).
+std::string maskQuotedPairs(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find('"', i);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = closingQuote(text, open);
+    if (close == std::string_view::npos) break;
+    out.append(text, i, close + 1 - i);
+    i = close + 1;
+    const std::size_t colon = skipBlanks(text, i);
+    if (colon >= text.size() || text[colon] != ':') continue;
+    const std::size_t value = skipBlanks(text, colon + 1);
+    if (value >= text.size() || text[value] == '{' || text[value] == '[' ||
+        !isSensitiveDebugName(text.substr(open + 1, close - open - 1)))
+      continue;
+    if (text[value] == '"') {
+      out.append(text, i, value + 1 - i);
+      out.append(debugMask);
+      const std::size_t valueEnd = closingQuote(text, value);
+      if (valueEnd == std::string_view::npos) return out;
+      out += '"';
+      i = valueEnd + 1;
+    } else {
+      // A number or a literal runs to the next separator.
+      out.append(text, i, value - i);
+      out.append(debugMask);
+      i = text.find_first_of(",}] \t\r\n", value);
+      if (i == std::string_view::npos) return out;
+    }
+  }
+  out.append(text, i);
+  return out;
+}
+
+}  // namespace
+
+std::string redactDebugText(std::string_view original) {
+  const std::string quoted = maskQuotedPairs(original);
+  const std::string_view text = quoted;
   std::vector<std::string_view> fields;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
@@ -134,9 +198,21 @@ std::string redactDebugText(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// An object or an array: the only JSON documents with member names to mask.
+bool looksLikeJSONDocument(std::string_view bytes) {
+  std::string_view t = trimSpace(bytes);
+  return !t.empty() && (t.front() == '{' || t.front() == '[');
+}
+
+}  // namespace
+
 std::string redactDebugBody(std::string_view contentType, std::string_view bytes) {
   if (bytes.empty()) return std::string(bytes);
-  if (mediaType(contentType) == "application/json") {
+  // JSON is walked whatever type it was sent as: a JSON text labelled text/plain holds the same secrets.
+  const bool json = mediaType(contentType) == "application/json" || looksLikeJSONDocument(bytes);
+  if (json) {
     if (auto doc = decodeJSON(bytes)) {
       std::vector<std::string> path;
       // Re-encoded as a generic decode carries it: numbers as 64-bit floats, members sorted.
@@ -145,6 +221,72 @@ std::string redactDebugBody(std::string_view contentType, std::string_view bytes
   }
   return redactDebugText(bytes);
 }
+
+namespace {
+
+// Where a URL inside a text ends.
+bool endsURL(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\'' || c == '<' || c == '>';
+}
+
+// A query parameter name as the server reads it (access%5Ftoken is access_token).
+bool isSensitiveQueryName(std::string_view raw) {
+  auto decoded = decodeForm(raw);
+  if (decoded && decoded->size() == 1) return isSensitiveDebugName(decoded->begin()->first);
+  return isSensitiveDebugName(raw);
+}
+
+// The password after "scheme://user:" up to the "@" that ends the user information.
+std::string maskUserInfo(std::string_view text) {
+  std::string out;
+  std::size_t done = 0;
+  for (std::size_t at = text.find("://"); at != std::string_view::npos; at = text.find("://", at + 3)) {
+    const std::size_t start = at + 3;
+    std::size_t end = start;
+    while (end < text.size() && !endsURL(text[end]) && text[end] != '/' && text[end] != '?' && text[end] != '#') ++end;
+    const std::string_view authority = text.substr(start, end - start);
+    const std::size_t userEnd = authority.rfind('@');
+    if (userEnd == std::string_view::npos) continue;
+    const std::size_t colon = authority.substr(0, userEnd).find(':');
+    if (colon == std::string_view::npos || colon + 1 == userEnd) continue;
+    out.append(text.substr(done, start + colon + 1 - done)).append(debugMask);
+    done = start + userEnd;
+  }
+  out.append(text.substr(done));
+  return out;
+}
+
+std::string maskQueries(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t mark = text.find('?', i);
+    if (mark == std::string_view::npos) break;
+    out.append(text.substr(i, mark + 1 - i));
+    std::size_t end = mark + 1;
+    while (end < text.size() && !endsURL(text[end]) && text[end] != '#') ++end;
+    const std::string_view query = text.substr(mark + 1, end - mark - 1);
+    std::size_t start = 0;
+    for (std::size_t k = 0; k <= query.size(); ++k) {
+      if (k < query.size() && query[k] != '&' && query[k] != ';') continue;
+      const std::string_view field = query.substr(start, k - start);
+      const std::size_t eq = field.find('=');
+      if (eq != std::string_view::npos && eq + 1 < field.size() && isSensitiveQueryName(field.substr(0, eq)))
+        out.append(field.substr(0, eq + 1)).append(debugMask);
+      else
+        out.append(field);
+      if (k < query.size()) out.push_back(query[k]);
+      start = k + 1;
+    }
+    i = end;
+  }
+  out.append(text.substr(std::min(i, text.size())));
+  return out;
+}
+
+}  // namespace
+
+std::string redactURL(std::string_view text) { return maskQueries(maskUserInfo(text)); }
 
 std::string_view peekBody(std::string_view body, std::size_t limit) { return body.substr(0, limit + 1); }
 

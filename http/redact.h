@@ -18,7 +18,7 @@ inline constexpr std::string_view kDebugMask = "***";
 bool isSensitiveDebugName(std::string_view name);
 // isSensitiveDebugName, or one of `credentialHeaders` (ignoring case).
 bool isSensitiveHeaderName(std::string_view name, const std::vector<std::string>& credentialHeaders);
-// Values joined by ", ", or "***" for a sensitive name.
+// Values joined by ", " with the URLs in them masked (redactURL), or "***" for a sensitive name.
 std::string debugHeaderValue(std::string_view name, const std::vector<std::string>& values,
                              const std::vector<std::string>& credentialHeaders);
 
@@ -27,8 +27,8 @@ std::string mediaType(std::string_view contentType);
 // text/*, application/json, application/xml, application/x-www-form-urlencoded.
 bool isTextContent(std::string_view contentType);
 
-// JSON walk for application/json (re-encoded compact and sorted when something was masked), else
-// text masking.
+// JSON walk for application/json or any body that is a JSON object or array (re-encoded compact and
+// sorted when something was masked), else text masking.
 std::string redactDebugBody(std::string_view contentType, std::string_view bytes);
 // Masks sensitive members in place; returns whether anything was masked.
 bool redactDebugJSONAt(rapidjson::Value& value, std::vector<std::string>& path);
@@ -36,6 +36,11 @@ bool isDebugEnvVarPair(const std::vector<std::string>& path, const rapidjson::Va
 bool isDebugEnvVarContainer(std::string_view name);
 // name=value fields (split at newline, CR, '&', ';') with a sensitive name become name=***.
 std::string redactDebugText(std::string_view text);
+
+// URLs as shown to a person: the password of a user name and password becomes "***"
+// (http://u:***@h), and so does the value of every query parameter with a sensitive name
+// (?access_token=***). Works on a URL or on a text holding URLs (a Link header, a message).
+std::string redactURL(std::string_view text);
 
 // The first limit + 1 bytes of the body, what the trace looks at.
 std::string_view peekBody(std::string_view body, std::size_t limit);

@@ -1,6 +1,7 @@
 #pragma once
 // The request and response records that travel through the transport stack, and the Transport
 // interface every layer (debug, retry, base connection) implements.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ struct Request {
   // Bodies of other answers (redirects, errors) are kept as usual.
   std::function<Status(std::string_view)> bodySink;
 };
+
+// The most an answer's body may take in memory once decoded; a larger one ends the exchange with an
+// error before memory runs out.
+inline constexpr std::size_t kMaxResponseBytes = std::size_t{1} << 30;
 
 struct Response {
   int statusCode = 0;

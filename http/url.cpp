@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "http/redact.h"
 #include "support/ascii.h"
 #include "support/curl_library.h"
 #include "support/quote.h"
@@ -35,9 +36,10 @@ Status checkURL(std::string_view url) {
   UrlHandle u = newUrl(**curl);
   if (!u) return fail("allocate URL parser");
   std::string text(url);
-  if (text.find('\0') != std::string::npos) return failf("parse {}: invalid control character in URL", quote(url));
+  if (text.find('\0') != std::string::npos)
+    return failf("parse {}: invalid control character in URL", quote(redactURL(url)));
   CURLUcode rc = (*curl)->url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
-  if (rc != CURLUE_OK) return failf("parse {}: {}", quote(url), asciiLower((*curl)->url_strerror(rc)));
+  if (rc != CURLUE_OK) return failf("parse {}: {}", quote(redactURL(url)), asciiLower((*curl)->url_strerror(rc)));
   return {};
 }
 
@@ -50,16 +52,17 @@ Result<std::string> resolveReference(std::string_view base, std::string_view loc
   std::string b(base), loc(location);
   if (lib.url_set(u.get(), CURLUPART_URL, b.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
       loc.find('\0') != std::string::npos)
-    return failf("failed to parse Location header {}", quote(location));
+    return failf("failed to parse Location header {}", quote(redactURL(location)));
   CURLUcode rc = lib.url_set(u.get(), CURLUPART_URL, loc.c_str(), CURLU_NON_SUPPORT_SCHEME);
   if (rc != CURLUE_OK)
-    return failf("failed to parse Location header {}: {}", quote(location), asciiLower(lib.url_strerror(rc)));
+    return failf("failed to parse Location header {}: {}", quote(redactURL(location)),
+                 asciiLower(lib.url_strerror(rc)));
   std::string out = part(lib, u.get(), CURLUPART_URL, 0);
-  if (out.empty()) return failf("failed to parse Location header {}", quote(location));
+  if (out.empty()) return failf("failed to parse Location header {}", quote(redactURL(location)));
   return out;
 }
 
-std::string hostPort(std::string_view url) {
+std::string origin(std::string_view url) {
   auto curl = curlLibrary();
   if (!curl) return "";
   const CurlLibrary& lib = **curl;
@@ -67,10 +70,11 @@ std::string hostPort(std::string_view url) {
   if (!u) return "";
   std::string text(url);
   if (lib.url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return "";
+  std::string scheme = part(lib, u.get(), CURLUPART_SCHEME, 0);
   std::string host = part(lib, u.get(), CURLUPART_HOST, 0);
   std::string port = part(lib, u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  if (host.empty()) return "";
-  return asciiLower(host) + ":" + port;
+  if (scheme.empty() || host.empty()) return "";
+  return asciiLower(scheme) + "://" + asciiLower(host) + ":" + port;
 }
 
 Result<URLParts> splitURL(std::string_view url) {
@@ -81,8 +85,9 @@ Result<URLParts> splitURL(std::string_view url) {
   UrlHandle u = newUrl(lib);
   if (!u) return fail("allocate URL parser");
   std::string text(url);
-  if (lib.url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-    return failf("parse {}: invalid URL", quote(url));
+  // The path as written: dot segments are the server's to interpret.
+  if (lib.url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS) != CURLUE_OK)
+    return failf("parse {}: invalid URL", quote(redactURL(url)));
   URLParts parts;
   parts.scheme = asciiLower(part(lib, u.get(), CURLUPART_SCHEME, 0));
   parts.host = asciiLower(part(lib, u.get(), CURLUPART_HOST, 0));

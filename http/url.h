@@ -11,9 +11,9 @@ namespace ferno::http {
 Status checkURL(std::string_view url);
 // The absolute URL that `location` names relative to `base`.
 Result<std::string> resolveReference(std::string_view base, std::string_view location);
-// "host:port" with the scheme's default port filled in and the host in lower case; "" when the URL
-// does not parse.
-std::string hostPort(std::string_view url);
+// "scheme://host:port" with the scheme's default port filled in, scheme and host in lower case; ""
+// when the URL does not parse.
+std::string origin(std::string_view url);
 
 // The parts of an absolute URL that decide where a request goes.
 struct URLParts {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "mivo/paths.h"
+#include "support/file_read.h"
 
 namespace mivo {
 namespace {
@@ -63,23 +64,7 @@ ferno::Status removeContents(int fd, const std::string& path) {
 }  // namespace
 
 ferno::Result<std::string> readWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ferno::fail(osError("open", path, errno));
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return ferno::fail(osError("read", path, err));
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return data;
+  return ferno::readFileLimited(path, kMaxReadFileBytes);
 }
 
 ferno::Status makeDirs(const std::string& dir, mode_t mode) {

@@ -1,6 +1,7 @@
 #pragma once
 // File-system steps of the installer. Errors read "<op> <path>: <reason>". None of these follows a
 // symbolic link at the path it changes: a link is removed as a link and never written through.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,10 @@
 
 namespace mivo {
 
-// The whole file.
+// Registry, metadata and bundle files are read whole; a larger one is refused with an error.
+inline constexpr std::size_t kMaxReadFileBytes = std::size_t{64} << 20;
+
+// The whole file, when it holds at most kMaxReadFileBytes bytes.
 ferno::Result<std::string> readWholeFile(const std::string& path);
 
 // Creates `dir` and its missing parents with `mode`. An existing element must be a folder (a link

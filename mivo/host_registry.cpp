@@ -30,6 +30,8 @@ std::vector<std::string> stringsMember(const rapidjson::Value& obj, std::string_
   return out;
 }
 
+}  // namespace
+
 ferno::Result<std::vector<Host>> parseHostSpec(std::string_view text) {
   auto doc = ferno::decodeJSON(text);
   if (!doc) return ferno::fail(doc.error());
@@ -53,6 +55,8 @@ ferno::Result<std::vector<Host>> parseHostSpec(std::string_view text) {
   }
   return hosts;
 }
+
+namespace {
 
 const std::vector<std::string>& scopeDirs(const Scope& scope, const Host& host) {
   return scope == kScopeUser ? host.UserSkillsDir : host.ProjectSkillsDir;

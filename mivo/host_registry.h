@@ -27,6 +27,9 @@ struct Host {
 // Fails with the reading or parsing error; ids are not checked.
 ferno::Result<std::vector<Host>> LoadHostSpec(const std::string& path);
 
+// The hosts of a registry document; ids are not checked.
+ferno::Result<std::vector<Host>> parseHostSpec(std::string_view text);
+
 // The compiled-in registry document.
 std::string_view compiledHostSpec();
 

@@ -1,39 +1,18 @@
 #include "runtime/body.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <istream>
 #include <iterator>
-#include <unistd.h>
 
 #include "runtime/body_json.h"
 #include "support/ascii.h"
+#include "support/file_read.h"
+#include "support/json_value.h"
 #include "support/number_parse.h"
-#include "support/os_error.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
 
-Result<std::string> readWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failf("open {}: {}", path, errnoText(errno));
-  std::string out;
-  char buf[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int code = errno;
-      ::close(fd);
-      return failf("read {}: {}", path, errnoText(code));
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
+Result<std::string> readWholeFile(const std::string& path) { return readFileLimited(path, kMaxInputFileBytes); }
 
 namespace {
 
@@ -47,9 +26,7 @@ Status applySets(rapidjson::Document& doc, std::string_view prefix, const std::v
   auto apply = [&](const std::string& raw, std::string_view flagName, bool infer) -> Status {
     auto entry = parseSet(raw, flagName);
     if (!entry) return fail(entry.error());
-    rapidjson::Value value =
-        infer ? inferValue(entry->value, allocator)
-              : rapidjson::Value(entry->value.data(), static_cast<rapidjson::SizeType>(entry->value.size()), allocator);
+    rapidjson::Value value = infer ? inferValue(entry->value, allocator) : jsonString(entry->value, allocator);
     std::string key = prefix.empty() ? entry->key : std::string(prefix) + "." + entry->key;
     return setNestedPath(doc, key, std::move(value), allocator);
   };
@@ -85,7 +62,7 @@ rapidjson::Value inferValue(std::string_view text, JSONAllocator& allocator) {
   if (text == "[]") return rapidjson::Value(rapidjson::kArrayType);
   if (auto i = parseInt64(text)) return rapidjson::Value(*i);
   if (auto d = parseFloat64(text)) return rapidjson::Value(*d);
-  return rapidjson::Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+  return jsonString(text, allocator);
 }
 
 Result<std::string> buildBodyFromSet(const std::vector<std::string>& sets, const std::vector<std::string>& setStrs) {

@@ -1,6 +1,7 @@
 #pragma once
 // Request bodies from the command line: a whole file (or standard input), `--set`/`--set-str`
 // entries with dotted paths, and fixed JSON envelopes that the user's fields are merged into.
+#include <cstddef>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -18,7 +19,12 @@ namespace ferno::runtime {
 // "-" reads `in` (the command's standard input) to its end; any other path names a file read whole.
 Result<std::string> ReadBody(std::string_view path, std::istream& in);
 
-// The whole file at `path`; errors read "open <path>: <reason>" or "read <path>: <reason>".
+// Body and secret files are held in memory whole (and copied while a body is built), so a larger
+// one is refused with an error; far above any request body this API takes.
+inline constexpr std::size_t kMaxInputFileBytes = std::size_t{128} << 20;
+
+// The whole file at `path`; errors read "open <path>: <reason>", "read <path>: <reason>" or
+// "read <path>: file is larger than 128 MiB".
 Result<std::string> readWholeFile(const std::string& path);
 
 struct SetEntry {

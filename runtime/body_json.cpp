@@ -21,10 +21,6 @@ const rapidjson::Value* firstNonFinite(const rapidjson::Value& v) {
   return nullptr;
 }
 
-rapidjson::Value stringValue(const std::string& s, JSONAllocator& allocator) {
-  return rapidjson::Value(s.data(), static_cast<rapidjson::SizeType>(s.size()), allocator);
-}
-
 }  // namespace
 
 Result<rapidjson::Document> decodeBodyJSON(std::string_view text) { return decodeJSON(text); }
@@ -44,14 +40,14 @@ rapidjson::Value toJSONValue(const OperationValue& value, JSONAllocator& allocat
         if constexpr (std::is_same_v<T, std::monostate>) {
           return rapidjson::Value();
         } else if constexpr (std::is_same_v<T, std::string>) {
-          return stringValue(v, allocator);
+          return jsonString(v, allocator);
         } else if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, bool> || std::is_same_v<T, double>) {
           return rapidjson::Value(v);
         } else {
           rapidjson::Value array(rapidjson::kArrayType);
           for (const auto& e : v) {
             if constexpr (std::is_same_v<typename T::value_type, std::string>)
-              array.PushBack(stringValue(e, allocator), allocator);
+              array.PushBack(jsonString(e, allocator), allocator);
             else
               array.PushBack(rapidjson::Value(static_cast<typename T::value_type>(e)), allocator);
           }

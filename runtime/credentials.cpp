@@ -1,6 +1,7 @@
 #include "runtime/credentials.h"
 
 #include "config/active_manifest.h"
+#include "http/redact.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
@@ -14,8 +15,9 @@ Error NewNotAuthenticatedError() {
 }
 
 Error notAuthenticatedToHost(std::string_view host) {
-  return errorf("not authenticated to {} (run: {} auth login --hostname {})", host, config::Active()->CLI.Name,
-                host);
+  const std::string shown = http::redactURL(host);  // a password in the host URL stays hidden
+  return errorf("not authenticated to {} (run: {} auth login --hostname {})", shown, config::Active()->CLI.Name,
+                shown);
 }
 
 Result<std::shared_ptr<const http::Authenticator>> NewAuthFromHost(const config::HostEntry& entry) {

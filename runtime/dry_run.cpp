@@ -41,7 +41,7 @@ Result<std::shared_ptr<const DryRunRequest>> buildDryRunRequest(const http::Cont
 
   auto record = std::make_shared<DryRunRequest>();
   record->Method = request.method;
-  record->URL = request.url;
+  record->URL = http::redactURL(request.url);
   std::vector<std::string> credentialHeaders;
   if (client.Auth) credentialHeaders = client.Auth->credentialHeaders();
   record->Headers = redactedDryRunHeaders(request.header, credentialHeaders);

@@ -2,6 +2,8 @@
 
 #include "support/json_value.h"
 
+#include "support/json_value.h"
+
 namespace ferno::runtime {
 namespace {
 
@@ -13,7 +15,7 @@ rapidjson::Value* findMember(rapidjson::Value& object, const std::string& key) {
 // The member `key` of `object`, added as null when absent.
 rapidjson::Value& memberSlot(rapidjson::Value& object, const std::string& key, JSONAllocator& allocator) {
   if (auto* existing = findMember(object, key)) return *existing;
-  object.AddMember(rapidjson::Value(key.data(), static_cast<rapidjson::SizeType>(key.size()), allocator),
+  object.AddMember(jsonString(key, allocator),
                    rapidjson::Value(), allocator);
   return (object.MemberEnd() - 1)->value;
 }

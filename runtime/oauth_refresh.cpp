@@ -7,6 +7,7 @@
 #include "config/active_manifest.h"
 #include "http/body.h"
 #include "http/client.h"
+#include "http/redact.h"
 #include "runtime/credentials.h"
 #include "support/json_value.h"
 
@@ -79,11 +80,13 @@ Result<HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view hos
   const auto& login = manifest->Auth.Login;
   if (!login || login->RefreshPath.empty() || entry.OAuthRefreshToken.empty())
     return failf("refresh token unavailable; run `{} auth login --auth-type oauth --hostname {}`",
-                 manifest->CLI.Name, host);
+                 manifest->CLI.Name, http::redactURL(host));
 
   http::ClientOptions options;
   options.Insecure = insecure;
   options.Timeout = kRefreshTimeout;
+  // The refresh token in the body must not be re-sent to wherever a redirect points.
+  options.FollowRedirects = false;
   auto body = http::DoRaw(ctx, host, "POST", login->RefreshPath, refreshBody(entry.OAuthRefreshToken), options);
   if (!body) {
     if (auto stored = refreshedByAnotherProcess(host, entry)) return *stored;

@@ -70,6 +70,9 @@ bool supportsJSONBodyBuilder(std::string_view mediaType) {
 }
 
 std::string escapePathSegment(std::string_view segment) {
+  // "." and ".." would name the current or the parent folder and so change the endpoint.
+  if (segment == ".") return "%2E";
+  if (segment == "..") return "%2E%2E";
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(segment.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "http/client.h"
+#include "http/redact.h"
 #include "http/url.h"
 #include "support/quote.h"
 #include "support/text.h"
@@ -50,7 +51,7 @@ Result<std::string> pollingPath(std::string_view baseURL, std::string_view locat
   auto target = http::splitURL(absolute);
   if (!target) return fail(wrap(target.error(), "parse polling location"));
   if (target->scheme != base->scheme || target->host != base->host || target->port != base->port)
-    return failf("cross-host polling location {}", quote(location));
+    return failf("cross-host polling location {}", quote(http::redactURL(location)));
   return target->pathAndQuery;
 }
 

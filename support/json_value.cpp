@@ -36,7 +36,7 @@ int escapedUnit(std::string_view s, std::size_t pos) {
 }
 
 // The bytes prepare() must look at: in a string the quote, the backslash and non-ASCII bytes;
-// outside strings the quote, brackets and non-ASCII bytes.
+// outside strings the quote, brackets, zero digits and non-ASCII bytes.
 constexpr std::array<bool, 256> stopBytes(std::string_view ascii) {
   std::array<bool, 256> table{};
   for (char c : ascii) table[static_cast<unsigned char>(c)] = true;
@@ -44,7 +44,43 @@ constexpr std::array<bool, 256> stopBytes(std::string_view ascii) {
   return table;
 }
 constexpr std::array<bool, 256> kStopInString = stopBytes("\"\\");
-constexpr std::array<bool, 256> kStopOutside = stopBytes("\"[]{}");
+constexpr std::array<bool, 256> kStopOutside = stopBytes("\"[]{}0");
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isNumberByte(char c) { return isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; }
+
+// The length of the number starting at `at` when it is zero written with a fraction or an exponent
+// far enough from 1 ("0e308", "-0.000…0" with more than 22 zeros), else 0. RapidJSON's
+// full-precision reader turns such zeros into arbitrary non-zero values, so prepare() rewrites them.
+std::size_t misreadZeroLength(std::string_view s, std::size_t at) {
+  std::size_t i = at;
+  if (s[i] == '-') ++i;
+  if (i >= s.size() || s[i] != '0') return 0;
+  ++i;
+  long fractionDigits = 0;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] == '0') ++i, ++fractionDigits;
+    if (fractionDigits == 0) return 0;
+  }
+  long exponent = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    const std::size_t digits = i;
+    while (i < s.size() && isDigit(s[i])) {
+      exponent = std::min(exponent * 10 + (s[i] - '0'), 100000L);
+      ++i;
+    }
+    if (i == digits) return 0;
+    if (negative) exponent = -exponent;
+  }
+  // The reader's number ends here whatever follows, unless a non-zero digit continues it.
+  if (i < s.size() && isDigit(s[i])) return 0;
+  const long power = exponent - fractionDigits;
+  return power < -22 || power > 22 ? i - at : 0;
+}
 
 struct Prepared {
   std::optional<std::string> fixed;  // set when the text had to change
@@ -52,8 +88,9 @@ struct Prepared {
 };
 
 // One pass over the text before parsing: replaces invalid UTF-8 bytes by U+FFFD and unpaired
-// surrogate escapes by \ufffd (so every decoded string is valid UTF-8), and finds nesting that goes
-// deeper than the limit. Copies the text only when something changes.
+// surrogate escapes by \ufffd (so every decoded string is valid UTF-8), writes zeros the parser
+// would misread as "0.0" padded with spaces (so offsets stay), and finds nesting that goes deeper
+// than the limit. Copies the text only when something changes.
 Prepared prepare(std::string_view s) {
   Prepared p;
   std::size_t copied = 0;
@@ -92,6 +129,18 @@ Prepared prepare(std::string_view s) {
         }
       } else if (c == ']' || c == '}') {
         --depth;
+      } else if (c == '0') {
+        const bool signed_ = i > 0 && s[i - 1] == '-';
+        const std::size_t start = signed_ ? i - 1 : i;
+        const std::size_t length =
+            start > 0 && isNumberByte(s[start - 1]) ? 0 : misreadZeroLength(s, start);
+        if (length > 0) {
+          std::string zero(signed_ ? "-0.0" : "0.0");
+          zero.resize(length, ' ');
+          replace(start, length, zero);
+          i = start + length;
+          continue;
+        }
       }
       ++i;
       continue;

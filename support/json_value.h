@@ -46,6 +46,12 @@ std::vector<const rapidjson::Value::Member*> sortedMembers(const rapidjson::Valu
 // object or has no such member.
 const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_view key);
 
+// A string value holding a copy of `text`. (An empty view may have no data pointer, which RapidJSON
+// must not be given.)
+inline rapidjson::Value jsonString(std::string_view text, rapidjson::Document::AllocatorType& allocator) {
+  return rapidjson::Value(text.empty() ? "" : text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+}
+
 // A string value's text.
 inline std::string_view stringOf(const rapidjson::Value& v) {
   return std::string_view(v.GetString(), v.GetStringLength());

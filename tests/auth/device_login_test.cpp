@@ -257,6 +257,32 @@ TEST_F(DeviceLoginTest, StartRefusalKeepsTheHTTPError) {
   EXPECT_NE(find<http::HTTPError>(r.status.error()), nullptr);
 }
 
+TEST_F(DeviceLoginTest, RedirectsAreNotFollowed) {
+  TestServer elsewhere;
+  elsewhere.always(json(200, kStart));
+  const Reply away = json(307, "", {{"Location", elsewhere.url() + "/oauth/token"}});
+  struct Case {
+    std::string name;
+    Reply start, token;
+    std::string wantPrefix;
+  };
+  const Case cases[] = {
+      {"start", away, json(200, R"({"access_token":"x"})"), "start oauth login: POST "},
+      {"token", json(200, kStart), away, "poll oauth login: POST "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceHost host(c.start, {c.token});
+    auto r = login(host);
+    ASSERT_FALSE(r.status);
+    EXPECT_TRUE(r.status.error().text().starts_with(c.wantPrefix)) << r.status.error().text();
+    const auto* status = find<http::HTTPError>(r.status.error());
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->Status, 307);
+  }
+  EXPECT_TRUE(elsewhere.requests().empty()) << "a device code or client id went to another host";
+}
+
 TEST_F(DeviceLoginTest, OnlyVerificationURIIsPrintedWithoutCode) {
   DeviceHost host(json(200, R"({"device_code":"d","verification_uri":"https://v/plain"})"),
                   {json(200, R"({"access_token":"a"})")});

@@ -61,6 +61,42 @@ TEST(HostsFormat, WrongTypesFail) {
   }
 }
 
+struct ParseErrorCase {
+  const char* text;
+  const char* want;
+};
+
+class HostsParseErrors : public testing::TestWithParam<ParseErrorCase> {};
+
+// Values may be secrets: a parse error names the line and the key, never what was written there.
+TEST_P(HostsParseErrors, NameLineAndKeyButNoValue) {
+  auto parsed = parseHosts(GetParam().text);
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().text(), GetParam().want);
+  EXPECT_EQ(parsed.error().text().find("C4n4ry"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, HostsParseErrors,
+    testing::Values(
+        ParseErrorCase{"h:\n    oauth_expires_at: C4n4ry-s3cret\n",
+                       "yaml: line 2: key \"oauth_expires_at\": cannot unmarshal !!str into int64"},
+        ParseErrorCase{"h:\n    user: ana\n    insecure: C4n4ry-s3cret\n",
+                       "yaml: line 3: key \"insecure\": cannot unmarshal !!str into bool"},
+        ParseErrorCase{"h: {oauth_token: [C4n4ry-s3cret]}\n",
+                       "yaml: line 1: key \"oauth_token\": cannot unmarshal !!seq into string"},
+        ParseErrorCase{"a.test: {}\nb.test: C4n4ry-s3cret\n",
+                       "yaml: line 2: key \"b.test\": cannot unmarshal !!str into HostEntry"},
+        ParseErrorCase{"C4n4ry-s3cret\n", "yaml: line 1: cannot unmarshal !!str into map[string]HostEntry"},
+        ParseErrorCase{"[C4n4ry-s3cret]: {}\n", "yaml: line 1: cannot unmarshal !!seq into string"},
+        // yaml-cpp's own messages end in text from the document; that part is left out.
+        ParseErrorCase{"h:\n    api_key: \"C4n4ry\\C4n4ry\"\n",
+                       "yaml: line 2, column 23: unknown escape character"},
+        ParseErrorCase{"h:\n    api_key: \"C4n4ry\\UC4n4ry0\"\n",
+                       "yaml: line 2, column 31: bad character found while scanning hex number"},
+        ParseErrorCase{"h:\n    api_key: \"\\UFFFFFFFF C4n4ry\"\n", "yaml: line 2, column 25: invalid unicode"},
+        ParseErrorCase{"h:\n    api_key: C4n4ry: s3cret\n", "yaml: line 2, column 20: illegal map value"}));
+
 TEST(HostsFormat, ValuesThatNeedQuotesReadBackUnchanged) {
   std::map<std::string, HostEntry> entries;
   const char* values[] = {"", "true", "No", "null", "~", "123", "-1.5e3", "0x1F", "10.0.0.1", "2024-01-02",

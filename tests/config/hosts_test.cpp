@@ -5,21 +5,15 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
-#include "config/active_manifest.h"
-#include "config/embedded_manifest.h"
 #include "config/hosts.h"
-#include "tests/testkit/scoped_env.h"
-#include "tests/testkit/temp_dir.h"
+#include "tests/config/hosts_fixture.h"
 
 namespace ferno::config {
 namespace {
 
 namespace fs = std::filesystem;
-using testkit::ScopedEnv;
-using testkit::TempDir;
 
 struct NormalizeCase {
   const char* in;
@@ -43,42 +37,6 @@ INSTANTIATE_TEST_SUITE_P(
                     NormalizeCase{"///", ""},
                     NormalizeCase{"\t\u00a0gw\u3000", "gw"},  // Unicode white space
                     NormalizeCase{"", ""}));
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void writeAll(const std::string& path, const std::string& data) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << data;
-}
-
-class HostsFile : public testing::Test {
- protected:
-  void SetUp() override {
-    auto m = Load(kEmbeddedManifest);
-    ASSERT_TRUE(m);
-    Bind(*m);
-    env.set("HOME", tmp / "home");
-    env.unset("XDG_CONFIG_HOME");
-    env.set("VORN_CONFIG_DIR", dir);
-  }
-  void TearDown() override { Bind(nullptr); }
-
-  Hosts load() {
-    auto h = LoadHosts();
-    EXPECT_TRUE(h) << h.error().text();
-    return h ? std::move(*h) : std::move(*loadHostsAt(tmp / "nothing-here.yml"));
-  }
-
-  TempDir tmp;
-  std::string dir = tmp / "cfg";
-  std::string file = tmp / "cfg/hosts.yml";
-  ScopedEnv env;
-};
 
 TEST_F(HostsFile, MissingFileIsAnEmptyTable) {
   Hosts h = load();
@@ -110,6 +68,43 @@ TEST_F(HostsFile, ParseErrorsNameThePath) {
     EXPECT_TRUE(h.error().text().starts_with("parse " + file + ": ")) << h.error().text();
   }
 }
+
+struct SizeCase {
+  const char* name;
+  std::function<void(const std::string& file)> make;
+  bool loads;
+};
+
+class HostsFileSize : public HostsFile, public testing::WithParamInterface<SizeCase> {};
+
+// An endless or huge file ends in a clear error instead of exhausting memory.
+TEST_P(HostsFileSize, IsReadWithALimit) {
+  fs::create_directories(dir);
+  GetParam().make(file);
+  auto h = LoadHosts();
+  if (GetParam().loads) {
+    EXPECT_TRUE(h) << h.error().text();
+    return;
+  }
+  ASSERT_FALSE(h);
+  EXPECT_EQ(h.error().text(), "read " + file + ": file is larger than 4 MiB");
+}
+
+void comments(const std::string& file, std::size_t bytes) {
+  std::string text(bytes, '#');
+  text.back() = '\n';
+  writeAll(file, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostsFileSize,
+    testing::Values(SizeCase{"LinkToDevZero", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }, false},
+                    SizeCase{"OneByteOverTheLimit", [](const std::string& f) { comments(f, kMaxHostsFileBytes + 1); },
+                             false},
+                    SizeCase{"SparseHugeFile", [](const std::string& f) { writeAll(f, ""); fs::resize_file(f, std::uintmax_t{8} << 30); },
+                             false},
+                    SizeCase{"ExactlyAtTheLimit", [](const std::string& f) { comments(f, kMaxHostsFileBytes); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostsFile, KeysAreNormalisedOnLoadAndSave) {
   writeAll(file, "https://gw.internal/:\n    oauth_token: t1\n");

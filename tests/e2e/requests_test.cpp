@@ -198,6 +198,11 @@ TEST_F(RequestTest, PathValuesAreEscapedAsOneSegment) {
       {{"keys", "create-custom-key", "--key-id", "100%", "--set", "rate=5"}, "/vorn/keys/100%25", 0},
       {{"keys", "create-custom-key", "--key-id", "\xC3\xA9#", "--set", "rate=5"}, "/vorn/keys/%C3%A9%23", 0},
       {{"oauth", "get-o-auth-client", "--api-id", "a b", "--key-name", "c/d"}, "/vorn/oauth/clients/a%20b/c%2Fd", 3},
+      // Dot segments are sent as they are written, never resolved against the path.
+      {{"keys", "delete-key", "--key-id", ".."}, "/vorn/keys/%2E%2E", 3},
+      {{"keys", "delete-key", "--key-id", "."}, "/vorn/keys/%2E", 3},
+      {{"oauth", "delete-o-auth-client", "--api-id", "..", "--key-name", "tokens"},
+       "/vorn/oauth/clients/%2E%2E/tokens", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.args));

@@ -385,6 +385,82 @@ TEST(Redirects, CredentialsStayWithTheirHost) {
   }
 }
 
+// Answers the first request with a redirect to `location`, every later one 200, keeping what it saw.
+struct RedirectingTransport final : Transport {
+  std::string location;
+  std::vector<Request> seen;
+  explicit RedirectingTransport(std::string to) : location(std::move(to)) {}
+  Result<Response> roundTrip(const Request& request) override {
+    seen.push_back(request);
+    Response r;
+    r.statusCode = seen.size() == 1 ? 302 : 200;
+    r.status = seen.size() == 1 ? "302 Found" : "200 OK";
+    if (seen.size() == 1) r.header.set("Location", location);
+    return r;
+  }
+};
+
+TEST(Redirects, CredentialsStayWithTheirOrigin) {
+  const std::string canary = "canary-51ab";
+  struct Case {
+    std::string name, from, location;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"https to http, same host and port", "https://api.test:8443", "http://api.test:8443/next", false},
+      {"https to http on the https port", "https://api.test", "http://api.test:443/next", false},
+      {"https to http, default ports", "https://api.test", "http://api.test/next", false},
+      {"http to https, same host and port", "http://api.test:8080", "https://api.test:8080/next", false},
+      {"another host", "https://api.test", "https://other.test/next", false},
+      {"another port", "https://api.test", "https://api.test:8443/next", false},
+      {"relative", "https://api.test", "/next", true},
+      {"same origin spelled out", "https://api.test", "HTTPS://API.test:443/next", true},
+  };
+  struct Kind {
+    std::string name;
+    std::shared_ptr<const Authenticator> auth;
+    std::string header;
+  };
+  const Kind kinds[] = {
+      {"bearer", std::make_shared<BearerAuth>(canary), "Authorization"},
+      {"basic", std::make_shared<BasicAuth>("u", canary), "Authorization"},
+      {"api key", std::make_shared<APIKeyAuth>(canary, "X-Tenant-Auth"), "X-Tenant-Auth"},
+      {"cookie", nullptr, "Cookie"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(c.name + " / " + k.name);
+      auto transport = std::make_shared<RedirectingTransport>(c.location);
+      ClientOptions opts;
+      opts.Transport = transport;
+      opts.Auth = k.auth;
+      if (!k.auth) opts.Headers = {{"Cookie", "sid=" + canary}};
+      auto got = DoRawFull(Context::background(), c.from, "GET", "/start", std::monostate{}, opts);
+      ASSERT_TRUE(got) << got.error().text();
+      ASSERT_EQ(transport->seen.size(), 2u);
+      EXPECT_TRUE(transport->seen[0].header.has(k.header));
+      EXPECT_EQ(transport->seen[1].header.has(k.header), c.keeps);
+    }
+  }
+}
+
+TEST(Redirects, NotFollowedWhenTheClientSaysSo) {
+  TestServer elsewhere;
+  elsewhere.always(json(200, "taken"));
+  TestServer server;
+  server.always(json(307, "moved", {{"Location", elsewhere.url() + "/token"}}));
+  ClientOptions opts;
+  opts.FollowRedirects = false;
+  auto got = DoRawFull(Context::background(), server.url(), "POST", "/token", RawBody{R"({"refresh_token":"r"})"},
+                       opts);
+  ASSERT_FALSE(got);
+  const auto* status = find<HTTPError>(got.error());
+  ASSERT_NE(status, nullptr) << got.error().text();
+  EXPECT_EQ(status->Status, 307);
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST(Redirects, SeeOtherBecomesGetAndLoopsAreBounded) {
   TestServer server;
   server.handle([](const testkit::Request& r) {

@@ -73,20 +73,62 @@ TEST(RedactBody, JSONMembersMaskedSortedAndCompact) {
        R"({"items":[{"key":"***","value":"db1"}]})"},
       // Nothing sensitive: spacing and order are kept.
       {"application/json", "{\"b\": 1,  \"a\": [1, 2]}", "{\"b\": 1,  \"a\": [1, 2]}"},
-      // Not JSON by media type: text masking only.
-      {"application/problem+json", R"({"password": "pw"})", R"({"password": "pw"})"},
+      // A JSON object or array is walked whatever media type it was sent as.
+      {"application/problem+json", R"({"password": "pw"})", R"({"password":"***"})"},
+      {"text/plain", R"({"user": "ann", "client_secret": "canary-9f2"})", R"({"client_secret":"***","user":"ann"})"},
+      {"text/plain; charset=utf-8", R"([{"refresh_token": "canary-9f2"}])", R"([{"refresh_token":"***"}])"},
+      {"", R"( {"api_key": "canary-9f2"})", R"({"api_key":"***"})"},
       {"application/x-www-form-urlencoded", "username=ann&password=s3cret&token=", "username=ann&password=***&token="},
       {"text/plain", "a=1\nAPI_KEY = abc;x=2\r\nsecret=", "a=1\nAPI_KEY =***;x=2\r\nsecret="},
-      // Undecodable JSON falls back to text masking.
-      {"application/json", "{\"password\": \"pw\", ", "{\"password\": \"pw\", "},
+      // Undecodable JSON falls back to text masking, which still finds quoted pairs.
+      {"application/json", "{\"password\": \"pw\", ", "{\"password\": \"***\", "},
       {"application/json", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(redactDebugBody(c.contentType, c.in), c.want) << c.in;
 }
 
+TEST(RedactURL, PasswordsAndSecretQueryValues) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"http://u:canary-9f2@h:8080/x?a=1", "http://u:***@h:8080/x?a=1"},
+      {"https://u:canary-9f2@h", "https://u:***@h"},
+      {"https://user@h/p", "https://user@h/p"},  // a user name alone is no secret
+      {"https://u:@h/p", "https://u:@h/p"},
+      {"https://h/cb?state=s1&access_token=canary-9f2&x=2#frag", "https://h/cb?state=s1&access_token=***&x=2#frag"},
+      {"/next?page=2;api_key=canary-9f2", "/next?page=2;api_key=***"},
+      {"/next?access%5Ftoken=canary-9f2", "/next?access%5Ftoken=***"},
+      {"/x?token=&keyless", "/x?token=&keyless"},
+      {"https://a:canary-9f2@h/?client_secret=canary-9f2", "https://a:***@h/?client_secret=***"},
+      // URLs inside a text: a Link header, a message.
+      {"<https://h/p?page_token=canary-9f2>; rel=\"next\"", "<https://h/p?page_token=***>; rel=\"next\""},
+      {"see http://u:canary-9f2@h/x?password=canary-9f2 now", "see http://u:***@h/x?password=*** now"},
+      {"no url here", "no url here"},
+      {"https://h/p", "https://h/p"},
+  };
+  for (const auto& [in, want] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(redactURL(in), want);
+  }
+}
+
 TEST(RedactText, ReplacesEveryOccurrenceOfTheField) {
   EXPECT_EQ(redactDebugText("password=a&x=password=a"), "password=***&x=password=***");
   EXPECT_EQ(redactDebugText("no fields here"), "no fields here");
+}
+
+TEST(RedactText, MasksQuotedPairsOfTextThatIsNotOneJSONDocument) {
+  const std::pair<std::string, std::string> cases[] = {
+      // JSON lines, a broken document, an unterminated secret, escapes inside strings.
+      {"{\"token\":\"c1\"}\n{\"token\": \"c2\"}", "{\"token\":\"***\"}\n{\"token\": \"***\"}"},
+      {"{\"password\" : \"c\\\"1\", \"id\": 2,", "{\"password\" : \"***\", \"id\": 2,"},
+      {"{\"client_secret\":\"cut sho", "{\"client_secret\":\"***"},
+      {"{\"note\":\"\\\"token\\\": \\\"x\", \"name\":\"ok\"", "{\"note\":\"\\\"token\\\": \\\"x\", \"name\":\"ok\""},
+      {"{\"api_key\": 12, \"pin\": 7}\n{\"secret\":true}", "{\"api_key\": ***, \"pin\": 7}\n{\"secret\":***}"},
+  };
+  for (const auto& [in, want] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(redactDebugText(in), want);
+    EXPECT_EQ(redactDebugBody("application/json", in), want);
+  }
 }
 
 TEST(Dump, AnnouncesCounts) {

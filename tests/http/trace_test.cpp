@@ -190,5 +190,73 @@ TEST(Trace, FormBodyMasked) {
   EXPECT_TRUE(hasLine(t.out.str(), "password=***&username=ann")) << t.out.str();
 }
 
+// A secret must not reach the trace or an error message, whatever shape the exchange has.
+TEST(Trace, CanaryNeverShows) {
+  const std::string canary = "canary-7d1e";
+  const std::string padding(6000, 'p');
+  struct Case {
+    std::string name;
+    std::string host;  // "" is the server's own URL
+    std::string method, path;
+    RequestBody body;
+    std::vector<Reply> replies;
+    std::string wantLine;  // a masked line the trace shows
+  };
+  const std::vector<Case> cases = {
+      {"JSON request cut for display", "", "POST", "/login",
+       RawBody{R"({"password": ")" + canary + R"(", "note": ")" + padding + R"("})"},
+       {json(200, "{}")}, R"(> [body at least 1025 bytes, showing first 1024])"},
+      {"JSON answer cut for display", "", "GET", "/token", std::monostate{},
+       {json(200, R"({"access_token": ")" + canary + R"(", "note": ")" + padding + R"("})")},
+       "< [body at least 4097 bytes, showing first 4096]"},
+      {"JSON sent as text/plain", "", "GET", "/token", std::monostate{},
+       {Reply{200, R"({"refresh_token": ")" + canary + R"("})", "text/plain"}}, R"({"refresh_token":"***"})"},
+      {"token in a Location query", "", "GET", "/start", std::monostate{},
+       {json(302, "", {{"Location", "/cb?state=1&access_token=" + canary}}), json(200, "{}")},
+       "< Location: /cb?state=1&access_token=***"},
+      {"password in the host URL", "userinfo", "GET", "/missing", std::monostate{}, {json(404, "gone")},
+       "> GET http://u:***@127.0.0.1:{port}/missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestServer server;
+    server.script(c.replies);
+    const std::string port = std::to_string(server.port());
+    const std::string host = c.host.empty() ? server.url() : "http://u:" + canary + "@127.0.0.1:" + port;
+    Traced t;
+    auto got = DoRawFull(Context::background(), host, c.method, c.path, c.body, t.options());
+    const std::string trace = t.out.str();
+    EXPECT_EQ(trace.find(canary), std::string::npos) << trace;
+    if (!got) {
+      EXPECT_EQ(got.error().text().find(canary), std::string::npos) << got.error().text();
+    }
+    std::string want = c.wantLine;
+    if (auto at = want.find("{port}"); at != std::string::npos) want.replace(at, 6, port);
+    EXPECT_TRUE(hasLine(trace, want)) << trace;
+    // The caller still gets everything unmasked.
+    ASSERT_FALSE(server.requests().empty());
+    if (c.method == "POST") {
+      EXPECT_NE(server.requests()[0].body.find(canary), std::string::npos);
+    }
+  }
+}
+
+TEST(Trace, ErrorMessagesHideTheHostPassword) {
+  const std::string canary = "canary-7d1e";
+  const std::string host = "http://u:" + canary + "@127.0.0.1:" + std::to_string(testkit::closedPort());
+  Traced t;
+  auto refused = DoRawFull(Context::background(), host, "GET", "/x?access_token=" + canary, std::monostate{},
+                           t.options());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text().find(canary), std::string::npos) << refused.error().text();
+  EXPECT_TRUE(refused.error().text().starts_with("GET http://u:***@127.0.0.1:")) << refused.error().text();
+  EXPECT_EQ(t.out.str().find(canary), std::string::npos) << t.out.str();
+
+  auto unparsable = DoRawFull(Context::background(), "http://u:" + canary + "@exa mple", "GET", "/", std::monostate{},
+                              {});
+  ASSERT_FALSE(unparsable);
+  EXPECT_EQ(unparsable.error().text().find(canary), std::string::npos) << unparsable.error().text();
+}
+
 }  // namespace
 }  // namespace ferno::http

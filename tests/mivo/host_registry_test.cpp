@@ -130,6 +130,11 @@ TEST(HostRegistry, LoadsAFileAndReportsBadOnes) {
   auto missing = LoadHostSpec(dir / "missing.json");
   ASSERT_FALSE(missing.has_value());
   EXPECT_NE(missing.error().text().find("missing.json"), std::string::npos);
+
+  ::symlink("/dev/zero", (dir / "endless.json").c_str());
+  auto endless = LoadHostSpec(dir / "endless.json");
+  ASSERT_FALSE(endless.has_value());
+  EXPECT_EQ(endless.error().text(), "read " + (dir / "endless.json") + ": file is larger than 64 MiB");
 }
 
 TEST(HostRegistry, ResolveHosts) {

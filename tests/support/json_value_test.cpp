@@ -1,5 +1,6 @@
 #include "support/json_value.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,30 @@ TEST(DecodeJSON, NumbersAreExactDoubles) {
   EXPECT_EQ((*doc)[1].GetDouble(), 2.2250738585072011e-308);
   EXPECT_EQ((*doc)[2].GetDouble(), 9007199254740992.0);
   EXPECT_EQ((*doc)[3].GetDouble(), 0.0);
+}
+
+TEST(DecodeJSON, ZerosFarFromOneStayZero) {
+  // The parser alone reads these as arbitrary non-zero numbers.
+  const char* cases[] = {"0e308", "-0e308", "0.000E+308", "0e-400", "0.0000000000000000000000000",
+                         "-0.00000000000000000000000000000", "0.0e-30", "0.0000000000e-20"};
+  for (const char* number : cases) {
+    SCOPED_TRACE(number);
+    const std::string json = std::string("[") + number + ", \"" + number + "\"]";
+    auto doc = decodeJSON(json);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE((*doc)[0].IsDouble());
+    EXPECT_EQ((*doc)[0].GetDouble(), 0.0);
+    EXPECT_EQ(std::signbit((*doc)[0].GetDouble()), number[0] == '-');
+    EXPECT_EQ(stringOf((*doc)[1]), number);
+  }
+  // Rewriting keeps the length, so later errors keep their offsets; broken numbers stay broken.
+  auto bad = decodeJSON("[0e308, x]");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().text(), "invalid JSON: invalid value at offset 8");
+  EXPECT_FALSE(decodeJSON("[00e308]"));
+  EXPECT_FALSE(decodeJSON("[0.e308]"));
+  EXPECT_FALSE(decodeJSON("[0e]"));
+  EXPECT_FALSE(decodeJSON("0e308+"));
 }
 
 struct StringCase {

@@ -35,6 +35,11 @@ TEST_F(Credentials, NotAuthenticatedToHostIsAGeneralError) {
   EXPECT_FALSE(is(e, ErrNotAuthenticated));
 }
 
+TEST_F(Credentials, NotAuthenticatedToHostHidesAPasswordInTheHost) {
+  EXPECT_EQ(notAuthenticatedToHost("http://u:canary-3c@gw.test:8080").text(),
+            "not authenticated to http://u:***@gw.test:8080 (run: vorn auth login --hostname http://u:***@gw.test:8080)");
+}
+
 struct AuthCase {
   const char* name;
   HostEntry entry;

@@ -190,6 +190,24 @@ TEST_F(OAuthRefresh, RefusedRefreshWithoutChangeReturnsTheHTTPError) {
   EXPECT_EQ(appliedHeaders(*lenient->Client.Auth).get("Authorization"), "Bearer old-access");
 }
 
+TEST_F(OAuthRefresh, RedirectedRefreshIsNotFollowed) {
+  TestServer elsewhere;
+  elsewhere.always(json(200, R"({"access_token":"stolen"})"));
+  for (int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    serve(json(status, "", {{"Location", elsewhere.url() + "/refresh"}}));
+    store(host, kDue);
+    auto refreshed = loadHostOptionsMaybeRefresh(*op, "", true);
+    ASSERT_FALSE(refreshed);
+    const auto* httpErr = find<http::HTTPError>(refreshed.error());
+    ASSERT_NE(httpErr, nullptr) << refreshed.error().text();
+    EXPECT_EQ(httpErr->Status, status);
+    EXPECT_EQ(refreshRequests(), 1);
+    EXPECT_EQ(stored(host), kDue);
+  }
+  EXPECT_TRUE(elsewhere.requests().empty()) << "the refresh token went to another host";
+}
+
 struct BadAnswerCase {
   const char* name;
   const char* body;

@@ -282,5 +282,15 @@ TEST_F(ReadBodyTest, FileSystemErrors) {
   EXPECT_EQ(body.error().text(), "read " + dir_.string() + ": is a directory");
 }
 
+// A body file too large to hold is refused before it is read.
+TEST_F(ReadBodyTest, FileOverTheLimitIsAnError) {
+  std::istringstream in;
+  auto huge = write("huge.json", "");
+  std::filesystem::resize_file(huge, kMaxInputFileBytes + 1);
+  auto body = ReadBody(huge, in);
+  ASSERT_FALSE(body);
+  EXPECT_EQ(body.error().text(), "read " + huge + ": file is larger than 128 MiB");
+}
+
 }  // namespace
 }  // namespace ferno::runtime

@@ -120,6 +120,11 @@ TEST(ResolveOperationRequest, PathSegmentsAreEscaped) {
       {";,?#%\"", "/keys/%3B%2C%3F%23%25%22/again/{keyID}/{rest}"},
       {"\xC3\xA9", "/keys/%C3%A9/again/{keyID}/{rest}"},
       {"", "/keys//again/{keyID}/{rest}"},
+      // Dot segments would climb out of the template.
+      {".", "/keys/%2E/again/{keyID}/{rest}"},
+      {"..", "/keys/%2E%2E/again/{keyID}/{rest}"},
+      {"...", "/keys/.../again/{keyID}/{rest}"},
+      {"..a", "/keys/..a/again/{keyID}/{rest}"},
   };
   for (const auto& [value, want] : cases) {
     OperationInputs in;

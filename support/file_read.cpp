@@ -1,0 +1,77 @@
+#include "support/file_read.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/os_error.h"
+
+namespace ferno {
+namespace {
+
+std::string sizeText(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return fmt::format("{} MiB", bytes / kMiB);
+  return fmt::format("{} bytes", bytes);
+}
+
+Error tooLarge(const std::string& path, std::size_t maxBytes) {
+  return errorf("read {}: file is larger than {}", path, sizeText(maxBytes));
+}
+
+// Reads from `fd` (which it closes) until the end, or fails once more than `maxBytes` arrived.
+Result<std::string> readOpenFile(int fd, const std::string& path, std::size_t maxBytes) {
+  std::string data;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (static_cast<std::size_t>(st.st_size) > maxBytes) {
+      ::close(fd);
+      return fail(tooLarge(path, maxBytes));
+    }
+    data.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  char buf[65536];
+  for (;;) {
+    // One byte past the limit is enough to know the file is too large.
+    const std::size_t left = maxBytes - data.size();
+    const std::size_t room = left < sizeof buf ? left + 1 : sizeof buf;
+    const ssize_t n = ::read(fd, buf, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      return fail(osError("read", path, code));
+    }
+    if (n == 0) break;
+    if (static_cast<std::size_t>(n) > maxBytes - data.size()) {
+      ::close(fd);
+      return fail(tooLarge(path, maxBytes));
+    }
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+}  // namespace
+
+Result<std::string> readFileLimited(const std::string& path, std::size_t maxBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(osError("open", path, errno));
+  return readOpenFile(fd, path, maxBytes);
+}
+
+Result<std::optional<std::string>> readFileIfExists(const std::string& path, std::size_t maxBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>{};
+    return fail(osError("open", path, errno));
+  }
+  auto data = readOpenFile(fd, path, maxBytes);
+  if (!data) return fail(data.error());
+  return std::optional<std::string>(std::move(*data));
+}
+
+}  // namespace ferno
