@@ -157,7 +157,7 @@ std::string maskQuotedPairs(std::string_view text) {
       continue;
     if (text[value] == '"') {
       out.append(text, i, value + 1 - i);
-      out.append(debugMask);
+      out.append(kDebugMask);
       const std::size_t valueEnd = closingQuote(text, value);
       if (valueEnd == std::string_view::npos) return out;
       out += '"';
@@ -165,7 +165,7 @@ std::string maskQuotedPairs(std::string_view text) {
     } else {
       // A number or a literal runs to the next separator.
       out.append(text, i, value - i);
-      out.append(debugMask);
+      out.append(kDebugMask);
       i = text.find_first_of(",}] \t\r\n", value);
       if (i == std::string_view::npos) return out;
     }
@@ -249,7 +249,7 @@ std::string maskUserInfo(std::string_view text) {
     if (userEnd == std::string_view::npos) continue;
     const std::size_t colon = authority.substr(0, userEnd).find(':');
     if (colon == std::string_view::npos || colon + 1 == userEnd) continue;
-    out.append(text.substr(done, start + colon + 1 - done)).append(debugMask);
+    out.append(text.substr(done, start + colon + 1 - done)).append(kDebugMask);
     done = start + userEnd;
   }
   out.append(text.substr(done));
@@ -272,7 +272,7 @@ std::string maskQueries(std::string_view text) {
       const std::string_view field = query.substr(start, k - start);
       const std::size_t eq = field.find('=');
       if (eq != std::string_view::npos && eq + 1 < field.size() && isSensitiveQueryName(field.substr(0, eq)))
-        out.append(field.substr(0, eq + 1)).append(debugMask);
+        out.append(field.substr(0, eq + 1)).append(kDebugMask);
       else
         out.append(field);
       if (k < query.size()) out.push_back(query[k]);

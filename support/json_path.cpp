@@ -1,42 +1,21 @@
 #include "support/json_path.h"
 
-#include <charconv>
-#include <limits>
-
 #include "support/json_value.h"
+#include "support/number_parse.h"
 
 namespace ferno {
 namespace {
 
-// A step before its key is copied: parsing a path for a read allocates nothing.
+// A step before its key is copied, so a read copies no key.
 struct StepView {
   std::string_view key;
   std::int64_t idx = -1;
 };
 
-// A base-10 signed 64-bit integer with an optional sign and nothing else around it.
-bool parseIndex(std::string_view text, std::int64_t& out) {
-  if (text.empty()) return false;
-  bool negative = false;
-  if (text.front() == '+' || text.front() == '-') {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return false;
-  std::uint64_t magnitude = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
-  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  if (magnitude > kMax + (negative ? 1 : 0)) return false;
-  out = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-  return true;
-}
-
 StepView parseStep(std::string_view part) {
   auto open = part.find('[');
   if (open != std::string_view::npos && part.size() >= 2 && part.back() == ']' && open < part.size() - 1) {
-    std::int64_t idx = 0;
-    if (parseIndex(part.substr(open + 1, part.size() - open - 2), idx)) return {part.substr(0, open), idx};
+    if (auto idx = parseInt64(part.substr(open + 1, part.size() - open - 2))) return {part.substr(0, open), *idx};
   }
   return {part, -1};
 }
