@@ -60,36 +60,51 @@ void objectElements(const rapidjson::Value& array, Rows& rows) {
     if (e.IsObject()) rows.push_back(&e);
 }
 
-void appendNested(std::string& out, const rapidjson::Value& v) {
-  switch (v.GetType()) {
-    case rapidjson::kNullType: out += "<nil>"; break;
-    case rapidjson::kFalseType: out += "false"; break;
-    case rapidjson::kTrueType: out += "true"; break;
-    case rapidjson::kStringType: out += stringOf(v); break;
-    case rapidjson::kNumberType: out += formatShortestG(v.GetDouble()); break;
-    case rapidjson::kObjectType: {
-      out += "map[";
-      bool first = true;
-      for (const auto* m : sortedMembers(v)) {
-        if (!first) out.push_back(' ');
-        first = false;
-        out += stringOf(m->name);
-        out.push_back(':');
-        appendNested(out, m->value);
+// A nested cell as "map[k:v ...]" and "[a b ...]". The open objects and arrays are kept on an
+// explicit stack: the answer chooses how deep they go.
+void appendNested(std::string& out, const rapidjson::Value& root) {
+  struct Open {
+    const rapidjson::Value* container;
+    std::vector<const rapidjson::Value::Member*> members;  // an object's, in writing order
+    rapidjson::SizeType next = 0;
+  };
+  std::vector<Open> open;
+  const rapidjson::Value* v = &root;
+  for (;;) {
+    if (v) {
+      switch (v->GetType()) {
+        case rapidjson::kNullType: out += "<nil>"; break;
+        case rapidjson::kFalseType: out += "false"; break;
+        case rapidjson::kTrueType: out += "true"; break;
+        case rapidjson::kStringType: out += stringOf(*v); break;
+        case rapidjson::kNumberType: out += formatShortestG(v->GetDouble()); break;
+        case rapidjson::kObjectType:
+          out += "map[";
+          open.push_back(Open{v, sortedMembers(*v)});
+          break;
+        case rapidjson::kArrayType:
+          out.push_back('[');
+          open.push_back(Open{v, {}});
+          break;
       }
-      out.push_back(']');
-      break;
+      v = nullptr;
     }
-    case rapidjson::kArrayType: {
-      out.push_back('[');
-      bool first = true;
-      for (const auto& e : v.GetArray()) {
-        if (!first) out.push_back(' ');
-        first = false;
-        appendNested(out, e);
-      }
+    if (open.empty()) return;
+    Open& top = open.back();
+    const bool isObject = top.container->IsObject();
+    if (top.next == (isObject ? top.members.size() : top.container->Size())) {
       out.push_back(']');
-      break;
+      open.pop_back();
+      continue;
+    }
+    if (top.next > 0) out.push_back(' ');
+    if (isObject) {
+      const auto* m = top.members[top.next++];
+      out += stringOf(m->name);
+      out.push_back(':');
+      v = &m->value;
+    } else {
+      v = &(*top.container)[top.next++];
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -323,6 +324,29 @@ const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_v
   for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
     if (stringOf(it->name) == key) found = &it->value;
   return found;
+}
+
+const rapidjson::Value* firstNonFiniteNumber(const rapidjson::Value& value) {
+  // The containers being searched, with the next child of each: an explicit stack, so that a value
+  // nested as deep as its sender chose needs no deeper call stack.
+  std::vector<std::pair<const rapidjson::Value*, rapidjson::SizeType>> open;
+  const rapidjson::Value* v = &value;
+  for (;;) {
+    if (v) {
+      if (v->IsDouble() && !std::isfinite(v->GetDouble())) return v;
+      if (v->IsArray() || v->IsObject()) open.emplace_back(v, 0);
+      v = nullptr;
+    }
+    if (open.empty()) return nullptr;
+    auto& [container, next] = open.back();
+    if (container->IsArray() && next < container->Size()) {
+      v = &(*container)[next++];
+    } else if (container->IsObject() && next < container->MemberCount()) {
+      v = &container->MemberBegin()[next++].value;
+    } else {
+      open.pop_back();
+    }
+  }
 }
 
 }  // namespace ferno

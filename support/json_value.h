@@ -46,6 +46,10 @@ std::vector<const rapidjson::Value::Member*> sortedMembers(const rapidjson::Valu
 // object or has no such member.
 const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_view key);
 
+// The first number in `value` (itself included, in document order) that JSON text cannot carry: NaN
+// or an infinity. nullptr when there is none.
+const rapidjson::Value* firstNonFiniteNumber(const rapidjson::Value& value);
+
 // A string value holding a copy of `text`. (An empty view may have no data pointer, which RapidJSON
 // must not be given.)
 inline rapidjson::Value jsonString(std::string_view text, rapidjson::Document::AllocatorType& allocator) {
