@@ -86,13 +86,17 @@ Result<std::string> buildEnvelopeBody(std::string_view bodyTemplate, std::string
   rapidjson::Document& doc = *decoded;
   auto& allocator = doc.GetAllocator();
 
+  // Holds the file's values, which are moved into the body rather than copied (a copy recurses as
+  // deep as the file nests): it must outlive the encoding below.
+  rapidjson::Document fileDoc;
   if (fileGiven) {
     if (mergePath.empty()) return fail("--file is not supported for this command's body template");
     rapidjson::Value fileValue;  // a blank file stands for null
     if (!isBlank(file)) {
       auto parsed = decodeBodyJSON(file);
       if (!parsed) return fail(wrap(parsed.error(), "invalid --file JSON"));
-      fileValue.CopyFrom(*parsed, allocator);
+      fileDoc = std::move(*parsed);
+      fileValue = static_cast<rapidjson::Value&>(fileDoc);  // a move: the memory stays with fileDoc
     }
     if (auto st = setNestedPath(doc, mergePath, std::move(fileValue), allocator); !st) return fail(st.error());
   }
