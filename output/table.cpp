@@ -60,51 +60,28 @@ void objectElements(const rapidjson::Value& array, Rows& rows) {
     if (e.IsObject()) rows.push_back(&e);
 }
 
-// A nested cell as "map[k:v ...]" and "[a b ...]". The open objects and arrays are kept on an
-// explicit stack: the answer chooses how deep they go.
+// A nested cell as "map[k:v ...]" and "[a b ...]", at whatever depth the answer nests.
 void appendNested(std::string& out, const rapidjson::Value& root) {
-  struct Open {
-    const rapidjson::Value* container;
-    std::vector<const rapidjson::Value::Member*> members;  // an object's, in writing order
-    rapidjson::SizeType next = 0;
-  };
-  std::vector<Open> open;
-  const rapidjson::Value* v = &root;
-  for (;;) {
-    if (v) {
-      switch (v->GetType()) {
-        case rapidjson::kNullType: out += "<nil>"; break;
-        case rapidjson::kFalseType: out += "false"; break;
-        case rapidjson::kTrueType: out += "true"; break;
-        case rapidjson::kStringType: out += stringOf(*v); break;
-        case rapidjson::kNumberType: out += formatShortestG(v->GetDouble()); break;
-        case rapidjson::kObjectType:
-          out += "map[";
-          open.push_back(Open{v, sortedMembers(*v)});
-          break;
-        case rapidjson::kArrayType:
-          out.push_back('[');
-          open.push_back(Open{v, {}});
-          break;
-      }
-      v = nullptr;
-    }
-    if (open.empty()) return;
-    Open& top = open.back();
-    const bool isObject = top.container->IsObject();
-    if (top.next == (isObject ? top.members.size() : top.container->Size())) {
+  SortedWalk walk(root);
+  for (SortedWalk::Step step; walk.next(step);) {
+    if (step.close) {
       out.push_back(']');
-      open.pop_back();
       continue;
     }
-    if (top.next > 0) out.push_back(' ');
-    if (isObject) {
-      const auto* m = top.members[top.next++];
-      out += stringOf(m->name);
+    if (!step.first) out.push_back(' ');
+    if (step.name) {
+      out += stringOf(*step.name);
       out.push_back(':');
-      v = &m->value;
-    } else {
-      v = &(*top.container)[top.next++];
+    }
+    const rapidjson::Value& v = *step.value;
+    switch (v.GetType()) {
+      case rapidjson::kNullType: out += "<nil>"; break;
+      case rapidjson::kFalseType: out += "false"; break;
+      case rapidjson::kTrueType: out += "true"; break;
+      case rapidjson::kStringType: out += stringOf(v); break;
+      case rapidjson::kNumberType: out += formatShortestG(v.GetDouble()); break;
+      case rapidjson::kObjectType: out += "map["; break;
+      case rapidjson::kArrayType: out.push_back('['); break;
     }
   }
 }

@@ -326,6 +326,33 @@ const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_v
   return found;
 }
 
+bool SortedWalk::next(Step& step) {
+  if (!pending_) {
+    if (open_.empty()) return false;
+    Open& top = open_.back();
+    const bool isObject = top.container->IsObject();
+    if (top.next == (isObject ? top.members.size() : top.container->Size())) {
+      step = Step{top.container, nullptr, false, true};
+      open_.pop_back();
+      return true;
+    }
+    pendingFirst_ = top.next == 0;
+    if (isObject) {
+      const auto* m = top.members[top.next++];
+      pending_ = &m->value;
+      pendingName_ = &m->name;
+    } else {
+      pending_ = &(*top.container)[top.next++];
+      pendingName_ = nullptr;
+    }
+  }
+  step = Step{pending_, pendingName_, pendingFirst_, false};
+  if (pending_->IsObject()) open_.push_back(Open{pending_, sortedMembers(*pending_)});
+  else if (pending_->IsArray()) open_.push_back(Open{pending_, {}});
+  pending_ = nullptr;
+  return true;
+}
+
 const rapidjson::Value* firstNonFiniteNumber(const rapidjson::Value& value) {
   // The containers being searched, with the next child of each: an explicit stack, so that a value
   // nested as deep as its sender chose needs no deeper call stack.

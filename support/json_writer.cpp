@@ -255,54 +255,31 @@ Status JsonWriter::raw(std::string_view json) {
 }
 
 void JsonWriter::genericValue(const rapidjson::Value& root, JsonNumbers numbers) {
-  // The open objects and arrays with the next child to write: an explicit stack, so that a value
-  // nested as deep as its sender chose needs no deeper call stack.
-  struct Open {
-    const rapidjson::Value* container;
-    std::vector<const rapidjson::Value::Member*> members;  // an object's, in writing order
-    rapidjson::SizeType next = 0;
-  };
-  std::vector<Open> open;
-  const rapidjson::Value* v = &root;
-  for (;;) {
-    if (v) {
-      switch (v->GetType()) {
-        case rapidjson::kNullType: null(); break;
-        case rapidjson::kFalseType: boolean(false); break;
-        case rapidjson::kTrueType: boolean(true); break;
-        case rapidjson::kStringType: string(stringOf(*v)); break;
-        case rapidjson::kNumberType:
-          if (numbers == JsonNumbers::KeepIntegers && v->IsInt64()) {
-            integer(v->GetInt64());
-          } else if (numbers == JsonNumbers::KeepIntegers && v->IsUint64()) {
-            unsignedInteger(v->GetUint64());
-          } else {
-            number(v->GetDouble());
-          }
-          break;
-        case rapidjson::kObjectType:
-          beginObject();
-          open.push_back(Open{v, sortedMembers(*v)});
-          break;
-        case rapidjson::kArrayType:
-          beginArray();
-          open.push_back(Open{v, {}});
-          break;
-      }
-      v = nullptr;
-    }
-    if (open.empty()) return;
-    Open& top = open.back();
-    if (top.container->IsObject() && top.next < top.members.size()) {
-      const auto* m = top.members[top.next++];
-      key(stringOf(m->name));
-      v = &m->value;
-    } else if (top.container->IsArray() && top.next < top.container->Size()) {
-      v = &(*top.container)[top.next++];
-    } else {
-      if (top.container->IsObject()) endObject();
+  SortedWalk walk(root);
+  for (SortedWalk::Step step; walk.next(step);) {
+    const rapidjson::Value& v = *step.value;
+    if (step.close) {
+      if (v.IsObject()) endObject();
       else endArray();
-      open.pop_back();
+      continue;
+    }
+    if (step.name) key(stringOf(*step.name));
+    switch (v.GetType()) {
+      case rapidjson::kNullType: null(); break;
+      case rapidjson::kFalseType: boolean(false); break;
+      case rapidjson::kTrueType: boolean(true); break;
+      case rapidjson::kStringType: string(stringOf(v)); break;
+      case rapidjson::kNumberType:
+        if (numbers == JsonNumbers::KeepIntegers && v.IsInt64()) {
+          integer(v.GetInt64());
+        } else if (numbers == JsonNumbers::KeepIntegers && v.IsUint64()) {
+          unsignedInteger(v.GetUint64());
+        } else {
+          number(v.GetDouble());
+        }
+        break;
+      case rapidjson::kObjectType: beginObject(); break;
+      case rapidjson::kArrayType: beginArray(); break;
     }
   }
 }
