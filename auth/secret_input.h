@@ -24,7 +24,7 @@ PromptIO promptIO(const cli::Command& cmd);
 
 // Reads up to and including the next line feed and returns it (callers trim). At the end of input
 // it returns what was read, possibly nothing, without error. Reads byte by byte, so bytes after the
-// line feed stay in the stream for the next prompt.
+// line feed stay in the stream for the next prompt. A line longer than kMaxInputFileBytes fails.
 Result<std::string> readLine(std::istream& in);
 
 // Hidden entry on the terminal of standard input (or of `fd`): raw mode, one byte at a time, nothing
@@ -33,7 +33,7 @@ Result<std::string> readLine(std::istream& in);
 Result<std::string> readPasswordRobust();
 Result<std::string> readPasswordRobust(int fd);
 
-// The token: all of the input trimmed when `fromStdin`; else a hidden entry after the prompt
+// The token: all of the input trimmed when `fromStdin` (at most kMaxInputFileBytes); else a hidden entry after the prompt
 // "? Paste your authentication token: " on a terminal; else one line, trimmed.
 Result<std::string> readToken(const PromptIO& io, bool fromStdin);
 

@@ -1,8 +1,5 @@
 #include "runtime/body.h"
 
-#include <istream>
-#include <iterator>
-
 #include "runtime/body_json.h"
 #include "support/file_read.h"
 #include "support/json_value.h"
@@ -42,11 +39,7 @@ Status applySets(rapidjson::Document& doc, std::string_view prefix, const std::v
 }  // namespace
 
 Result<std::string> ReadBody(std::string_view path, std::istream& in) {
-  if (path == "-") {
-    std::string out(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) return fail("read standard input: input/output error");
-    return out;
-  }
+  if (path == "-") return readStreamLimited(in, "standard input", kMaxInputFileBytes);
   return readWholeFile(std::string(path));
 }
 
