@@ -79,7 +79,7 @@ PromptIO promptIO(const cli::Command& cmd) {
 }
 
 Result<std::string> readLine(std::istream& in) {
-  return readLineLimited(in, kStandardInput, runtime::kMaxInputFileBytes);
+  return readLineLimited(in, kStandardInput, kMaxAnswerLineBytes);
 }
 
 Result<std::string> readPasswordRobust() { return readPasswordRobust(STDIN_FILENO); }

@@ -120,7 +120,7 @@ TEST_F(LoginTest, EndlessInputIsRefused) {
   } cases[] = {
       {"WithToken", {"auth", "login", "--hostname", "gw.example", "--with-token", "--skip-validate"},
        "read standard input: input is larger than 128 MiB"},
-      {"HostnamePrompt", {"auth", "login", "--skip-validate"}, "read standard input: line is larger than 128 MiB"},
+      {"HostnamePrompt", {"auth", "login", "--skip-validate"}, "read standard input: line is larger than 1 MiB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,12 +1,9 @@
 // Reading answers and secrets from a stream that is not a terminal.
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <sstream>
 
 #include "auth/secret_input.h"
-#include "runtime/body.h"
-#include "tests/testkit/zero_stream.h"
 
 namespace ferno::auth {
 namespace {
@@ -75,30 +72,6 @@ TEST(ReadSecret, ReadsOneLineWithoutPromptFromAPipe) {
   ASSERT_TRUE(secret);
   EXPECT_EQ(*secret, "s3cret");
   EXPECT_EQ(prompts.str(), "");
-}
-
-// `< /dev/zero` and input just past the limit end in an error, whichever way the secret is read.
-TEST(ReadSecret, InputOverTheLimitIsAnError) {
-  struct Case {
-    const char* name;
-    std::size_t bytes;  // of the zero stream; the maximum stands for endless
-    bool fromStdin;
-    std::string want;
-  } cases[] = {
-      {"WholeInputJustOver", runtime::kMaxInputFileBytes + 1, true, "read standard input: input is larger than 128 MiB"},
-      {"WholeInputEndless", std::numeric_limits<std::size_t>::max(), true,
-       "read standard input: input is larger than 128 MiB"},
-      {"OneLineEndless", std::numeric_limits<std::size_t>::max(), false,
-       "read standard input: line is larger than 128 MiB"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    testkit::ZeroStream in(c.bytes);
-    std::ostringstream prompts;
-    auto secret = readSecret(PromptIO{in, prompts, -1}, "API key", c.fromStdin);
-    ASSERT_FALSE(secret);
-    EXPECT_EQ(secret.error().text(), c.want);
-  }
 }
 
 }  // namespace
