@@ -9,6 +9,7 @@
 #include "http/body.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
+#include "support/quote.h"
 #include "support/text.h"
 
 namespace ferno::http {
@@ -318,9 +319,9 @@ void dumpBody(std::ostream& out, std::string_view prefix, std::string_view bytes
   if (bytes.empty()) return;
   if (bytes.size() > limit) {
     out << fmt::format("{} [body at least {} bytes, showing first {}]\n", prefix, bytes.size(), limit)
-        << bytes.substr(0, limit) << '\n';
+        << terminalSafe(bytes.substr(0, limit), LineBreaks::Keep) << '\n';
   } else {
-    out << fmt::format("{} [body {} bytes]\n", prefix, bytes.size()) << bytes << '\n';
+    out << fmt::format("{} [body {} bytes]\n", prefix, bytes.size()) << terminalSafe(bytes, LineBreaks::Keep) << '\n';
   }
 }
 

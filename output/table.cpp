@@ -8,6 +8,7 @@
 #include "output/write_all.h"
 #include "support/json_value.h"
 #include "support/number_format.h"
+#include "support/quote.h"
 #include "support/text.h"
 
 namespace ferno::output {
@@ -126,11 +127,13 @@ std::vector<std::string> chooseColumnsFrom(const std::set<std::string>& hinted, 
   return pickColumnsFrom(autoPaths());
 }
 
+// Headers and cells are the server's text: control characters are shown escaped, while a tab or
+// line break inside a value stays as it is (it only disturbs the alignment).
 std::string headerLine(const std::vector<std::string>& columns) {
   std::string text;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i) text.push_back('\t');
-    text += columnHeader(columns[i]);
+    text += terminalSafe(columnHeader(columns[i]), LineBreaks::Keep);
   }
   text.push_back('\n');
   return text;
@@ -139,7 +142,7 @@ std::string headerLine(const std::vector<std::string>& columns) {
 void appendRow(std::string& text, const std::vector<std::string>& columns, const rapidjson::Value& row) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i) text.push_back('\t');
-    text += lookupPath(row, columns[i]);
+    text += terminalSafe(lookupPath(row, columns[i]), LineBreaks::Keep);
   }
   text.push_back('\n');
 }
@@ -269,7 +272,7 @@ Status renderTable(std::string_view body, std::ostream& out, const RenderHints& 
   if (!streamed) return fail(streamed.error());
   if (*streamed) return {};
   auto doc = decodeJSON(body);
-  if (!doc) return writeAll(out, body);
+  if (!doc) return writeAll(out, terminalSafe(body, LineBreaks::Keep));
   const Rows rows = extractRows(*doc, hints.ListPath);
   if (rows.empty()) return renderJSON(body, out);
   const auto columns = chooseColumns(rows, hints);
