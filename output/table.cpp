@@ -272,7 +272,7 @@ Status renderTable(std::string_view body, std::ostream& out, const RenderHints& 
   if (!streamed) return fail(streamed.error());
   if (*streamed) return {};
   auto doc = decodeJSON(body);
-  if (!doc) return writeAll(out, terminalSafe(body, LineBreaks::Keep));
+  if (!doc) return writeAll(out, body);
   const Rows rows = extractRows(*doc, hints.ListPath);
   if (rows.empty()) return renderJSON(body, out);
   const auto columns = chooseColumns(rows, hints);

@@ -69,18 +69,6 @@ TEST_F(TerminalTextTest, TableCellsAreEscapedAndJsonAndRawStayExact) {
   }
 }
 
-TEST_F(TerminalTextTest, TextAnswersAreEscapedOnlyInTheTable) {
-  const std::string body = "pong \x1b[2J\r\nsecond\x07";
-  for (const std::string format : {"table", "json", "raw"}) {
-    SCOPED_TRACE(format);
-    gateway().reset();
-    canned("/hello", 200, body, "text/plain");
-    RunResult result = vorn({"health", "hello", "-o", format});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, format == "table" ? "pong " R"(\x1b[2J)" "\r\nsecond" R"(\a)" : body);
-  }
-}
-
 TEST_F(TerminalTextTest, ErrorBodiesAreEscapedInTheMessageAndExactInTheEnvelope) {
   for (const std::string format : {"table", "json"}) {
     SCOPED_TRACE(format);

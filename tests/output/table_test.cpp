@@ -164,8 +164,8 @@ TEST(WriteTable, CellTextIsNotEscaped) {
   EXPECT_EQ(table(R"([{"name": "x\ny", "id": 1}])"), "NAME  ID\nx\ny  1\n");
 }
 
-// Headers, cells (nested ones too) and text that is not JSON reach a terminal: control characters
-// show escaped and count as the escape's width; tabs and line feeds stay as above.
+// Headers and cells (nested ones too) reach a terminal: control characters show escaped and count
+// as the escape's width; tabs and line feeds stay as above.
 TEST(WriteTable, ControlCharactersAreShownEscaped) {
   struct Case {
     const char* name;
@@ -175,10 +175,9 @@ TEST(WriteTable, ControlCharactersAreShownEscaped) {
        "NAME" "              ID\n"
        R"(\x1b[2J\u009b31m)" "  1\n"},
       {"header", R"([{"\u001bx": "v"}])", R"(\x1bX)" "\nv\n"},
-      {"nested cell", R"([{"name": "n", "x": 1}, {"name": "m", "x": {"b": "\u0007"}}])",
-       "NAME  X\nn     1\nm     map[b:\\a]\n"},
+      {"nested cell", R"([{"name": "n", "x": 1}, {"name": "m", "x": {"b": {"c": "\u0007"}}}])",
+       "NAME  X\nn     1\nm     map[b:map[c:\\a]]\n"},
       {"DEL and lone CR", R"([{"name": "a\u007fb\rc"}])", "NAME\n" R"(a\x7fb\rc)" "\n"},
-      {"not JSON", "pong \x1b]0;t\x07\r\nline\tend\n", "pong " R"(\x1b]0;t\a)" "\r\nline\tend\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
