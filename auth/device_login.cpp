@@ -223,8 +223,8 @@ Result<config::HostEntry> oauthDeviceLogin(const cli::Command& cmd, const config
   if (url.empty()) return fail("oauth start response missing verification_uri");
 
   std::ostream& err = cmd.err();
-  err << "Open this URL to authenticate: " << url << '\n';
-  if (!start->UserCode.empty()) err << "Code: " << start->UserCode << '\n';
+  err << "Open this URL to authenticate: " << terminalSafe(url) << '\n';
+  if (!start->UserCode.empty()) err << "Code: " << terminalSafe(start->UserCode) << '\n';
   err << std::flush;
 
   auto token = pollOAuthDeviceToken(cmd, host, login->TokenPath, *start, insecure);

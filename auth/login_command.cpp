@@ -126,14 +126,15 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
                                     manifest.Auth.Validate, client);
     if (!display) return fail(validationFailure(display.error(), name, insecure));
     if (!display->empty()) entry.User = std::move(*display);
-    if (!entry.User.empty()) io.prompts << "✓ Authenticated as " << entry.User << '\n' << std::flush;
+    // The display name is the server's text, shown as it is stored.
+    if (!entry.User.empty()) io.prompts << "✓ Authenticated as " << terminalSafe(entry.User) << '\n' << std::flush;
   }
 
   auto hosts = config::LoadHosts();
   if (!hosts) return fail(hosts.error());
   hosts->Set(name, std::move(entry));
   VORN_TRY(hosts->Save());
-  io.prompts << "✓ Logged in to " << name << '\n' << std::flush;
+  io.prompts << "✓ Logged in to " << terminalSafe(name) << '\n' << std::flush;
   return {};
 }
 

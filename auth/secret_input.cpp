@@ -7,11 +7,14 @@
 #include <optional>
 
 #include "auth/terminal.h"
+#include "runtime/body.h"
+#include "support/file_read.h"
 #include "support/text.h"
 
 namespace ferno::auth {
 namespace {
 
+constexpr std::string_view kStandardInput = "standard input";
 constexpr unsigned char kCtrlC = 3;
 constexpr unsigned char kCtrlD = 4;
 constexpr unsigned char kBackspace = 8;
@@ -50,18 +53,9 @@ Result<std::string> readPasswordWithoutEcho(int fd) {
   return std::string(trimSpace(collected));
 }
 
-Result<std::string> readAll(std::istream& in) {
-  std::string all;
-  char chunk[4096];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) all.append(chunk, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return fail("read standard input: read error");
-  in.clear(in.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
-  return all;
-}
-
 Result<std::string> readHidden(const PromptIO& io, bool fromStdin, std::string_view prompt) {
   if (fromStdin) {
-    auto all = readAll(io.in);
+    auto all = readStreamLimited(io.in, kStandardInput, runtime::kMaxInputFileBytes);
     if (!all) return fail(all.error());
     return std::string(trimSpace(*all));
   }
@@ -85,16 +79,7 @@ PromptIO promptIO(const cli::Command& cmd) {
 }
 
 Result<std::string> readLine(std::istream& in) {
-  std::string line;
-  char c = 0;
-  while (in.get(c)) {
-    line.push_back(c);
-    if (c == '\n') return line;
-  }
-  if (in.bad()) return fail("read standard input: read error");
-  // The end of input is not an error; a later prompt may still read (a terminal after Ctrl-D).
-  in.clear(in.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
-  return line;
+  return readLineLimited(in, kStandardInput, kMaxAnswerLineBytes);
 }
 
 Result<std::string> readPasswordRobust() { return readPasswordRobust(STDIN_FILENO); }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading answers and secrets for the auth commands: one line at a time from the command's input,
 // hidden entry on a terminal, or the whole input for --with-token.
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -22,9 +23,13 @@ struct PromptIO {
 // process's standard input and that is a terminal.
 PromptIO promptIO(const cli::Command& cmd);
 
+// The longest answer line (a hostname, a user name, a token pasted into a pipe): far above any real
+// one, and small enough that endless input without a line feed ends quickly.
+inline constexpr std::size_t kMaxAnswerLineBytes = std::size_t{1} << 20;
+
 // Reads up to and including the next line feed and returns it (callers trim). At the end of input
 // it returns what was read, possibly nothing, without error. Reads byte by byte, so bytes after the
-// line feed stay in the stream for the next prompt.
+// line feed stay in the stream for the next prompt. A line longer than kMaxAnswerLineBytes fails.
 Result<std::string> readLine(std::istream& in);
 
 // Hidden entry on the terminal of standard input (or of `fd`): raw mode, one byte at a time, nothing
@@ -33,7 +38,7 @@ Result<std::string> readLine(std::istream& in);
 Result<std::string> readPasswordRobust();
 Result<std::string> readPasswordRobust(int fd);
 
-// The token: all of the input trimmed when `fromStdin`; else a hidden entry after the prompt
+// The token: all of the input trimmed when `fromStdin` (at most kMaxInputFileBytes); else a hidden entry after the prompt
 // "? Paste your authentication token: " on a terminal; else one line, trimmed.
 Result<std::string> readToken(const PromptIO& io, bool fromStdin);
 

@@ -4,6 +4,7 @@
 #include "cli/global_flags.h"
 #include "config/hosts.h"
 #include "runtime/credentials.h"
+#include "support/quote.h"
 #include "support/text.h"
 
 namespace ferno::auth {
@@ -19,15 +20,16 @@ std::string maskedCredential(const config::HostEntry& entry) {
   return maskToken(entry.OAuthToken);
 }
 
+// Every stored text is shown escaped: the hosts file keeps what the server and the user gave.
 void printStatus(std::ostream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry) {
-  const std::string user =
-      entry.User.empty() ? "(unknown — run `" + std::string(cliName) + " auth login` to validate)" : entry.User;
-  const std::string& auth = entry.AuthType.empty() ? std::string("bearer") : entry.AuthType;
-  out << name << "\n  ✓ Logged in as " << user << "\n  ✓ Auth: " << auth << "\n  ✓ Credential: "
-      << maskedCredential(entry) << '\n';
+  const std::string user = entry.User.empty() ? "(unknown — run `" + std::string(cliName) + " auth login` to validate)"
+                                              : terminalSafe(entry.User);
+  const std::string auth = entry.AuthType.empty() ? std::string("bearer") : terminalSafe(entry.AuthType);
+  out << terminalSafe(name) << "\n  ✓ Logged in as " << user << "\n  ✓ Auth: " << auth << "\n  ✓ Credential: "
+      << terminalSafe(maskedCredential(entry)) << '\n';
   if (!entry.LoginType.empty()) {
-    out << "  ✓ Login: " << entry.LoginType;
-    if (!entry.LoginProvider.empty()) out << " (" << entry.LoginProvider << ')';
+    out << "  ✓ Login: " << terminalSafe(entry.LoginType);
+    if (!entry.LoginProvider.empty()) out << " (" << terminalSafe(entry.LoginProvider) << ')';
     out << '\n';
   }
 }
@@ -71,7 +73,7 @@ std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest>)
     }
     if (!hosts->Delete(target)) return failf("not logged in to {}", target);
     VORN_TRY(hosts->Save());
-    cmd.err() << "✓ Logged out of " << target << '\n' << std::flush;
+    cmd.err() << "✓ Logged out of " << terminalSafe(target) << '\n' << std::flush;
     return {};
   });
   return logout;

@@ -125,7 +125,7 @@ Execution Command::executeReportingCommand() {
 
   if (!status) {
     if (!errorsSilenced(cmd)) {
-      cmd.err() << "Error: " << status.error().text() << "\n";
+      cmd.err() << "Error: " << terminalSafe(status.error().text(), LineBreaks::Keep) << "\n";
       if (unknown) cmd.err() << "Run '" << cmd.commandPath() << " --help' for usage.\n";
     }
     if (!unknown && !usageSilenced(cmd)) cmd.err() << cmd.usageString() << "\n";

@@ -1,15 +1,28 @@
 #include "config/hosts_format.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 
 #include <fmt/format.h>
 #include <yaml-cpp/yaml.h>
 
 #include "config/yaml_decode.h"
+#include "support/utf8.h"
 #include "support/yaml_writer.h"
 
 namespace ferno::config {
 namespace {
+
+// The offset of the first byte that is not valid UTF-8.
+std::optional<std::size_t> firstInvalidUTF8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto d = utf8::decode(text, i);
+    if (d.rune == utf8::kRuneError && d.size == 1) return i;
+    i += d.size;
+  }
+  return std::nullopt;
+}
 
 using namespace yamldecode;
 
@@ -68,6 +81,12 @@ std::string serializeHosts(const std::map<std::string, HostEntry>& entries) {
 }
 
 Result<std::vector<std::pair<std::string, HostEntry>>> parseHosts(std::string_view text) {
+  // A save could not write such bytes back (two keys could become one), so the file is refused
+  // before anything is taken from it.
+  if (auto bad = firstInvalidUTF8(text)) {
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(*bad), '\n') + 1;
+    return failf("yaml: line {}: invalid UTF-8", line);
+  }
   try {
     YAML::Node root = YAML::Load(std::string(text));
     requireMapping(root, "map[string]HostEntry");

@@ -3,6 +3,7 @@
 #include "http/http_error.h"
 #include "runtime/credentials.h"
 #include "support/json_writer.h"
+#include "support/quote.h"
 
 namespace ferno {
 
@@ -33,7 +34,8 @@ int FormatError(const std::optional<Error>& err, const std::string& format, std:
     w.endObject().endObject().newline();
     out << w.str();
   } else {
-    out << "Error: " << classified->Message << '\n';
+    // Messages carry server answers and file contents; the envelope above stays exact.
+    out << "Error: " << terminalSafe(classified->Message, LineBreaks::Keep) << '\n';
   }
   out.flush();
   return classified->ExitCode;

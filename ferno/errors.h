@@ -29,7 +29,7 @@ Error silentExitError(std::string text, int code);
 // "general" (1) with the whole error's text. Nothing for no error.
 std::optional<FernoError> ClassifyError(const std::optional<Error>& err);
 
-// Prints the classified error as "Error: <message>" or, for the format "json", as the JSON error
+// Prints the classified error as "Error: <message>" (control characters escaped, line breaks kept) or, for the format "json", as the JSON error
 // envelope; returns the exit status (0 and nothing printed for no error).
 int FormatError(const std::optional<Error>& err, const std::string& format, std::ostream& out);
 

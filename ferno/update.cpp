@@ -94,15 +94,17 @@ Status runGitHubUpdate(cli::Command& cmd, const config::Manifest& manifest, bool
   const std::string current = buildStrings().version;
   auto order = compareVersions(current, tag);
   if (!order) return fail(order.error());
+  // The tag is the release server's text; its pre-release part may hold anything.
+  const std::string shownTag = terminalSafe(tag);
   if (*order == 0) {
-    out << fmt::format("{} is up to date ({})\n", name, tag);
+    out << fmt::format("{} is up to date ({})\n", name, shownTag);
     return {};
   }
   if (*order > 0) {
-    out << fmt::format("{} is newer than latest release ({} > {})\n", name, current, tag);
+    out << fmt::format("{} is newer than latest release ({} > {})\n", name, current, shownTag);
     return {};
   }
-  if (!yes && !confirmUpdate(cmd, name, current, tag)) {
+  if (!yes && !confirmUpdate(cmd, name, current, shownTag)) {
     out << "Update cancelled.\n";
     return {};
   }
@@ -125,7 +127,7 @@ Status runGitHubUpdate(cli::Command& cmd, const config::Manifest& manifest, bool
 
   const ReplaceExecutableFunc& replace = updateSettings().replace;
   if (Status replaced = replace ? replace(*payload) : replaceExecutable(*payload); !replaced) return replaced;
-  out << fmt::format("Updated {} to {}\n", name, tag);
+  out << fmt::format("Updated {} to {}\n", name, shownTag);
   return {};
 }
 

@@ -1,8 +1,7 @@
 #include "http/body.h"
 
-#include <cmath>
-
 #include "support/ascii.h"
+#include "support/json_value.h"
 #include "support/json_writer.h"
 #include "support/text.h"
 
@@ -24,19 +23,6 @@ void appendQueryEscaped(std::string& out, std::string_view s) {
       out += hex[c & 15];
     }
   }
-}
-
-// JSON has no text for NaN and the infinities.
-bool allNumbersFinite(const rapidjson::Value& v) {
-  if (v.IsDouble()) return std::isfinite(v.GetDouble());
-  if (v.IsArray()) {
-    for (const auto& e : v.GetArray())
-      if (!allNumbersFinite(e)) return false;
-  } else if (v.IsObject()) {
-    for (const auto& m : v.GetObject())
-      if (!allNumbersFinite(m.value)) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -102,7 +88,7 @@ Result<EncodedBody> encodeRequestBody(const RequestBody& body) {
     return EncodedBody{encodeForm(*form), "application/x-www-form-urlencoded"};
   const auto& json = std::get<JSONBody>(body);
   if (!json.doc) return EncodedBody{std::string("null"), "application/json"};
-  if (!allNumbersFinite(*json.doc))
+  if (firstNonFiniteNumber(*json.doc))
     return fail(wrap(Error("json: unsupported value: NaN or infinity"), "marshal request body"));
   return EncodedBody{toJSON(*json.doc, JsonStyle::Compact, JsonNumbers::KeepIntegers), "application/json"};
 }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "support/quote.h"
 #include "support/text.h"
 #include "http/redact.h"
 
@@ -16,7 +17,8 @@ constexpr std::size_t kResponsePeekLimit = 4096;
 void writeHeaders(std::ostream& out, std::string_view prefix, const Header& header,
                   const std::vector<std::string>& credentialHeaders) {
   for (const auto& [name, values] : header)
-    out << prefix << ' ' << name << ": " << debugHeaderValue(name, values, credentialHeaders) << '\n';
+    out << prefix << ' ' << terminalSafe(name) << ": " << terminalSafe(debugHeaderValue(name, values, credentialHeaders))
+        << '\n';
 }
 
 void writeBody(std::ostream& out, std::string_view prefix, std::string_view contentType, std::string_view body,
@@ -36,7 +38,7 @@ debugTransport::debugTransport(std::shared_ptr<Transport> inner, std::vector<std
 
 Result<Response> debugTransport::roundTrip(const Request& request) {
   std::ostream& out = out_ ? *out_ : std::cerr;
-  out << "> " << request.method << ' ' << redactURL(request.url) << '\n';
+  out << "> " << terminalSafe(request.method) << ' ' << terminalSafe(redactURL(request.url)) << '\n';
   writeHeaders(out, ">", request.header, credentialHeaders_);
   if (request.body) writeBody(out, ">", request.header.get("Content-Type"), *request.body, kRequestPeekLimit);
   out << '\n';
@@ -46,11 +48,12 @@ Result<Response> debugTransport::roundTrip(const Request& request) {
   auto response = inner_->roundTrip(request);
   auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(request.ctx.now() - start);
   if (!response) {
-    out << fmt::format("< error: {} ({})\n\n", redactURL(response.error().text()), formatDuration(elapsed));
+    out << fmt::format("< error: {} ({})\n\n", terminalSafe(redactURL(response.error().text()), LineBreaks::Keep),
+                       formatDuration(elapsed));
     out.flush();
     return response;
   }
-  out << fmt::format("< {} ({})\n", response->status, formatDuration(elapsed));
+  out << fmt::format("< {} ({})\n", terminalSafe(response->status), formatDuration(elapsed));
   writeHeaders(out, "<", response->header, credentialHeaders_);
   writeBody(out, "<", response->header.get("Content-Type"), response->body, kResponsePeekLimit);
   out << '\n';

@@ -9,6 +9,7 @@
 #include "support/ascii.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
+#include "support/quote.h"
 #include "support/text.h"
 
 namespace ferno::http {
@@ -91,27 +92,51 @@ bool isDebugEnvVarPair(const std::vector<std::string>& path, const rapidjson::Va
 }
 
 bool redactDebugJSONAt(rapidjson::Value& value, std::vector<std::string>& path) {
+  // The objects and arrays being walked, with the next child to look at: an explicit stack, so that
+  // a body nested as deep as its sender chose needs no deeper call stack. `path` grows by the name
+  // of each member walked into.
+  struct Open {
+    rapidjson::Value* container;
+    rapidjson::SizeType next = 0;
+    bool envPair = false;
+    bool named = false;  // whether entering it added a name to `path`
+  };
+  std::vector<Open> open;
   bool changed = false;
-  if (value.IsObject()) {
-    bool envPair = isDebugEnvVarPair(path, value);
-    for (auto& m : value.GetObject()) {
+  auto enter = [&](rapidjson::Value& v, bool named) {
+    if (v.IsObject() || v.IsArray()) {
+      open.push_back(Open{&v, 0, v.IsObject() && isDebugEnvVarPair(path, v), named});
+    } else if (named) {
+      path.pop_back();
+    }
+  };
+  enter(value, false);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.container->IsArray()) {
+      if (top.next < top.container->Size()) {
+        enter((*top.container)[top.next++], false);
+        continue;
+      }
+    } else if (top.next < top.container->MemberCount()) {
+      auto& m = top.container->MemberBegin()[top.next++];
       std::string_view name(m.name.GetString(), m.name.GetStringLength());
-      if (envPair && equalFoldAscii(name, "value")) {
+      if (top.envPair && equalFoldAscii(name, "value")) {
         m.value.SetString(rapidjson::StringRef(kDebugMask.data(), kDebugMask.size()));
         changed = true;
-      } else if (envPair && equalFoldAscii(name, "key")) {
+      } else if (top.envPair && equalFoldAscii(name, "key")) {
         continue;
       } else if (isSensitiveDebugName(name)) {
         m.value.SetString(rapidjson::StringRef(kDebugMask.data(), kDebugMask.size()));
         changed = true;
       } else {
         path.emplace_back(name);
-        changed = redactDebugJSONAt(m.value, path) || changed;
-        path.pop_back();
+        enter(m.value, true);
       }
+      continue;
     }
-  } else if (value.IsArray()) {
-    for (auto& e : value.GetArray()) changed = redactDebugJSONAt(e, path) || changed;
+    if (top.named) path.pop_back();
+    open.pop_back();
   }
   return changed;
 }
@@ -294,9 +319,9 @@ void dumpBody(std::ostream& out, std::string_view prefix, std::string_view bytes
   if (bytes.empty()) return;
   if (bytes.size() > limit) {
     out << fmt::format("{} [body at least {} bytes, showing first {}]\n", prefix, bytes.size(), limit)
-        << bytes.substr(0, limit) << '\n';
+        << terminalSafe(bytes.substr(0, limit), LineBreaks::Keep) << '\n';
   } else {
-    out << fmt::format("{} [body {} bytes]\n", prefix, bytes.size()) << bytes << '\n';
+    out << fmt::format("{} [body {} bytes]\n", prefix, bytes.size()) << terminalSafe(bytes, LineBreaks::Keep) << '\n';
   }
 }
 

@@ -44,7 +44,8 @@ std::string redactURL(std::string_view text);
 
 // The first limit + 1 bytes of the body, what the trace looks at.
 std::string_view peekBody(std::string_view body, std::size_t limit);
-// "<prefix> [body N bytes]" or "<prefix> [body at least N bytes, showing first L]", then the bytes.
+// "<prefix> [body N bytes]" or "<prefix> [body at least N bytes, showing first L]", then the bytes
+// with control characters escaped (line breaks and tabs kept); the sizes are those of the bytes.
 void dumpBody(std::ostream& out, std::string_view prefix, std::string_view bytes, std::size_t limit);
 
 }  // namespace ferno::http

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "support/number_parse.h"
+#include "support/quote.h"
 #include "support/text.h"
 
 namespace ferno::http {
@@ -45,8 +46,8 @@ Result<Response> retryTransport::roundTrip(const Request& request) {
       if (debug_) {
         std::string ra = previous->header.get("Retry-After");
         std::ostream& out = out_ ? *out_ : std::cerr;
-        out << fmt::format("[retry {}/{}] {} - waiting {} ({})\n", i, maxRetries_, previous->status,
-                           formatDuration(wait), ra.empty() ? std::string("backoff") : "Retry-After=" + ra);
+        out << fmt::format("[retry {}/{}] {} - waiting {} ({})\n", i, maxRetries_, terminalSafe(previous->status),
+                           formatDuration(wait), ra.empty() ? std::string("backoff") : "Retry-After=" + terminalSafe(ra));
         out.flush();
       }
       // The wait is not cut short by the time limit; the next attempt then fails on the deadline.

@@ -10,6 +10,7 @@
 #include "mivo/metadata.h"
 #include "mivo/prompts.h"
 #include "mivo/skill_validation.h"
+#include "support/quote.h"
 
 namespace mivo {
 namespace {
@@ -55,10 +56,15 @@ std::vector<ReportError> reportErrors(const Problems& problems) {
 }
 
 void renderInstallSummary(std::ostream& out, const InstallResult& result) {
+  // Folders and host ids come from the registry, which may be a file the user named.
+  auto line = [&](const TargetResult& t, const std::string& id) {
+    out << fmt::format("  - {} -> {} ({})\n", ferno::terminalSafe(t.SkillName), ferno::terminalSafe(t.TargetDir),
+                       ferno::terminalSafe(id));
+  };
   auto render = [&](const std::vector<TargetResult>& targets) {
     for (const auto& t : targets) {
-      if (!t.HostID.empty()) out << fmt::format("  - {} -> {} ({})\n", t.SkillName, t.TargetDir, t.HostID);
-      for (const auto& id : t.HostIDs) out << fmt::format("  - {} -> {} ({})\n", t.SkillName, t.TargetDir, id);
+      if (!t.HostID.empty()) line(t, t.HostID);
+      for (const auto& id : t.HostIDs) line(t, id);
     }
   };
   render(result.Install);

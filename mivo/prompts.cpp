@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "support/quote.h"
 #include "support/text.h"
 
 namespace mivo {
@@ -90,11 +91,13 @@ ferno::Result<std::vector<std::string>> promptAgentSelection(std::istream& in, s
     }
   }
   for (;;) {
+    // A registry file may name its hosts anything.
     out << "Select agents:\n";
     for (size_t i = 0; i < candidates.size(); ++i)
-      out << fmt::format("  {}. {} ({})\n", i + 1, candidates[i].DisplayName, candidates[i].ID);
+      out << fmt::format("  {}. {} ({})\n", i + 1, ferno::terminalSafe(candidates[i].DisplayName),
+                         ferno::terminalSafe(candidates[i].ID));
     out << "Agents (numbers, ids, comma-separated, empty cancels)";
-    if (!selection.HostIDs.empty()) out << " [" << ferno::joinStrings(selection.HostIDs, ",") << "]";
+    if (!selection.HostIDs.empty()) out << " [" << ferno::terminalSafe(ferno::joinStrings(selection.HostIDs, ",")) << "]";
     out << ": " << std::flush;
     auto line = readPromptLine(in);
     if (!line) return ferno::fail(line.error());

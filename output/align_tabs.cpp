@@ -25,27 +25,42 @@ class Aligner {
   void section(const std::vector<Line>& lines) {
     lines_ = &lines;
     widths_.clear();
-    format(0, lines.size());
+    format(lines.size());
   }
 
  private:
-  void format(std::size_t line0, std::size_t line1) {
-    const std::size_t column = widths_.size();
+  // Lines [line0, line1) that share the widths of the columns before this one; `next` is the first
+  // line not looked at yet.
+  struct Range {
+    std::size_t line0, line1, next;
+  };
+
+  // Writes the lines, finding the column blocks one column deeper inside each block. The ranges of
+  // the columns being laid out are an explicit stack: a line's number of cells comes from the text,
+  // which may come from an answer.
+  void format(std::size_t lineCount) {
     const auto& lines = *lines_;
-    for (std::size_t i = line0; i < line1; ++i) {
-      if (column + 1 >= lines[i].size()) continue;
+    std::vector<Range> ranges{{0, lineCount, 0}};
+    while (!ranges.empty()) {
+      Range& r = ranges.back();
+      const std::size_t column = widths_.size();
+      while (r.next < r.line1 && column + 1 >= lines[r.next].size()) ++r.next;
+      if (r.next == r.line1) {
+        writeLines(r.line0, r.line1);
+        ranges.pop_back();
+        if (!ranges.empty()) widths_.pop_back();
+        continue;
+      }
       // A block of this column starts here: write the lines before it with the known widths.
-      writeLines(line0, i);
-      line0 = i;
+      writeLines(r.line0, r.next);
+      const std::size_t start = r.next;
+      std::size_t end = start;
       std::size_t width = 0;
-      for (; i < line1 && column + 1 < lines[i].size(); ++i) width = std::max(width, lines[i][column].width + padding_);
+      for (; end < r.line1 && column + 1 < lines[end].size(); ++end) width = std::max(width, lines[end][column].width + padding_);
+      r.line0 = r.next = end;
       widths_.push_back(width);
-      format(line0, i);
-      widths_.pop_back();
-      line0 = i;
-      if (i == line1) break;
+      ranges.push_back(Range{start, end, start});
     }
-    writeLines(line0, line1);
   }
 
   void writeLines(std::size_t line0, std::size_t line1) {

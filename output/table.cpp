@@ -8,7 +8,7 @@
 #include "support/json_path.h"
 #include "support/json_value.h"
 #include "support/number_format.h"
-#include "support/number_parse.h"
+#include "support/quote.h"
 #include "support/text.h"
 
 namespace ferno::output {
@@ -23,36 +23,28 @@ void objectElements(const rapidjson::Value& array, Rows& rows) {
     if (e.IsObject()) rows.push_back(&e);
 }
 
-void appendNested(std::string& out, const rapidjson::Value& v) {
-  switch (v.GetType()) {
-    case rapidjson::kNullType: out += "<nil>"; break;
-    case rapidjson::kFalseType: out += "false"; break;
-    case rapidjson::kTrueType: out += "true"; break;
-    case rapidjson::kStringType: out += stringOf(v); break;
-    case rapidjson::kNumberType: out += formatShortestG(v.GetDouble()); break;
-    case rapidjson::kObjectType: {
-      out += "map[";
-      bool first = true;
-      for (const auto* m : sortedMembers(v)) {
-        if (!first) out.push_back(' ');
-        first = false;
-        out += stringOf(m->name);
-        out.push_back(':');
-        appendNested(out, m->value);
-      }
+// A nested cell as "map[k:v ...]" and "[a b ...]", at whatever depth the answer nests.
+void appendNested(std::string& out, const rapidjson::Value& root) {
+  SortedWalk walk(root);
+  for (SortedWalk::Step step; walk.next(step);) {
+    if (step.close) {
       out.push_back(']');
-      break;
+      continue;
     }
-    case rapidjson::kArrayType: {
-      out.push_back('[');
-      bool first = true;
-      for (const auto& e : v.GetArray()) {
-        if (!first) out.push_back(' ');
-        first = false;
-        appendNested(out, e);
-      }
-      out.push_back(']');
-      break;
+    if (!step.first) out.push_back(' ');
+    if (step.name) {
+      out += stringOf(*step.name);
+      out.push_back(':');
+    }
+    const rapidjson::Value& v = *step.value;
+    switch (v.GetType()) {
+      case rapidjson::kNullType: out += "<nil>"; break;
+      case rapidjson::kFalseType: out += "false"; break;
+      case rapidjson::kTrueType: out += "true"; break;
+      case rapidjson::kStringType: out += stringOf(v); break;
+      case rapidjson::kNumberType: out += formatShortestG(v.GetDouble()); break;
+      case rapidjson::kObjectType: out += "map["; break;
+      case rapidjson::kArrayType: out.push_back('['); break;
     }
   }
 }
@@ -97,11 +89,13 @@ std::vector<std::string> chooseColumnsFrom(const std::set<std::string>& hinted, 
   return pickColumnsFrom(autoPaths());
 }
 
+// Headers and cells are the server's text: control characters are shown escaped, while a tab or
+// line break inside a value stays as it is (it only disturbs the alignment).
 std::string headerLine(const std::vector<std::string>& columns) {
   std::string text;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i) text.push_back('\t');
-    text += columnHeader(columns[i]);
+    text += terminalSafe(columnHeader(columns[i]), LineBreaks::Keep);
   }
   text.push_back('\n');
   return text;
@@ -110,7 +104,7 @@ std::string headerLine(const std::vector<std::string>& columns) {
 void appendRow(std::string& text, const std::vector<std::string>& columns, const rapidjson::Value& row) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i) text.push_back('\t');
-    text += lookupPath(row, columns[i]);
+    text += terminalSafe(lookupPath(row, columns[i]), LineBreaks::Keep);
   }
   text.push_back('\n');
 }

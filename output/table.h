@@ -19,7 +19,8 @@ using Rows = std::vector<const rapidjson::Value*>;  // each row is an object of 
 const std::vector<std::string>& preferredColumns();
 
 // Renders `body` as a table; falls back to renderJSON when there are no rows or no columns, and
-// writes a body that is not JSON unchanged.
+// writes a body that is not JSON unchanged (it may be a file being saved). Headers and cells show
+// control characters escaped; tabs and line feeds in them stay.
 Status renderTable(std::string_view body, std::ostream& out, const RenderHints& hints);
 
 // The rows of a document: the object elements of an array document, of the "items" array of an

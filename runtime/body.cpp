@@ -1,8 +1,5 @@
 #include "runtime/body.h"
 
-#include <istream>
-#include <iterator>
-
 #include "runtime/body_json.h"
 #include "support/ascii.h"
 #include "support/file_read.h"
@@ -40,11 +37,7 @@ Status applySets(rapidjson::Document& doc, std::string_view prefix, const std::v
 }  // namespace
 
 Result<std::string> ReadBody(std::string_view path, std::istream& in) {
-  if (path == "-") {
-    std::string out(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) return fail("read standard input: input/output error");
-    return out;
-  }
+  if (path == "-") return readStreamLimited(in, "standard input", kMaxInputFileBytes);
   return readWholeFile(std::string(path));
 }
 
@@ -82,13 +75,17 @@ Result<std::string> buildEnvelopeBody(std::string_view bodyTemplate, std::string
   rapidjson::Document& doc = *decoded;
   auto& allocator = doc.GetAllocator();
 
+  // Holds the file's values, which are moved into the body rather than copied (a copy recurses as
+  // deep as the file nests): it must outlive the encoding below.
+  rapidjson::Document fileDoc;
   if (fileGiven) {
     if (mergePath.empty()) return fail("--file is not supported for this command's body template");
     rapidjson::Value fileValue;  // a blank file stands for null
     if (!isBlank(file)) {
       auto parsed = decodeBodyJSON(file);
       if (!parsed) return fail(wrap(parsed.error(), "invalid --file JSON"));
-      fileValue.CopyFrom(*parsed, allocator);
+      fileDoc = std::move(*parsed);
+      fileValue = static_cast<rapidjson::Value&>(fileDoc);  // a move: the memory stays with fileDoc
     }
     VORN_TRY(setNestedPath(doc, mergePath, std::move(fileValue), allocator));
   }

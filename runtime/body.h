@@ -17,10 +17,12 @@
 namespace ferno::runtime {
 
 // "-" reads `in` (the command's standard input) to its end; any other path names a file read whole.
+// Either is refused when larger than kMaxInputFileBytes.
 Result<std::string> ReadBody(std::string_view path, std::istream& in);
 
-// Body and secret files are held in memory whole (and copied while a body is built), so a larger
-// one is refused with an error; far above any request body this API takes.
+// Body and secret files, and standard input read in their place, are held in memory whole (and
+// copied while a body is built), so a larger one is refused with an error; far above any request
+// body this API takes.
 inline constexpr std::size_t kMaxInputFileBytes = std::size_t{128} << 20;
 
 // The whole file at `path`; errors read "open <path>: <reason>", "read <path>: <reason>" or

@@ -6,27 +6,10 @@
 #include "support/json_writer.h"
 
 namespace ferno::runtime {
-namespace {
-
-// The first number that JSON cannot carry, or nullptr.
-const rapidjson::Value* firstNonFinite(const rapidjson::Value& v) {
-  if (v.IsDouble()) return std::isfinite(v.GetDouble()) ? nullptr : &v;
-  if (v.IsArray()) {
-    for (const auto& e : v.GetArray())
-      if (const auto* bad = firstNonFinite(e)) return bad;
-  } else if (v.IsObject()) {
-    for (const auto& m : v.GetObject())
-      if (const auto* bad = firstNonFinite(m.value)) return bad;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 Result<rapidjson::Document> decodeBodyJSON(std::string_view text) { return decodeJSON(text); }
 
 Result<std::string> encodeBodyJSON(const rapidjson::Value& value) {
-  if (const auto* bad = firstNonFinite(value)) {
+  if (const auto* bad = firstNonFiniteNumber(value)) {
     double d = bad->GetDouble();
     return failf("unsupported value: {}", std::isnan(d) ? "NaN" : d > 0 ? "+Inf" : "-Inf");
   }

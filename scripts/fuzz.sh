@@ -5,16 +5,20 @@
 # build-fuzz/crashes/ and fails the run (fix it, then copy the input into the saved corpus so the
 # tests replay it).
 #
-#   scripts/fuzz.sh [--seconds N] [--jobs J] [target...]   (default: 600 s each, 1 job, every target)
+#   scripts/fuzz.sh [--seconds N] [--jobs J] [--parallel P] [target...]
+# (default: 600 s each, one process per target (J > 1 forks more), one target at a time (P at once),
+# every target)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=600
 jobs=1
+parallel_targets=1
 targets=()
 while (($#)); do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --parallel) parallel_targets=$2; shift 2 ;;
     -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -45,20 +49,35 @@ mkdir -p "$dir/crashes"
 for t in "${targets[@]}"; do mkdir -p "$dir/corpus/$t"; done
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-status=0
-for t in "${targets[@]}"; do
-  echo "== fuzz_$t for ${seconds}s"
+# One target's run; its summary (or its failure) goes to standard output when it ends.
+fuzz_one() {
+  local t=$1 fork=()
+  if ((jobs > 1)); then fork=(-fork="$jobs"); fi
   # -rss_limit_mb keeps a target's own leaks and blow-ups visible as failures.
-  parallel=()
-  if ((jobs > 1)); then parallel=(-fork="$jobs"); fi
-  if ! (cd "$dir" && "$dir/tests/fuzz/fuzz_$t" "$dir/corpus/$t" "$corpus_root/$t" -max_total_time="$seconds" \
-      "${parallel[@]}" -rss_limit_mb=2560 -max_len=65536 -timeout=25 \
+  if (cd "$dir" && "$dir/tests/fuzz/fuzz_$t" "$dir/corpus/$t" "$corpus_root/$t" -max_total_time="$seconds" \
+      "${fork[@]}" -rss_limit_mb=2560 -max_len=65536 -timeout=25 \
       -artifact_prefix="$dir/crashes/$t-" -print_final_stats=1 2>"$dir/fuzz_$t.log"); then
-    echo "fuzz_$t failed: see $dir/fuzz_$t.log and $dir/crashes/" >&2
-    tail -40 "$dir/fuzz_$t.log" >&2
-    status=1
-  else
+    echo "== fuzz_$t: ${seconds}s, no failure"
     grep -E '^stat::(number_of_executed_units|new_units_added)' "$dir/fuzz_$t.log" || true
+  else
+    echo "== fuzz_$t FAILED: see $dir/fuzz_$t.log and $dir/crashes/"
+    tail -40 "$dir/fuzz_$t.log"
+    return 1
   fi
+}
+
+status=0
+running=0
+for t in "${targets[@]}"; do
+  if ((running >= parallel_targets)); then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  fuzz_one "$t" &
+  running=$((running + 1))
+done
+while ((running > 0)); do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status

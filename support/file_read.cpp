@@ -1,6 +1,7 @@
 #include "support/file_read.h"
 
 #include <cerrno>
+#include <istream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,8 +18,8 @@ std::string sizeText(std::size_t bytes) {
   return fmt::format("{} bytes", bytes);
 }
 
-Error tooLarge(const std::string& path, std::size_t maxBytes) {
-  return errorf("read {}: file is larger than {}", path, sizeText(maxBytes));
+Error tooLarge(const std::string& path, std::size_t maxBytes, std::string_view what = "file") {
+  return errorf("read {}: {} is larger than {}", path, what, sizeText(maxBytes));
 }
 
 // Reads from `fd` (which it closes) until the end, or fails once more than `maxBytes` arrived.
@@ -72,6 +73,38 @@ Result<std::optional<std::string>> readFileIfExists(const std::string& path, std
   auto data = readOpenFile(fd, path, maxBytes);
   if (!data) return fail(data.error());
   return std::optional<std::string>(std::move(*data));
+}
+
+Result<std::string> readStreamLimited(std::istream& in, std::string_view name, std::size_t maxBytes) {
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    // One byte past the limit is enough to know the input is too large.
+    const std::size_t left = maxBytes - data.size();
+    const std::size_t room = left < sizeof buf ? left + 1 : sizeof buf;
+    in.read(buf, static_cast<std::streamsize>(room));
+    const auto n = static_cast<std::size_t>(in.gcount());
+    if (n > left) return fail(tooLarge(std::string(name), maxBytes, "input"));
+    data.append(buf, n);
+    if (n < room) break;
+  }
+  if (in.bad()) return failf("read {}: input/output error", name);
+  // Reaching the end is not a failure of the stream; a later prompt may still read from it.
+  in.clear(in.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
+  return data;
+}
+
+Result<std::string> readLineLimited(std::istream& in, std::string_view name, std::size_t maxBytes) {
+  std::string line;
+  char c = 0;
+  while (in.get(c)) {
+    if (line.size() == maxBytes) return fail(tooLarge(std::string(name), maxBytes, "line"));
+    line.push_back(c);
+    if (c == '\n') return line;
+  }
+  if (in.bad()) return failf("read {}: input/output error", name);
+  in.clear(in.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
+  return line;
 }
 
 }  // namespace ferno

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
+
+#include <fmt/format.h>
 
 #include <rapidjson/error/error.h>
 #include <rapidjson/memorystream.h>
@@ -36,7 +42,7 @@ int escapedUnit(std::string_view s, std::size_t pos) {
 }
 
 // The bytes prepare() must look at: in a string the quote, the backslash and non-ASCII bytes;
-// outside strings the quote, brackets, zero digits and non-ASCII bytes.
+// outside strings the quote, brackets and non-ASCII bytes.
 constexpr std::array<bool, 256> stopBytes(std::string_view ascii) {
   std::array<bool, 256> table{};
   for (char c : ascii) table[static_cast<unsigned char>(c)] = true;
@@ -44,43 +50,8 @@ constexpr std::array<bool, 256> stopBytes(std::string_view ascii) {
   return table;
 }
 constexpr std::array<bool, 256> kStopInString = stopBytes("\"\\");
-constexpr std::array<bool, 256> kStopOutside = stopBytes("\"[]{}0");
+constexpr std::array<bool, 256> kStopOutside = stopBytes("\"[]{}");
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNumberByte(char c) { return isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; }
-
-// The length of the number starting at `at` when it is zero written with a fraction or an exponent
-// far enough from 1 ("0e308", "-0.000…0" with more than 22 zeros), else 0. RapidJSON's
-// full-precision reader turns such zeros into arbitrary non-zero values, so prepare() rewrites them.
-std::size_t misreadZeroLength(std::string_view s, std::size_t at) {
-  std::size_t i = at;
-  if (s[i] == '-') ++i;
-  if (i >= s.size() || s[i] != '0') return 0;
-  ++i;
-  long fractionDigits = 0;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && s[i] == '0') ++i, ++fractionDigits;
-    if (fractionDigits == 0) return 0;
-  }
-  long exponent = 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    const std::size_t digits = i;
-    while (i < s.size() && isDigit(s[i])) {
-      exponent = std::min(exponent * 10 + (s[i] - '0'), 100000L);
-      ++i;
-    }
-    if (i == digits) return 0;
-    if (negative) exponent = -exponent;
-  }
-  // The reader's number ends here whatever follows, unless a non-zero digit continues it.
-  if (i < s.size() && isDigit(s[i])) return 0;
-  const long power = exponent - fractionDigits;
-  return power < -22 || power > 22 ? i - at : 0;
-}
 
 struct Prepared {
   std::optional<std::string> fixed;  // set when the text had to change
@@ -88,9 +59,8 @@ struct Prepared {
 };
 
 // One pass over the text before parsing: replaces invalid UTF-8 bytes by U+FFFD and unpaired
-// surrogate escapes by \ufffd (so every decoded string is valid UTF-8), writes zeros the parser
-// would misread as "0.0" padded with spaces (so offsets stay), and finds nesting that goes deeper
-// than the limit. Copies the text only when something changes.
+// surrogate escapes by \ufffd (so every decoded string is valid UTF-8), and finds nesting that goes
+// deeper than the limit. Copies the text only when something changes.
 Prepared prepare(std::string_view s) {
   Prepared p;
   std::size_t copied = 0;
@@ -129,18 +99,6 @@ Prepared prepare(std::string_view s) {
         }
       } else if (c == ']' || c == '}') {
         --depth;
-      } else if (c == '0') {
-        const bool signed_ = i > 0 && s[i - 1] == '-';
-        const std::size_t start = signed_ ? i - 1 : i;
-        const std::size_t length =
-            start > 0 && isNumberByte(s[start - 1]) ? 0 : misreadZeroLength(s, start);
-        if (length > 0) {
-          std::string zero(signed_ ? "-0.0" : "0.0");
-          zero.resize(length, ' ');
-          replace(start, length, zero);
-          i = start + length;
-          continue;
-        }
       }
       ++i;
       continue;
@@ -198,7 +156,81 @@ const char* reason(rapidjson::ParseErrorCode code) {
   }
 }
 
-constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+// Numbers are handed over as text and converted here: RapidJSON's own conversion turns some valid
+// numbers (zeros with long fractions or large exponents, values just past the largest double) into
+// arbitrary values, reading past the end of its power table on the way.
+constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+
+// One JSON number (as the reader has checked its syntax) as the event a decoder would have seen:
+// integers that fit 64 bits stay integers, everything else becomes the nearest double. Fails only
+// for magnitudes past the largest double.
+template <typename Handler>
+bool emitNumber(std::string_view text, Handler& handler) {
+  const bool integral = text.find_first_of(".eE") == std::string_view::npos;
+  if (integral) {
+    if (text.front() == '-') {
+      std::int64_t value = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (ec == std::errc() && end == text.data() + text.size()) return handler.Int64(value);
+    } else {
+      std::uint64_t value = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (ec == std::errc() && end == text.data() + text.size()) return handler.Uint64(value);
+    }
+  }
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    // Too small to hold rounds to (signed) zero or a subnormal; too large is an error.
+    const std::string copy(text);
+    value = std::strtod(copy.c_str(), nullptr);
+    if (std::isinf(value)) return false;
+  } else if (ec != std::errc()) {
+    return false;
+  }
+  return handler.Double(value);
+}
+
+// Passes every event on to `target` (a document being built), converting numbers with
+// emitNumber; remembers where a number out of range started.
+template <typename Target>
+struct ExactNumbers {
+  Target& target;
+  const rapidjson::MemoryStream* stream = nullptr;  // for the offset of a failing number
+  std::optional<std::size_t> outOfRange;
+
+  bool Null() { return target.Null(); }
+  bool Bool(bool b) { return target.Bool(b); }
+  bool Int(int i) { return target.Int(i); }
+  bool Uint(unsigned u) { return target.Uint(u); }
+  bool Int64(std::int64_t i) { return target.Int64(i); }
+  bool Uint64(std::uint64_t u) { return target.Uint64(u); }
+  bool Double(double d) { return target.Double(d); }
+  bool RawNumber(const char* str, rapidjson::SizeType length, bool) {
+    if (emitNumber(std::string_view(str, length), target)) return true;
+    outOfRange = stream ? stream->Tell() - length : 0;
+    return false;
+  }
+  bool String(const char* str, rapidjson::SizeType length, bool copy) { return target.String(str, length, copy); }
+  bool StartObject() { return target.StartObject(); }
+  bool Key(const char* str, rapidjson::SizeType length, bool copy) { return target.Key(str, length, copy); }
+  bool EndObject(rapidjson::SizeType members) { return target.EndObject(members); }
+  bool StartArray() { return target.StartArray(); }
+  bool EndArray(rapidjson::SizeType elements) { return target.EndArray(elements); }
+};
+
+// Checks numbers only, for a scan that builds nothing.
+struct NumberCheck {
+  bool Int64(std::int64_t) { return true; }
+  bool Uint64(std::uint64_t) { return true; }
+  bool Double(double) { return true; }
+};
+
+// The decoder's wording for a failed parse.
+Error parseFailure(const rapidjson::ParseResult& result, const std::optional<std::size_t>& outOfRange) {
+  if (outOfRange) return Error(fmt::format("invalid JSON: number out of range at offset {}", *outOfRange));
+  return Error(fmt::format("invalid JSON: {} at offset {}", reason(result.Code()), result.Offset()));
+}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -210,9 +242,17 @@ struct ElementEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ElementEnds
   std::vector<std::size_t> ends;
   int depth = 0;
 
+  std::optional<std::size_t> outOfRange;
+
   bool Default() {
     if (depth == 1) ends.push_back(stream->Tell());
     return true;
+  }
+  bool RawNumber(const char* str, rapidjson::SizeType length, bool) {
+    NumberCheck check;
+    if (emitNumber(std::string_view(str, length), check)) return Default();
+    outOfRange = stream->Tell() - length;
+    return false;
   }
   bool StartObject() { ++depth; return true; }
   bool StartArray() { ++depth; return true; }
@@ -250,8 +290,7 @@ Result<std::optional<JsonArrayElements>> JsonArrayElements::open(std::string_vie
   ElementEnds ends;
   ends.stream = &stream;
   ends.input = input;
-  if (!reader.Parse<kParseFlags>(stream, ends))
-    return failf("invalid JSON: {} at offset {}", reason(reader.GetParseErrorCode()), reader.GetErrorOffset());
+  if (auto result = reader.Parse<kParseFlags>(stream, ends); result.IsError()) return fail(parseFailure(result, ends.outOfRange));
   out.spans_.reserve(ends.ends.size());
   std::size_t begin = first + 1;
   for (std::size_t end : ends.ends) {
@@ -271,10 +310,16 @@ void JsonArrayElements::forEach(const std::function<void(const rapidjson::Value&
   // Each element is copied to a scratch buffer and decoded in place there, so its strings are not
   // copied a second time.
   std::string scratch;
+  rapidjson::Reader reader;
   for (const auto& [begin, end] : spans_) {
     rapidjson::Document element(&pool);
     scratch.assign(input, begin, end - begin);
-    element.ParseInsitu<kParseFlags | rapidjson::kParseInsituFlag>(scratch.data());  // checked when opened
+    rapidjson::InsituStringStream stream(scratch.data());
+    ExactNumbers<rapidjson::Document> events{element, nullptr, std::nullopt};
+    auto generate = [&](rapidjson::Document&) {
+      return !reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, events).IsError();  // checked when opened
+    };
+    element.Populate(generate);
     each(element);
     element.SetNull();
     pool.Clear();
@@ -289,8 +334,15 @@ Result<rapidjson::Document> decodeJSON(std::string_view text) {
   // A plain memory stream: unlike the encoded one it does not skip a byte order mark, which is not
   // JSON.
   rapidjson::MemoryStream stream(input.data(), input.size());
-  doc.ParseStream<kParseFlags, rapidjson::UTF8<>>(stream);
-  if (doc.HasParseError()) return failf("invalid JSON: {} at offset {}", reason(doc.GetParseError()), doc.GetErrorOffset());
+  rapidjson::Reader reader;
+  ExactNumbers<rapidjson::Document> events{doc, &stream, std::nullopt};
+  rapidjson::ParseResult result;
+  auto generate = [&](rapidjson::Document&) {
+    result = reader.Parse<kParseFlags>(stream, events);
+    return !result.IsError();
+  };
+  doc.Populate(generate);
+  if (result.IsError()) return fail(parseFailure(result, events.outOfRange));
   return doc;
 }
 
@@ -323,6 +375,56 @@ const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_v
   for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
     if (stringOf(it->name) == key) found = &it->value;
   return found;
+}
+
+bool SortedWalk::next(Step& step) {
+  if (!pending_) {
+    if (open_.empty()) return false;
+    Open& top = open_.back();
+    const bool isObject = top.container->IsObject();
+    if (top.next == (isObject ? top.members.size() : top.container->Size())) {
+      step = Step{top.container, nullptr, false, true};
+      open_.pop_back();
+      return true;
+    }
+    pendingFirst_ = top.next == 0;
+    if (isObject) {
+      const auto* m = top.members[top.next++];
+      pending_ = &m->value;
+      pendingName_ = &m->name;
+    } else {
+      pending_ = &(*top.container)[top.next++];
+      pendingName_ = nullptr;
+    }
+  }
+  step = Step{pending_, pendingName_, pendingFirst_, false};
+  if (pending_->IsObject()) open_.push_back(Open{pending_, sortedMembers(*pending_)});
+  else if (pending_->IsArray()) open_.push_back(Open{pending_, {}});
+  pending_ = nullptr;
+  return true;
+}
+
+const rapidjson::Value* firstNonFiniteNumber(const rapidjson::Value& value) {
+  // The containers being searched, with the next child of each: an explicit stack, so that a value
+  // nested as deep as its sender chose needs no deeper call stack.
+  std::vector<std::pair<const rapidjson::Value*, rapidjson::SizeType>> open;
+  const rapidjson::Value* v = &value;
+  for (;;) {
+    if (v) {
+      if (v->IsDouble() && !std::isfinite(v->GetDouble())) return v;
+      if (v->IsArray() || v->IsObject()) open.emplace_back(v, 0);
+      v = nullptr;
+    }
+    if (open.empty()) return nullptr;
+    auto& [container, next] = open.back();
+    if (container->IsArray() && next < container->Size()) {
+      v = &(*container)[next++];
+    } else if (container->IsObject() && next < container->MemberCount()) {
+      v = &container->MemberBegin()[next++].value;
+    } else {
+      open.pop_back();
+    }
+  }
 }
 
 }  // namespace ferno

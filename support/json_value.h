@@ -46,6 +46,42 @@ std::vector<const rapidjson::Value::Member*> sortedMembers(const rapidjson::Valu
 // object or has no such member.
 const rapidjson::Value* findMember(const rapidjson::Value& object, std::string_view key);
 
+// The values of a document in writing order: depth first, object members as sortedMembers gives
+// them. The open objects and arrays are kept on an explicit stack, so that nesting as deep as the
+// sender chose needs no deeper call stack. Each object and array comes twice: when it opens and,
+// with `close` set, after its last child.
+//
+//   SortedWalk walk(doc);
+//   for (SortedWalk::Step s; walk.next(s);) ...
+class SortedWalk {
+ public:
+  struct Step {
+    const rapidjson::Value* value = nullptr;
+    const rapidjson::Value* name = nullptr;  // the member name, when `value` is an object member
+    bool first = false;                      // the first child of its container, or the root
+    bool close = false;                      // the end of the object or array `value`
+  };
+
+  explicit SortedWalk(const rapidjson::Value& root) : pending_(&root) {}
+  // The next step; false when the walk is over.
+  bool next(Step& step);
+
+ private:
+  struct Open {
+    const rapidjson::Value* container;
+    std::vector<const rapidjson::Value::Member*> members;  // an object's, sorted
+    rapidjson::SizeType next = 0;
+  };
+  std::vector<Open> open_;
+  const rapidjson::Value* pending_;  // the value the next step gives, when chosen already
+  const rapidjson::Value* pendingName_ = nullptr;
+  bool pendingFirst_ = true;
+};
+
+// The first number in `value` (itself included, in document order) that JSON text cannot carry: NaN
+// or an infinity. nullptr when there is none.
+const rapidjson::Value* firstNonFiniteNumber(const rapidjson::Value& value);
+
 // A string value holding a copy of `text`. (An empty view may have no data pointer, which RapidJSON
 // must not be given.)
 inline rapidjson::Value jsonString(std::string_view text, rapidjson::Document::AllocatorType& allocator) {

@@ -254,35 +254,32 @@ Status JsonWriter::raw(std::string_view json) {
   return {};
 }
 
-void JsonWriter::genericValue(const rapidjson::Value& v, JsonNumbers numbers) {
-  switch (v.GetType()) {
-    case rapidjson::kNullType: null(); break;
-    case rapidjson::kFalseType: boolean(false); break;
-    case rapidjson::kTrueType: boolean(true); break;
-    case rapidjson::kStringType: string(stringOf(v)); break;
-    case rapidjson::kNumberType:
-      if (numbers == JsonNumbers::KeepIntegers && v.IsInt64()) {
-        integer(v.GetInt64());
-      } else if (numbers == JsonNumbers::KeepIntegers && v.IsUint64()) {
-        unsignedInteger(v.GetUint64());
-      } else {
-        number(v.GetDouble());
-      }
-      break;
-    case rapidjson::kObjectType: {
-      beginObject();
-      for (const auto* m : sortedMembers(v)) {
-        key(stringOf(m->name));
-        genericValue(m->value, numbers);
-      }
-      endObject();
-      break;
+void JsonWriter::genericValue(const rapidjson::Value& root, JsonNumbers numbers) {
+  SortedWalk walk(root);
+  for (SortedWalk::Step step; walk.next(step);) {
+    const rapidjson::Value& v = *step.value;
+    if (step.close) {
+      if (v.IsObject()) endObject();
+      else endArray();
+      continue;
     }
-    case rapidjson::kArrayType: {
-      beginArray();
-      for (const auto& e : v.GetArray()) genericValue(e, numbers);
-      endArray();
-      break;
+    if (step.name) key(stringOf(*step.name));
+    switch (v.GetType()) {
+      case rapidjson::kNullType: null(); break;
+      case rapidjson::kFalseType: boolean(false); break;
+      case rapidjson::kTrueType: boolean(true); break;
+      case rapidjson::kStringType: string(stringOf(v)); break;
+      case rapidjson::kNumberType:
+        if (numbers == JsonNumbers::KeepIntegers && v.IsInt64()) {
+          integer(v.GetInt64());
+        } else if (numbers == JsonNumbers::KeepIntegers && v.IsUint64()) {
+          unsignedInteger(v.GetUint64());
+        } else {
+          number(v.GetDouble());
+        }
+        break;
+      case rapidjson::kObjectType: beginObject(); break;
+      case rapidjson::kArrayType: beginArray(); break;
     }
   }
 }

@@ -22,13 +22,40 @@ std::pair<long, size_t> decodeRune(std::string_view s, size_t i) {
   return {cp, len};
 }
 
+// C0 controls, DEL and the C1 controls.
+bool control(long cp) { return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F); }
+
 bool printable(long cp) {
-  if (cp < 0x20 || cp == 0x7F) return false;
-  if (cp >= 0x80 && cp <= 0x9F) return false;  // C1 controls
+  if (control(cp)) return false;
   if (cp == 0xAD || cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF) return false;
   if (cp >= 0xE000 && cp <= 0xF8FF) return false;  // private use
   if ((cp & 0xFFFE) == 0xFFFE) return false;       // non-characters
   return true;
+}
+
+// The backslash form of a character that is not shown as itself.
+void appendEscape(std::string& out, long cp) {
+  switch (cp) {
+    case '\a': out += "\\a"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    case '\v': out += "\\v"; break;
+    default:
+      if (cp < 0x80) {
+        out += fmt::format("\\x{:02x}", cp);
+      } else if (cp < 0x10000) {
+        out += fmt::format("\\u{:04x}", cp);
+      } else {
+        out += fmt::format("\\U{:08x}", cp);
+      }
+  }
+}
+
+void appendInvalidByte(std::string& out, char byte) {
+  out += fmt::format("\\x{:02x}", static_cast<unsigned char>(byte));
 }
 
 }  // namespace
@@ -40,34 +67,43 @@ std::string quote(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     auto [cp, len] = decodeRune(s, i);
     if (cp < 0) {
-      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(s[i]));
+      appendInvalidByte(out, s[i]);
       i += 1;
       continue;
     }
-    switch (cp) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\a': out += "\\a"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\v': out += "\\v"; break;
-      default:
-        if (printable(cp)) {
-          out.append(s.substr(i, len));
-        } else if (cp < 0x80) {
-          out += fmt::format("\\x{:02x}", cp);
-        } else if (cp < 0x10000) {
-          out += fmt::format("\\u{:04x}", cp);
-        } else {
-          out += fmt::format("\\U{:08x}", cp);
-        }
+    if (cp == '"' || cp == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(cp));
+    } else if (printable(cp)) {
+      out.append(s.substr(i, len));
+    } else {
+      appendEscape(out, cp);
     }
     i += len;
   }
   out.push_back('"');
+  return out;
+}
+
+std::string terminalSafe(std::string_view s, LineBreaks lineBreaks) {
+  // A carriage return right before a line feed moves nothing that the line feed does not move anyway.
+  auto kept = [&](long cp, size_t i) {
+    return lineBreaks == LineBreaks::Keep &&
+           (cp == '\n' || cp == '\t' || (cp == '\r' && i + 1 < s.size() && s[i + 1] == '\n'));
+  };
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    auto [cp, len] = decodeRune(s, i);
+    if (cp < 0) {
+      appendInvalidByte(out, s[i]);
+    } else if (control(cp) && !kept(cp, i)) {
+      appendEscape(out, cp);
+    } else {
+      out.append(s.substr(i, len));
+    }
+    i += len;
+  }
   return out;
 }
 

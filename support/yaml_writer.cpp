@@ -139,6 +139,7 @@ class YamlEmitter {
   void sequenceItem(const rapidjson::Value& item) {
     out_ += "- ";
     value(item, 0, true);
+    drain();
   }
 
   void document(const rapidjson::Value& v) {
@@ -151,9 +152,20 @@ class YamlEmitter {
     } else {
       scalarLine(v);
     }
+    drain();
   }
 
  private:
+  // A mapping or sequence being written, with its next entry: an explicit stack, so that a value
+  // nested as deep as its sender chose needs no deeper call stack.
+  struct Open {
+    const rapidjson::Value* container;
+    std::vector<const rapidjson::Value::Member*> members;  // a mapping's, in writing order
+    rapidjson::SizeType next = 0;
+    int indent = 0;
+    bool firstInline = false;
+  };
+
   static bool needsIndicator(std::string_view s) { return s.front() == ' ' || s.front() == '\n'; }
 
   void spaces(int n) { out_.append(static_cast<std::size_t>(n), ' '); }
@@ -240,10 +252,30 @@ class YamlEmitter {
     } else {
       std::stable_sort(members.begin(), members.end(), less);
     }
-    bool first = true;
-    for (const auto* m : members) {
-      if (!first || !firstInline) spaces(indent);
-      first = false;
+    open_.push_back(Open{&obj, std::move(members), 0, indent, firstInline});
+  }
+
+  void sequence(const rapidjson::Value& arr, int indent, bool firstInline) {
+    open_.push_back(Open{&arr, {}, 0, indent, firstInline});
+  }
+
+  // Writes the entries of the open mappings and sequences, innermost first, until none is open.
+  void drain() {
+    while (!open_.empty()) {
+      Open& top = open_.back();
+      const bool isMapping = top.container->IsObject();
+      if (top.next == (isMapping ? top.members.size() : top.container->Size())) {
+        open_.pop_back();
+        continue;
+      }
+      if (top.next > 0 || !top.firstInline) spaces(top.indent);
+      const int indent = top.indent;
+      if (!isMapping) {
+        out_ += "- ";
+        value((*top.container)[top.next++], indent, true);  // may open a collection: `top` is stale after
+        continue;
+      }
+      const auto* m = top.members[top.next++];
       const std::string key = yamlScalar(stringOf(m->name));
       if (key.size() > 1000) {
         // Implicit keys are limited in length; long ones use the explicit form.
@@ -259,18 +291,9 @@ class YamlEmitter {
     }
   }
 
-  void sequence(const rapidjson::Value& arr, int indent, bool firstInline) {
-    bool first = true;
-    for (const auto& item : arr.GetArray()) {
-      if (!first || !firstInline) spaces(indent);
-      first = false;
-      out_ += "- ";
-      value(item, indent, true);
-    }
-  }
-
   std::string& out_;
   std::ostream* sink_;
+  std::vector<Open> open_;
 };
 
 }  // namespace

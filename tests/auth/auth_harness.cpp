@@ -80,15 +80,29 @@ std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<const config::Manifest> m
   return root;
 }
 
-RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
-              const std::string& input, const cli::Context* context) {
+namespace {
+
+RunResult runWith(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
+                  std::istream& in, const cli::Context* context) {
   auto root = makeRoot(manifest);
   std::ostringstream out, err;
-  std::istringstream in(input);
   root->setArgs(std::move(args)).setOut(out).setErr(err).setIn(in);
   if (context) root->setContext(*context);
   Status status = root->execute();
   return RunResult{std::move(status), out.str(), err.str()};
+}
+
+}  // namespace
+
+RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
+              const std::string& input, const cli::Context* context) {
+  std::istringstream in(input);
+  return runWith(manifest, std::move(args), in, context);
+}
+
+RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
+              std::istream& input) {
+  return runWith(manifest, std::move(args), input, nullptr);
 }
 
 }  // namespace ferno::auth::testing

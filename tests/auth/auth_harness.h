@@ -60,5 +60,8 @@ std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<const config::Manifest> m
 // Runs `vorn <args...>` with `input` on standard input (and the given context, when there is one).
 RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
               const std::string& input = "", const cli::Context* context = nullptr);
+// The same with `input` as standard input.
+RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
+              std::istream& input);
 
 }  // namespace ferno::auth::testing

@@ -7,6 +7,7 @@
 #include "http/transport_failure.h"
 #include "tests/auth/auth_harness.h"
 #include "tests/testkit/test_server.h"
+#include "tests/testkit/zero_stream.h"
 
 namespace ferno::auth {
 namespace {
@@ -109,6 +110,27 @@ TEST_F(LoginTest, PromptsForTheHostname) {
   ASSERT_TRUE(r.status) << r.status.error().text();
   EXPECT_EQ(r.err, "? Hostname: ✓ Logged in to gw.example\n");
   EXPECT_EQ(env.loadHosts().Get("gw.example")->OAuthToken, "token-1");
+}
+
+// `auth login < /dev/zero` ends with an error at whichever read comes first, and stores nothing.
+TEST_F(LoginTest, EndlessInputIsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string want;
+  } cases[] = {
+      {"WithToken", {"auth", "login", "--hostname", "gw.example", "--with-token", "--skip-validate"},
+       "read standard input: input is larger than 128 MiB"},
+      {"HostnamePrompt", {"auth", "login", "--skip-validate"}, "read standard input: line is larger than 1 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ZeroStream endless;
+    auto r = run(env.manifest(), c.args, endless);
+    ASSERT_FALSE(r.status);
+    EXPECT_EQ(r.status.error().text(), c.want);
+    EXPECT_FALSE(env.hostsFileExists());
+  }
 }
 
 TEST_F(LoginTest, LoginIgnoresTheHostVariable) {

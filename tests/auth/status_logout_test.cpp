@@ -65,6 +65,18 @@ TEST(PrintStatus, Blocks) {
             "  ✓ Credential: ****\n");
 }
 
+// The hosts file keeps what the server and the user gave; the status lines show it escaped.
+TEST(PrintStatus, StoredTextShowsControlCharactersEscaped) {
+  std::ostringstream out;
+  config::HostEntry entry = bearer("tok-abcdefgh", "\x1b]0;owned\x07\x1b[2J1.0\n  \xe2\x9c\x93 Auth: fake");
+  entry.LoginType = "oauth\x1b[8m";
+  entry.LoginProvider = "\xc2\x9b" "31m";
+  printStatus(out, "vorn", "gw\x1b[1m.example", entry);
+  EXPECT_EQ(out.str(), R"(gw\x1b[1m.example)" "\n  ✓ Logged in as " R"(\x1b]0;owned\a\x1b[2J1.0\n  )"
+                       "✓ Auth: fake\n  ✓ Auth: bearer\n  ✓ Credential: ****efgh\n"
+                       "  ✓ Login: " R"(oauth\x1b[8m (\u009b31m))" "\n");
+}
+
 TEST(Status, NoHostsIsNotAuthenticated) {
   AuthEnv env;
   auto r = run(env.manifest(), {"auth", "status"});

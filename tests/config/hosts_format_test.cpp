@@ -95,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseErrorCase{"h:\n    api_key: \"C4n4ry\\UC4n4ry0\"\n",
                        "yaml: line 2, column 31: bad character found while scanning hex number"},
         ParseErrorCase{"h:\n    api_key: \"\\UFFFFFFFF C4n4ry\"\n", "yaml: line 2, column 25: invalid unicode"},
-        ParseErrorCase{"h:\n    api_key: C4n4ry: s3cret\n", "yaml: line 2, column 20: illegal map value"}));
+        ParseErrorCase{"h:\n    api_key: C4n4ry: s3cret\n", "yaml: line 2, column 20: illegal map value"},
+        // Bytes a save could not write back (two such keys would become one).
+        ParseErrorCase{"h:\n    user: u\n    api_key: C4n4ry\xff\n", "yaml: line 3: invalid UTF-8"}));
 
 TEST(HostsFormat, ValuesThatNeedQuotesReadBackUnchanged) {
   std::map<std::string, HostEntry> entries;

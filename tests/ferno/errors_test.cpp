@@ -67,6 +67,19 @@ TEST_F(FormatError, JsonEnvelopeEscapesMarkup) {
             "{\n  \"error\": {\n    \"code\": \"general\",\n    \"message\": \"bad \\u003cb\\u003e \\u0026 more\"\n  }\n}\n");
 }
 
+// An error body from the server reaches the terminal in the message: its control characters are
+// shown escaped there (line breaks kept), and stay exact in the JSON envelope.
+TEST_F(FormatError, MessagesShowControlCharactersEscaped) {
+  const Error err("HTTP 500: \x1b]0;owned\x07\x1b[2J\xc2\x9b" "31mboom\nsecond line\rX");
+  std::ostringstream text;
+  EXPECT_EQ(ferno::FormatError(err, "table", text), 1);
+  EXPECT_EQ(text.str(), "Error: HTTP 500: " R"(\x1b]0;owned\a\x1b[2J\u009b31mboom)" "\nsecond line" R"(\rX)" "\n");
+  std::ostringstream json;
+  EXPECT_EQ(ferno::FormatError(err, "json", json), 1);
+  EXPECT_EQ(json.str(), "{\n  \"error\": {\n    \"code\": \"general\",\n    \"message\": "
+                        "\"HTTP 500: \\u001b]0;owned\\u0007\\u001b[2J\xc2\x9b" "31mboom\\nsecond line\\rX\"\n  }\n}\n");
+}
+
 TEST_F(FormatError, OtherFormatsPrintOneTextLine) {
   for (std::string format : {"table", "yaml", "raw", "JSON", "bogus"}) {
     std::ostringstream out;

@@ -5,6 +5,7 @@
 
 #include "support/text.h"
 #include "http/redact.h"
+#include "tests/testkit/small_stack.h"
 
 namespace ferno::http {
 namespace {
@@ -163,6 +164,52 @@ TEST(Durations, CompactForm) {
       {seconds(-2), "-2s"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatDuration(c.d), c.want);
+}
+
+// Bodies nested as deep as decoding allows are masked on a small stack, down to their innermost
+// member, environment pairs included.
+TEST(RedactDebugBody, DeepBodiesMaskedOnASmallStack) {
+  auto deep = [](std::size_t depth, const std::string& innermost) {
+    std::string text;
+    for (std::size_t i = 1; i < depth; ++i) text += i % 2 ? "{\"a\":" : "[";
+    text += innermost;
+    for (std::size_t i = depth - 1; i >= 1; --i) text += i % 2 ? "}" : "]";
+    return text;
+  };
+  const struct {
+    std::string in, want;
+  } cases[] = {
+      {deep(10000, R"({"b":1,"token":"s3cret"})"), deep(10000, R"({"b":1,"token":"***"})")},
+      {deep(9997, R"({"env":[{"key":"K","value":"s3cret"}]})"), deep(9997, R"({"env":[{"key":"K","value":"***"}]})")},
+      {deep(10000, "{}"), deep(10000, "{}")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want.substr(c.want.size() / 2 - 20, 60));
+    testkit::runOnSmallStack([&] { EXPECT_EQ(redactDebugBody("application/json", c.in), c.want); });
+  }
+}
+
+// Bodies built from --set paths nest deeper than any decoded answer: the walk still needs no deeper
+// stack.
+TEST(RedactDebugJSONAt, ValuesDeeperThanDecodingAllowsOnASmallStack) {
+  constexpr int kDepth = 40000;
+  rapidjson::Document doc;
+  auto& allocator = doc.GetAllocator();
+  rapidjson::Value v(rapidjson::kObjectType);
+  v.AddMember("password", "s3cret", allocator);
+  for (int i = 1; i < kDepth; ++i) {
+    rapidjson::Value outer(rapidjson::kObjectType);
+    outer.AddMember("a", v, allocator);  // moves
+    v = outer;
+  }
+  testkit::runOnSmallStack([&] {
+    std::vector<std::string> path;
+    EXPECT_TRUE(redactDebugJSONAt(v, path));
+    EXPECT_TRUE(path.empty());
+  });
+  const rapidjson::Value* inner = &v;
+  for (int i = 1; i < kDepth; ++i) inner = &(*inner)["a"];
+  EXPECT_STREQ((*inner)["password"].GetString(), "***");
 }
 
 }  // namespace

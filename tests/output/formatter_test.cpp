@@ -5,6 +5,7 @@
 #include "support/json_value.h"
 #include "support/json_writer.h"
 #include "support/yaml_writer.h"
+#include "tests/testkit/small_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,38 @@ TEST(FormatOutput, DeepDocumentsRender) {
   }
   const std::string tooDeep = std::string(10001, '[') + std::string(10001, ']');
   EXPECT_EQ(*render(tooDeep, "json"), tooDeep);
+}
+
+// Answers nested as deep as decoding allows render in every format on a small stack, a nested cell
+// of a table included.
+TEST(FormatOutput, DeepDocumentsRenderOnASmallStack) {
+  using testkit::nestedArrays;
+  using testkit::nestedObjects;
+  std::string objectsYAML;
+  for (int i = 1; i < 10000; ++i) objectsYAML += "a:";
+  objectsYAML += "{}";
+  const std::string deepCell = R"([{"x":1},{"x":)" + nestedArrays(9998) + "}]";
+  const struct {
+    const char* format;
+    std::string body;
+    std::string wantSquashed;  // the output without blanks and line breaks
+  } cases[] = {
+      {"json", nestedArrays(10000), nestedArrays(10000)},
+      {"json", nestedObjects(10000), nestedObjects(10000)},
+      {"yaml", nestedArrays(10000), std::string(9999, '-') + "[]"},
+      {"yaml", nestedObjects(10000), objectsYAML},
+      {"yaml", "[" + nestedObjects(9999) + "]", "-" + objectsYAML.substr(2)},
+      {"table", deepCell, "X1" + nestedArrays(9998)},
+      {"raw", nestedObjects(10000), nestedObjects(10000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.body.substr(0, 12));
+    testkit::runOnSmallStack([&] {
+      testkit::SquashedOutput out;
+      ASSERT_TRUE(FormatOutput(c.body, c.format, out, {}));
+      EXPECT_EQ(out.text(), c.wantSquashed);
+    });
+  }
 }
 
 TEST(FormatOutput, WriteFailuresAreReported) {

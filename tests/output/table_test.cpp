@@ -164,6 +164,27 @@ TEST(WriteTable, CellTextIsNotEscaped) {
   EXPECT_EQ(table(R"([{"name": "x\ny", "id": 1}])"), "NAME  ID\nx\ny  1\n");
 }
 
+// Headers and cells (nested ones too) reach a terminal: control characters show escaped and count
+// as the escape's width; tabs and line feeds stay as above.
+TEST(WriteTable, ControlCharactersAreShownEscaped) {
+  struct Case {
+    const char* name;
+    std::string body, want;
+  } cases[] = {
+      {"cell", R"([{"name": "\u001b[2J\u009b31m", "id": 1}])",
+       "NAME" "              ID\n"
+       R"(\x1b[2J\u009b31m)" "  1\n"},
+      {"header", R"([{"\u001bx": "v"}])", R"(\x1bX)" "\nv\n"},
+      {"nested cell", R"([{"name": "n", "x": 1}, {"name": "m", "x": {"b": {"c": "\u0007"}}}])",
+       "NAME  X\nn     1\nm     map[b:map[c:\\a]]\n"},
+      {"DEL and lone CR", R"([{"name": "a\u007fb\rc"}])", "NAME\n" R"(a\x7fb\rc)" "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(table(c.body), c.want);
+  }
+}
+
 TEST(WriteTable, WidthsCountCodePoints) {
   EXPECT_EQ(table(R"([{"name": "日本語", "id": 1}, {"name": "é", "id": 2}])"),
             "NAME  ID\n"

@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "tests/testkit/temp_dir.h"
+#include "tests/testkit/zero_stream.h"
 
 namespace ferno {
 namespace {
@@ -74,6 +77,55 @@ TEST(ReadFileIfExists, MissingIsNoFileAndOtherFailuresStayErrors) {
   auto small = readFileIfExists(tmp / "small", 10);
   ASSERT_TRUE(small && *small);
   EXPECT_EQ(**small, "ok");
+}
+
+TEST(ReadStreamLimited, ReadsTheRestOfAStreamUpToTheLimit) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<std::istream>()> make;
+    std::size_t limit;
+    std::string want;  // the content, or the error
+    bool fails;
+  } cases[] = {
+      {"AtTheLimit", [] { return std::make_unique<std::istringstream>("0123456789"); }, 10, "0123456789", false},
+      {"Empty", [] { return std::make_unique<std::istringstream>(""); }, 10, "", false},
+      {"OneByteOver", [] { return std::make_unique<std::istringstream>("0123456789!"); }, 10,
+       "read standard input: input is larger than 10 bytes", true},
+      {"LongerThanOneChunk", [] { return std::make_unique<testkit::ZeroStream>(200000); }, 200000,
+       std::string(200000, '\0'), false},
+      {"EndlessStream", [] { return std::make_unique<testkit::ZeroStream>(); }, 1 << 20,
+       "read standard input: input is larger than 1 MiB", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto in = c.make();
+    auto got = readStreamLimited(*in, "standard input", c.limit);
+    if (c.fails) {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error().text(), c.want);
+    } else {
+      ASSERT_TRUE(got) << got.error().text();
+      EXPECT_EQ(*got, c.want);
+    }
+  }
+}
+
+TEST(ReadLineLimited, ReadsOneLineUpToTheLimit) {
+  std::istringstream in("0123456789\nabc\nrest");
+  EXPECT_EQ(*readLineLimited(in, "standard input", 11), "0123456789\n");
+  EXPECT_EQ(*readLineLimited(in, "standard input", 11), "abc\n");
+  EXPECT_EQ(*readLineLimited(in, "standard input", 11), "rest");
+  EXPECT_EQ(*readLineLimited(in, "standard input", 11), "");
+
+  std::istringstream longLine("0123456789ab\nnext\n");
+  auto tooLong = readLineLimited(longLine, "standard input", 11);
+  ASSERT_FALSE(tooLong);
+  EXPECT_EQ(tooLong.error().text(), "read standard input: line is larger than 11 bytes");
+
+  testkit::ZeroStream endless;
+  auto endlessLine = readLineLimited(endless, "standard input", 1 << 20);
+  ASSERT_FALSE(endlessLine);
+  EXPECT_EQ(endlessLine.error().text(), "read standard input: line is larger than 1 MiB");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/json_value.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,40 @@ TEST(DecodeJSON, NumbersAreExactDoubles) {
   EXPECT_EQ((*doc)[3].GetDouble(), 0.0);
 }
 
+TEST(DecodeJSON, NumbersKeepTheirKindAndNearestValue) {
+  auto doc = decodeJSON("[-5, 4294967296, -9223372036854775808, 18446744073709551615, 18446744073709551616,"
+                        " -9223372036854775809, 45111111111111111111111e280, 1797693134862315700000e287, 1e-320]");
+  ASSERT_TRUE(doc) << doc.error().text();
+  const auto& a = *doc;
+  EXPECT_TRUE(a[0].IsInt());
+  EXPECT_EQ(a[0].GetInt(), -5);
+  EXPECT_TRUE(a[1].IsUint64());
+  EXPECT_FALSE(a[1].IsUint());
+  EXPECT_EQ(a[2].GetInt64(), INT64_MIN);
+  EXPECT_EQ(a[3].GetUint64(), UINT64_MAX);
+  EXPECT_TRUE(a[4].IsDouble());
+  EXPECT_EQ(a[4].GetDouble(), 18446744073709551616.0);
+  EXPECT_EQ(a[5].GetDouble(), -9223372036854775809.0);
+  EXPECT_EQ(a[6].GetDouble(), 4.5111111111111111e+302);
+  EXPECT_EQ(a[7].GetDouble(), 1.7976931348623157e+308);
+  EXPECT_EQ(a[8].GetDouble(), 1e-320);
+}
+
+TEST(DecodeJSON, NumbersPastTheLargestDoubleFail) {
+  // Values the exponent alone does not show to be too large.
+  for (std::string number : {"4511111111111111111e290", "1000000000000000000000e300", "-1e309"}) {
+    SCOPED_TRACE(number);
+    auto doc = decodeJSON("[1, " + number + "]");
+    ASSERT_FALSE(doc);
+    EXPECT_EQ(doc.error().text(), "invalid JSON: number out of range at offset 4");
+    auto elements = JsonArrayElements::open("[1, " + number + "]");
+    ASSERT_FALSE(elements);
+    EXPECT_EQ(elements.error().text(), "invalid JSON: number out of range at offset 4");
+  }
+}
+
 TEST(DecodeJSON, ZerosFarFromOneStayZero) {
-  // The parser alone reads these as arbitrary non-zero numbers.
+  // RapidJSON's own conversion reads these as arbitrary non-zero numbers.
   const char* cases[] = {"0e308", "-0e308", "0.000E+308", "0e-400", "0.0000000000000000000000000",
                          "-0.00000000000000000000000000000", "0.0e-30", "0.0000000000e-20"};
   for (const char* number : cases) {
@@ -48,7 +81,7 @@ TEST(DecodeJSON, ZerosFarFromOneStayZero) {
     EXPECT_EQ(std::signbit((*doc)[0].GetDouble()), number[0] == '-');
     EXPECT_EQ(stringOf((*doc)[1]), number);
   }
-  // Rewriting keeps the length, so later errors keep their offsets; broken numbers stay broken.
+  // Later errors keep their offsets; broken numbers stay broken.
   auto bad = decodeJSON("[0e308, x]");
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().text(), "invalid JSON: invalid value at offset 8");

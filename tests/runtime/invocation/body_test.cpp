@@ -10,6 +10,7 @@
 
 #include "runtime/body.h"
 #include "runtime/body_json.h"
+#include "tests/testkit/zero_stream.h"
 
 namespace ferno::runtime {
 namespace {
@@ -290,6 +291,14 @@ TEST_F(ReadBodyTest, FileOverTheLimitIsAnError) {
   auto body = ReadBody(huge, in);
   ASSERT_FALSE(body);
   EXPECT_EQ(body.error().text(), "read " + huge + ": file is larger than 128 MiB");
+}
+
+// `--body -` with standard input one byte over the limit; an endless one ends the same way.
+TEST_F(ReadBodyTest, StandardInputOverTheLimitIsAnError) {
+  testkit::ZeroStream tooLarge(kMaxInputFileBytes + 1);
+  auto body = ReadBody("-", tooLarge);
+  ASSERT_FALSE(body);
+  EXPECT_EQ(body.error().text(), "read standard input: input is larger than 128 MiB");
 }
 
 }  // namespace
