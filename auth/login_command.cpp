@@ -11,6 +11,7 @@
 #include "cli/global_flags.h"
 #include "config/hosts.h"
 #include "http/http_error.h"
+#include "http/redact.h"
 #include "http/transport_failure.h"
 #include "runtime/credentials.h"
 #include "support/quote.h"
@@ -63,9 +64,9 @@ Error validationFailure(const Error& cause, const std::string& name, bool insecu
     return Error(fmt::format("credential validation failed against {}: {}\n\n"
                              "The server uses a self-signed or non-standard certificate.\n"
                              "Re-run with --insecure to skip TLS verification (the choice is persisted per host)",
-                             name, cause.text()),
+                             http::redactHost(name), cause.text()),
                  {cause});
-  return wrap(cause, "credential validation failed against " + name);
+  return wrap(cause, "credential validation failed against " + http::redactHost(name));
 }
 
 }  // namespace
@@ -134,7 +135,7 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
   if (!hosts) return fail(hosts.error());
   hosts->Set(name, std::move(entry));
   VORN_TRY(hosts->Save());
-  io.prompts << "✓ Logged in to " << terminalSafe(name) << '\n' << std::flush;
+  io.prompts << "✓ Logged in to " << terminalSafe(http::redactHost(name)) << '\n' << std::flush;
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include "auth/auth_command.h"
 #include "cli/global_flags.h"
 #include "config/hosts.h"
+#include "http/redact.h"
 #include "runtime/credentials.h"
 #include "support/quote.h"
 #include "support/text.h"
@@ -25,8 +26,8 @@ void printStatus(std::ostream& out, std::string_view cliName, std::string_view n
   const std::string user = entry.User.empty() ? "(unknown — run `" + std::string(cliName) + " auth login` to validate)"
                                               : terminalSafe(entry.User);
   const std::string auth = entry.AuthType.empty() ? std::string("bearer") : terminalSafe(entry.AuthType);
-  out << terminalSafe(name) << "\n  ✓ Logged in as " << user << "\n  ✓ Auth: " << auth << "\n  ✓ Credential: "
-      << terminalSafe(maskedCredential(entry)) << '\n';
+  out << terminalSafe(http::redactHost(name)) << "\n  ✓ Logged in as " << user << "\n  ✓ Auth: " << auth
+      << "\n  ✓ Credential: " << terminalSafe(maskedCredential(entry)) << '\n';
   if (!entry.LoginType.empty()) {
     out << "  ✓ Login: " << terminalSafe(entry.LoginType);
     if (!entry.LoginProvider.empty()) out << " (" << terminalSafe(entry.LoginProvider) << ')';
@@ -46,7 +47,7 @@ std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> 
     const std::string& cliName = manifest->CLI.Name;
     if (const std::string wanted = cli::globalFlags(cmd).hostname; !wanted.empty()) {
       auto entry = hosts->Get(wanted);
-      if (!entry) return failf("not logged in to {}", wanted);
+      if (!entry) return failf("not logged in to {}", http::redactHost(wanted));
       printStatus(out, cliName, wanted, *entry);
     } else {
       for (const auto& name : names) printStatus(out, cliName, name, *hosts->Get(name));
@@ -68,12 +69,13 @@ std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest>)
     std::string target = cli::globalFlags(cmd).hostname;
     if (target.empty()) {
       if (names.size() > 1)
-        return failf("multiple hosts configured, specify --hostname (have: {})", joinStrings(names, ", "));
+        return failf("multiple hosts configured, specify --hostname (have: {})",
+                     joinStrings(http::redactHosts(names), ", "));
       target = names.front();
     }
-    if (!hosts->Delete(target)) return failf("not logged in to {}", target);
+    if (!hosts->Delete(target)) return failf("not logged in to {}", http::redactHost(target));
     VORN_TRY(hosts->Save());
-    cmd.err() << "✓ Logged out of " << terminalSafe(target) << '\n' << std::flush;
+    cmd.err() << "✓ Logged out of " << terminalSafe(http::redactHost(target)) << '\n' << std::flush;
     return {};
   });
   return logout;

@@ -8,8 +8,10 @@
 namespace ferno::http {
 
 std::string HTTPError::message() const {
-  // The cut counts bytes and may split a multi-byte character; that is accepted.
-  std::string text = Body.size() > 200 ? Body.substr(0, 200) + "\xE2\x80\xA6" : Body;
+  // A server may repeat a secret in its error answer: masked first, then cut, so that the cut cannot
+  // hide a sensitive name from the masking. The cut counts bytes and may split a multi-byte character.
+  std::string text = redactDebugBody("", Body);
+  if (text.size() > 200) text = text.substr(0, 200) + "\xE2\x80\xA6";
   return fmt::format("{} {}: HTTP {}: {}", Method, redactURL(URL), Status, trimSpace(text));
 }
 

@@ -313,6 +313,19 @@ std::string maskQueries(std::string_view text) {
 
 std::string redactURL(std::string_view text) { return maskQueries(maskUserInfo(text)); }
 
+std::string redactHost(std::string_view host) {
+  if (host.find("://") != std::string_view::npos) return redactURL(host);
+  constexpr std::string_view scheme = "https://";
+  return redactURL(std::string(scheme) + std::string(host)).substr(scheme.size());
+}
+
+std::vector<std::string> redactHosts(const std::vector<std::string>& hosts) {
+  std::vector<std::string> shown;
+  shown.reserve(hosts.size());
+  for (const auto& host : hosts) shown.push_back(redactHost(host));
+  return shown;
+}
+
 std::string_view peekBody(std::string_view body, std::size_t limit) { return body.substr(0, limit + 1); }
 
 void dumpBody(std::ostream& out, std::string_view prefix, std::string_view bytes, std::size_t limit) {

@@ -41,6 +41,10 @@ std::string redactDebugText(std::string_view text);
 // (http://u:***@h), and so does the value of every query parameter with a sensitive name
 // (?access_token=***). Works on a URL or on a text holding URLs (a Link header, a message).
 std::string redactURL(std::string_view text);
+// A host name as stored or typed (with or without a scheme) as shown to a person: redactURL, with
+// https:// assumed where no scheme is written.
+std::string redactHost(std::string_view host);
+std::vector<std::string> redactHosts(const std::vector<std::string>& hosts);
 
 // The first limit + 1 bytes of the body, what the trace looks at.
 std::string_view peekBody(std::string_view body, std::size_t limit);

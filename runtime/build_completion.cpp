@@ -1,6 +1,7 @@
 // Shell completion of the root's --hostname flag: the host names stored in the hosts file.
 #include "cli/global_flags.h"
 #include "config/hosts.h"
+#include "http/redact.h"
 #include "runtime/builder.h"
 
 namespace ferno::runtime {
@@ -8,7 +9,12 @@ namespace ferno::runtime {
 std::vector<std::string> storedHostNames() {
   auto hosts = config::LoadHosts();
   if (!hosts) return {};  // nothing to offer while no readable hosts file exists
-  return hosts->Names();
+  std::vector<std::string> names;
+  // A name with a password in it is not offered: completing it would put the password on the
+  // command line and into the shell's history, and a masked name would not reach the host.
+  for (auto& name : hosts->Names())
+    if (http::redactHost(name) == name) names.push_back(std::move(name));
+  return names;
 }
 
 void addHostnameCompletion(cli::Command& root) {

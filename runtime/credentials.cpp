@@ -15,7 +15,7 @@ Error NewNotAuthenticatedError() {
 }
 
 Error notAuthenticatedToHost(std::string_view host) {
-  const std::string shown = http::redactURL(host);  // a password in the host URL stays hidden
+  const std::string shown = http::redactHost(host);  // a password in the host URL stays hidden
   return errorf("not authenticated to {} (run: {} auth login --hostname {})", shown, config::Active()->CLI.Name,
                 shown);
 }

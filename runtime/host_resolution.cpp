@@ -5,6 +5,7 @@
 #include "cli/global_flags.h"
 #include "config/active_manifest.h"
 #include "config/hosts.h"
+#include "http/redact.h"
 #include "runtime/credentials.h"
 #include "runtime/oauth_refresh.h"
 #include "support/env.h"
@@ -70,7 +71,7 @@ Result<std::string> resolveHost(const cli::Command& cmd, std::string_view defaul
   auto names = hosts->Names();
   if (names.empty()) return fail(NewNotAuthenticatedError());
   if (names.size() == 1) return names.front();
-  return failf("multiple hosts configured ({}); specify --hostname or ${}", bracketList(names),
+  return failf("multiple hosts configured ({}); specify --hostname or ${}", bracketList(http::redactHosts(names)),
                manifest->CLI.HostEnv);
 }
 

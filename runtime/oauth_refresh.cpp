@@ -80,7 +80,7 @@ Result<HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view hos
   const auto& login = manifest->Auth.Login;
   if (!login || login->RefreshPath.empty() || entry.OAuthRefreshToken.empty())
     return failf("refresh token unavailable; run `{} auth login --auth-type oauth --hostname {}`",
-                 manifest->CLI.Name, http::redactURL(host));
+                 manifest->CLI.Name, http::redactHost(host));
 
   http::ClientOptions options;
   options.Insecure = insecure;

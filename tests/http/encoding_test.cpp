@@ -184,6 +184,11 @@ TEST(HTTPErrorText, CutsTrimsAndFormats) {
       {std::string(200, 'y'), std::string(200, 'y')},
       {"  \n\t ", ""},
       {"\n{\"error\":\"nope\"}\n", "{\"error\":\"nope\"}"},
+      // A secret the server repeats is masked before the cut, however far into the body it is.
+      {R"({"error":"invalid_grant","refresh_token":"canary-9f2"})", R"({"error":"invalid_grant","refresh_token":"***"})"},
+      {R"({"refresh_token":"canary-9f2","pad":")" + std::string(300, 'p') + R"("})",
+       R"({"pad":")" + std::string(192, 'p') + "\xE2\x80\xA6"},
+      {"grant=refresh&client_secret=canary-9f2", "grant=refresh&client_secret=***"},
   };
   for (const auto& c : cases) {
     HTTPError e{"GET", "https://h.test/x?a=1", 503, c.body};

@@ -111,6 +111,23 @@ TEST(RedactURL, PasswordsAndSecretQueryValues) {
   }
 }
 
+// Host names as stored: https:// is left out of them, and the password is still hidden.
+TEST(RedactHost, WithAndWithoutScheme) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"u:canary-9f2@gw.test", "u:***@gw.test"},
+      {"u:canary-9f2@gw.test:8443/base", "u:***@gw.test:8443/base"},
+      {"http://u:canary-9f2@127.0.0.1:9", "http://u:***@127.0.0.1:9"},
+      {"gw.test", "gw.test"},
+      {"user@gw.test", "user@gw.test"},
+      {"http://127.0.0.1:9", "http://127.0.0.1:9"},
+  };
+  for (const auto& [in, want] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(redactHost(in), want);
+  }
+  EXPECT_EQ(redactHosts({"a.test", "u:canary-9f2@b.test"}), (std::vector<std::string>{"a.test", "u:***@b.test"}));
+}
+
 TEST(RedactText, ReplacesEveryOccurrenceOfTheField) {
   EXPECT_EQ(redactDebugText("password=a&x=password=a"), "password=***&x=password=***");
   EXPECT_EQ(redactDebugText("no fields here"), "no fields here");

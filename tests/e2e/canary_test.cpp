@@ -1,0 +1,264 @@
+// No secret on any screen: every kind of credential carries a canary, and every place where vorn
+// writes for a person or an agent (the debug trace both ways, dry runs, error lines and envelopes,
+// `auth status`, login and logout lines, shell completion) is searched for it. Each case also
+// proves that the secret was really in play, so that a case that stopped using it fails.
+#include <openssl/evp.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/vorn_fixture.h"
+
+namespace ferno::e2e {
+namespace {
+
+const std::string kBearer = "CANARY-bearer-7f3a";
+const std::string kApiKey = "CANARY-apikey-7f3a";
+const std::string kBasicUser = "alice";
+const std::string kBasic = "CANARY-basic-7f3a";
+const std::string kAccess = "CANARY-access-7f3a";
+const std::string kRefresh = "CANARY-refresh-7f3a";
+const std::string kNewAccess = "CANARY-newaccess-7f3a";
+const std::string kNewRefresh = "CANARY-newrefresh-7f3a";
+const std::string kClientSecret = "CANARY-client-7f3a";
+const std::string kUserInfo = "CANARY-userinfo-7f3a";
+// A header name with no secret-sounding word in it: only its use for the API key hides it.
+const std::string kKeyHeader = "X-Gw-Pass";
+
+std::string base64(const std::string& text) {
+  std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  out.resize(n);
+  return out;
+}
+
+// Every form in which a canary could reach a screen: as stored, and as HTTP Basic carries it.
+std::vector<std::string> forbidden() {
+  return {"CANARY", base64(kBasicUser + ":" + kBasic), base64("u:" + kUserInfo)};
+}
+
+std::string oauthVornPath() { return VORN_E2E_OAUTH_VORN_BIN; }
+
+// The host name with a user name and password in it, as a user might store it.
+std::string withUserInfo(const Gateway& gateway) { return "http://u:" + kUserInfo + "@" + gateway.host(); }
+
+struct Case {
+  Case(std::string name, std::vector<std::pair<std::string, std::string>> hosts, std::string gatewayConfig,
+       std::vector<std::string> canned, Args args, int exitCode, std::string sentNeedle, std::vector<std::string> shown,
+       bool oauthBuild = false, std::string stdinText = "", bool echoAllowedOnStdout = false)
+      : name(std::move(name)), hosts(std::move(hosts)), gatewayConfig(std::move(gatewayConfig)),
+        canned(std::move(canned)), args(std::move(args)), exitCode(exitCode), sentNeedle(std::move(sentNeedle)),
+        shown(std::move(shown)), oauthBuild(oauthBuild), stdinText(std::move(stdinText)),
+        echoAllowedOnStdout(echoAllowedOnStdout) {}
+
+  std::string name;
+  // hosts.yml: host name and the entry's YAML lines.
+  std::vector<std::pair<std::string, std::string>> hosts;
+  std::string gatewayConfig;         // POST /__control/config, or ""
+  std::vector<std::string> canned;   // POST /__control/respond, in order
+  Args args;
+  int exitCode;
+  std::string sentNeedle;            // some logged request holds this; "" when nothing may be sent
+  std::vector<std::string> shown;    // each appears in the output: the secret's place is masked, not gone
+  bool oauthBuild;                   // run the build whose manifest turns on OAuth login and refresh
+  std::string stdinText;
+  bool echoAllowedOnStdout;          // the answer itself holds the secret the user asked for
+};
+
+class CanaryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gateway_ = new Gateway(); }
+  static void TearDownTestSuite() {
+    delete gateway_;
+    gateway_ = nullptr;
+  }
+  static Gateway& gateway() { return *gateway_; }
+
+  static void writeHosts(const std::filesystem::path& dir, const Case& c) {
+    std::ofstream file(dir / "hosts.yml", std::ios::trunc);
+    if (c.hosts.empty()) file << "{}\n";
+    for (const auto& [host, lines] : c.hosts) {
+      file << '"' << host << "\":\n";
+      std::string rest = lines;
+      for (std::size_t at = 0; at < rest.size();) {
+        std::size_t end = rest.find('\n', at);
+        if (end == std::string::npos) end = rest.size();
+        file << "    " << rest.substr(at, end - at) << '\n';
+        at = end + 1;
+      }
+    }
+  }
+
+  void check(const Case& c) {
+    SCOPED_TRACE(c.name + ": " + joined(c.args));
+    gateway().reset();
+    if (!c.gatewayConfig.empty()) gateway().control("POST", "config", c.gatewayConfig);
+    for (const auto& rule : c.canned) gateway().control("POST", "respond", rule);
+
+    TempDir config, home;
+    writeHosts(config.path(), c);
+    RunOptions options = isolatedRun(config.path(), home.path(), c.stdinText);
+    RunResult result = c.oauthBuild ? testkit::runCommand(oauthVornPath(), c.args, options) : runVorn(c.args, options);
+
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    for (const auto& secret : forbidden()) {
+      if (!c.echoAllowedOnStdout) {
+        EXPECT_EQ(result.out.find(secret), std::string::npos) << secret << " in:\n" << result.out;
+      }
+      EXPECT_EQ(result.err.find(secret), std::string::npos) << secret << " in:\n" << result.err;
+    }
+    for (const auto& text : c.shown) {
+      EXPECT_NE((result.out + result.err).find(text), std::string::npos)
+          << "expected " << text << " in:\n" << result.out << result.err;
+    }
+    const std::string log = compact(gateway().requests());
+    if (c.sentNeedle.empty()) {
+      EXPECT_EQ(log, "[]");
+    } else {
+      EXPECT_NE(log.find(c.sentNeedle), std::string::npos) << "not sent: " << c.sentNeedle << "\n" << log;
+    }
+  }
+
+ private:
+  static inline Gateway* gateway_ = nullptr;
+};
+
+TEST_F(CanaryTest, NoCredentialShowsAnywhere) {
+  const std::string host = gateway().baseUrl();
+  const std::string userInfoHost = withUserInfo(gateway());
+  const std::string bearer = "oauth_token: " + kBearer;
+  const std::string apiKey = "auth_type: apikey\napi_key: " + kApiKey + "\napi_key_header: " + kKeyHeader;
+  const std::string basic = "auth_type: basic\nbasic_user: " + kBasicUser + "\nbasic_password: " + kBasic;
+  // Not expired: a 401 makes the refresh. Expired: refreshed before the request.
+  const std::string oauth = "auth_type: bearer\noauth_token: " + kAccess + "\noauth_refresh_token: " + kRefresh;
+  const std::string oauthExpired = oauth + "\noauth_expires_at: 1";
+  const std::string plain = "oauth_token: test-token";
+
+  const std::string acceptBearer = R"({"token":")" + kBearer + R"("})";
+  const std::string acceptApiKey = R"({"token":")" + kApiKey + R"(","api_key_headers":[")" + kKeyHeader + R"("]})";
+  const std::string acceptBasic = R"({"basic":")" + kBasicUser + ":" + kBasic + R"("})";
+  const std::string acceptNewAccess = R"({"token":")" + kNewAccess + R"("})";
+  const std::string acceptUserInfo = R"({"basic":"u:)" + kUserInfo + R"("})";
+  const std::string refreshed = R"({"status":200,"path":"/oauth/refresh","body":{"access_token":")" + kNewAccess +
+                                R"(","refresh_token":")" + kNewRefresh + R"(","expires_in":3600}})";
+  // A server that repeats the secrets it was sent, under names that say what they are.
+  const std::string echo = R"({"token":")" + kBearer + R"(","api_key":")" + kApiKey + R"(","client_secret":")" +
+                           kClientSecret + R"("})";
+  const std::string echoOk = R"({"status":200,"path":"/hello","headers":{"X-Echo-Token":")" + kBearer +
+                             R"(","Set-Cookie":"session=)" + kBearer + R"("},"body":)" + echo + "}";
+  const std::string echoError = R"({"status":400,"path":"/hello","headers":{"X-Echo-Token":")" + kBearer +
+                                R"("},"body":)" + echo + "}";
+  const std::string longBody(1500, 'd');
+  const Args get404 = {"keys", "get-key", "--key-id", "nope"};
+  const Args get = {"keys", "get-key", "--key-id", "k1"};
+  auto plus = [](Args args, const Args& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const std::string bearerSent = "Bearer " + kBearer;
+  const std::string basicSent = "Basic " + base64(kBasicUser + ":" + kBasic);
+
+  const Case cases[] = {
+      // Debug trace, both directions, on an answer that is an error.
+      {"bearer debug", {{host, bearer}}, acceptBearer, {}, plus(get404, {"--debug"}), 3, bearerSent,
+       {"> Authorization: ***", "< 404 Not Found"}},
+      {"api key debug", {{host, apiKey}}, acceptApiKey, {}, plus(get404, {"--debug"}), 3, kApiKey,
+       {"> " + kKeyHeader + ": ***", "< 404 Not Found"}},
+      {"basic debug", {{host, basic}}, acceptBasic, {}, plus(get404, {"--debug"}), 3, basicSent,
+       {"> Authorization: ***", "< 404 Not Found"}},
+      {"oauth 401 refresh debug", {{host, oauth}}, acceptNewAccess, {refreshed}, plus(get404, {"--debug"}), 3,
+       "Bearer " + kNewAccess, {"< 401 Unauthorized", "< 404 Not Found"}, true},
+      {"oauth expired refresh debug", {{host, oauthExpired}}, acceptNewAccess, {refreshed}, plus(get, {"--debug"}), 0,
+       kRefresh, {"> Authorization: ***", "< 200 OK"}, true},
+      {"user info debug", {{userInfoHost, plain}}, acceptUserInfo, {}, plus(get404, {"--debug"}), 3, "/vorn/keys/nope",
+       {"u:***@", "< 404 Not Found"}},
+      // The server repeats the secrets in headers and body; the trace masks them.
+      {"echoed answer debug", {{host, bearer}}, acceptBearer, {echoOk}, {"health", "hello", "--debug", "-o", "json"}, 0,
+       bearerSent, {"< X-Echo-Token: ***", R"("client_secret":"***")"}, false, "", true},
+      {"echoed error debug", {{host, bearer}}, acceptBearer, {echoError}, {"health", "hello", "--debug"}, 3, bearerSent,
+       {"< X-Echo-Token: ***", "HTTP 400"}},
+      {"echoed error envelope", {{host, bearer}}, acceptBearer, {echoError}, {"health", "hello", "-o", "json"}, 3,
+       bearerSent, {R"("code": "api_error")"}},
+      // Client secrets travel in bodies: a form, and JSON long enough to be cut for the trace.
+      {"client secret form debug", {{host, bearer}}, acceptBearer, {},
+       {"oauth", "revoke-all-tokens", "--file", "-", "--debug"}, 3, kClientSecret, {"client_secret=***", "403"},
+       false, "client_id=client-1&client_secret=" + kClientSecret},
+      {"client secret form envelope", {{host, bearer}}, acceptBearer, {},
+       {"oauth", "revoke-all-tokens", "--file", "-", "-o", "json"}, 3, kClientSecret, {"client secret is invalid"},
+       false, "client_id=client-1&client_secret=" + kClientSecret},
+      {"client secret json debug", {{host, bearer}}, acceptBearer, {},
+       {"oauth", "create-o-auth-client", "--set", "api_id=httpbin", "--set-str", "secret=" + kClientSecret,
+        "--set-str", "description=" + longBody, "--debug", "-o", "json"},
+       0, kClientSecret, {R"("secret":"***")"}, false, "", true},
+      // Dry runs show every header and the body, masked.
+      {"bearer dry run", {{host, bearer}}, "", {}, plus(get, {"--dry-run"}), 0, "", {R"("Authorization": "***")"}},
+      {"api key dry run", {{host, apiKey}}, "", {}, plus(get, {"--dry-run"}), 0, "",
+       {"\"" + kKeyHeader + R"(": "***")"}},
+      {"basic dry run", {{host, basic}}, "", {}, plus(get, {"--dry-run"}), 0, "", {R"("Authorization": "***")"}},
+      {"oauth expired dry run", {{host, oauthExpired}}, "", {}, plus(get, {"--dry-run"}), 0, "",
+       {R"("Authorization": "***")"}, true},
+      {"user info dry run", {{userInfoHost, plain}}, "", {}, plus(get, {"--dry-run"}), 0, "", {"u:***@"}},
+      {"client secret dry run", {{host, bearer}}, "", {},
+       {"oauth", "revoke-all-tokens", "--file", "-", "--dry-run"}, 0, "", {"client_secret=***"}, false,
+       "client_id=client-1&client_secret=" + kClientSecret},
+      // Error lines and envelopes.
+      {"bearer envelope", {{host, bearer}}, acceptBearer, {}, plus(get404, {"-o", "json"}), 3, bearerSent,
+       {"Key not found"}},
+      {"basic rejected", {{host, basic}}, "", {}, get, 3, basicSent, {"HTTP 401"}},
+      {"api key rejected envelope", {{host, apiKey}}, acceptBasic, {}, plus(get, {"-o", "json"}), 3, kApiKey,
+       {"HTTP 401"}},
+      {"oauth refresh refused", {{host, oauth}}, acceptNewAccess,
+       {R"({"status":400,"path":"/oauth/refresh","body":{"error":"invalid_grant","refresh_token":")" + kRefresh +
+        R"("}})"},
+       plus(get, {"-o", "json"}), 3, kRefresh, {"refresh auth after 401"}, true},
+      {"oauth refresh answer without token", {{host, oauthExpired}}, acceptNewAccess,
+       {R"({"status":200,"path":"/oauth/refresh","body":{"refresh_token":")" + kNewRefresh + R"("}})"}, get, 1,
+       kRefresh, {"refresh token response missing access_token"}, true},
+      {"user info envelope", {{userInfoHost, plain}}, acceptUserInfo, {}, plus(get404, {"-o", "json"}), 3,
+       "/vorn/keys/nope", {"u:***@"}},
+      {"user info unreachable", {{"http://u:" + kUserInfo + "@127.0.0.1:1", plain}}, "", {}, get, 1, "", {"u:***@"}},
+      {"user info not stored", {{host, bearer}}, "", {}, plus(get, {"--hostname", userInfoHost}), 1, "",
+       {"not authenticated to http://u:***@"}},
+      {"user info without scheme not stored", {{host, bearer}}, "", {},
+       plus(get, {"--hostname", "https://u:" + kUserInfo + "@other.test"}), 1, "", {"not authenticated to u:***@"}},
+      {"user info among several hosts", {{host, bearer}, {userInfoHost, plain}}, "", {}, get, 1, "",
+       {"multiple hosts configured", "u:***@"}},
+      // What `auth` writes.
+      {"auth status", {{host, bearer}, {"api.test", apiKey}, {"basic.test", basic}, {"oauth.test", oauth}}, "", {},
+       {"auth", "status"}, 0, "", {"****7f3a", kBasicUser + ":****"}},
+      {"auth status user info", {{userInfoHost, plain}}, "", {}, {"auth", "status"}, 0, "", {"u:***@"}},
+      {"auth status user info without scheme", {{"u:" + kUserInfo + "@other.test", plain}}, "", {}, {"auth", "status"},
+       0, "", {"u:***@other.test"}},
+      {"auth status user info flag", {{userInfoHost, plain}}, "", {}, {"auth", "status", "--hostname", userInfoHost},
+       0, "", {"u:***@"}},
+      {"auth status unknown user info host", {{host, bearer}}, "", {},
+       {"auth", "status", "--hostname", "http://u:" + kUserInfo + "@other.test"}, 1, "", {"u:***@"}},
+      {"auth login user info", {}, acceptUserInfo, {}, {"auth", "login", "--hostname", userInfoHost, "--with-token"}, 0,
+       "/hello", {"Logged in to http://u:***@"}, false, "test-token\n"},
+      {"auth login rejected", {}, "", {}, {"auth", "login", "--hostname", host, "--with-token", "-o", "json"}, 3,
+       bearerSent, {"credential validation failed"}, false, kBearer + "\n"},
+      {"auth logout user info", {{host, bearer}, {userInfoHost, plain}}, "", {}, {"auth", "logout"}, 1, "",
+       {"multiple hosts configured", "u:***@"}},
+      {"auth logout user info named", {{userInfoHost, plain}}, "", {}, {"auth", "logout", "--hostname", userInfoHost},
+       0, "", {"Logged out of http://u:***@"}},
+      {"device login debug", {}, R"({"token":")" + kAccess + R"("})",
+       {R"({"status":200,"path":"/oauth/device","body":{"device_code":"dev-1","user_code":"ABCD","verification_uri":"http://verify.test","interval":1,"expires_in":60}})",
+        R"({"status":200,"path":"/oauth/token","body":{"access_token":")" + kAccess + R"(","refresh_token":")" +
+            kRefresh + R"(","expires_in":3600}})"},
+       {"auth", "login", "--hostname", host, "--device-auth", "--debug"}, 0, "Bearer " + kAccess,
+       {"Logged in to"}, true},
+      // Shell completion offers stored host names.
+      {"completion", {{host, bearer}, {userInfoHost, plain}}, "", {}, {"__complete", "auth", "status", "--hostname", ""},
+       0, "", {host}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+}  // namespace
+}  // namespace ferno::e2e
