@@ -9,6 +9,7 @@
 #include "auth/terminal.h"
 #include "runtime/body.h"
 #include "support/file_read.h"
+#include "support/interrupt.h"
 #include "support/text.h"
 
 namespace ferno::auth {
@@ -22,9 +23,14 @@ constexpr unsigned char kDelete = 127;
 
 enum class ReadByte { Byte, End, Failed };
 
-// One byte from the descriptor; an interrupted read is repeated.
+// One byte from the descriptor, waiting for it so that an interrupt (Ctrl-C from outside the
+// terminal) ends the entry; an interrupted read is repeated.
 ReadByte readByte(int fd, unsigned char& byte, std::optional<Error>& failure) {
   for (;;) {
+    if (auto ready = waitForInput(fd); !ready) {
+      failure = ready.error();
+      return ReadByte::Failed;
+    }
     const ssize_t n = ::read(fd, &byte, 1);
     if (n == 1) return ReadByte::Byte;
     if (n == 0) return ReadByte::End;

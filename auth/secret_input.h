@@ -29,7 +29,8 @@ inline constexpr std::size_t kMaxAnswerLineBytes = std::size_t{1} << 20;
 
 // Reads up to and including the next line feed and returns it (callers trim). At the end of input
 // it returns what was read, possibly nothing, without error. Reads byte by byte, so bytes after the
-// line feed stay in the stream for the next prompt. A line longer than kMaxAnswerLineBytes fails.
+// line feed stay in the stream for the next prompt. A line longer than kMaxAnswerLineBytes fails;
+// an interrupt ends it with "interrupted".
 Result<std::string> readLine(std::istream& in);
 
 // Hidden entry on the terminal of standard input (or of `fd`): raw mode, one byte at a time, nothing

@@ -9,7 +9,8 @@
 
 namespace ferno::auth {
 
-// The terminal's mode at the time of the call; restore() (or the destructor) puts it back.
+// The terminal's mode at the time of the call; restore() (or the destructor) puts it back. While a
+// changed mode is in force, SIGINT, SIGTERM and SIGHUP put it back too before they take effect.
 class SavedTerminalMode {
  public:
   static Result<SavedTerminalMode> capture(int fd);

@@ -1,33 +1,21 @@
-#include <atomic>
-#include <csignal>
-
 #include "config/active_manifest.h"
 #include "ferno/app.h"
 #include "cli/global_flags.h"
 #include "ferno/errors.h"
 #include "ferno/version.h"
+#include "support/interrupt.h"
 
 namespace ferno {
 namespace {
 
-// The cancel flag of the running command tree, for the interrupt handler.
-std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
-
-// The first interrupt cancels the command's context so waits end cleanly; a second one ends the
-// process the usual way.
-extern "C" void onInterrupt(int) {
-  if (std::atomic<bool>* flag = interruptFlag.load()) flag->store(true);
-  std::signal(SIGINT, SIG_DFL);
-}
-
+// The first interrupt cancels the command's context so waits and prompts end cleanly; a second one
+// ends the process the usual way.
 cli::Execution executeInterruptibly(cli::Command& root) {
   Context ctx = Context::background().withCancel();
   root.setContext(ctx);
-  interruptFlag.store(ctx.cancelFlag());
-  auto previous = std::signal(SIGINT, onInterrupt);
+  installInterruptHandler(ctx.cancelFlag());
   cli::Execution execution = root.executeReportingCommand();
-  std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
-  interruptFlag.store(nullptr);
+  removeInterruptHandler();
   return execution;
 }
 

@@ -50,9 +50,10 @@ Result<Response> retryTransport::roundTrip(const Request& request) {
                            formatDuration(wait), ra.empty() ? std::string("backoff") : "Retry-After=" + terminalSafe(ra));
         out.flush();
       }
-      // The wait is not cut short by the time limit; the next attempt then fails on the deadline.
+      // The wait is not cut short by the time limit (the next attempt then fails on the deadline),
+      // only by an interrupt.
       if (sleepFn_) sleepFn_(wait);
-      else request.ctx.sleep(wait);
+      else VORN_TRY(request.ctx.waitUnlessCancelled(wait));
       // The body is held as bytes in the request, so sending it again needs no rewind.
     }
     auto response = inner_->roundTrip(request);

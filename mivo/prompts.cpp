@@ -7,15 +7,17 @@
 
 #include <fmt/format.h>
 
+#include "support/file_read.h"
 #include "support/quote.h"
 #include "support/text.h"
 
 namespace mivo {
 
 ferno::Result<std::string> readPromptLine(std::istream& in) {
-  std::string line;
-  std::getline(in, line);
-  if (in.bad()) return ferno::fail("read prompt answer: input error");
+  // A person answers in a few bytes; the limit ends endless input.
+  auto read = ferno::readLineLimited(in, "standard input", std::size_t{1} << 20);
+  if (!read) return ferno::fail(read.error());
+  std::string line = std::move(*read);
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
   return line;
 }

@@ -27,15 +27,30 @@ bool Context::cancelled() const {
                      [](const auto& flag) { return flag->load(std::memory_order_relaxed); });
 }
 
+namespace {
+
+// Short slices, so a cancel from a signal handler is noticed well within a tenth of a second.
+constexpr std::chrono::nanoseconds kWaitSlice = std::chrono::milliseconds(50);
+
+}  // namespace
+
 Status Context::wait(std::chrono::nanoseconds d) const {
-  // Short slices, so a cancel from a signal handler is noticed soon.
-  constexpr std::chrono::nanoseconds kSlice = std::chrono::milliseconds(100);
   const auto end = now() + d;
   for (;;) {
     VORN_TRY(err());
     const auto at = now();
     if (at >= end) return {};
-    sleep(std::min<std::chrono::nanoseconds>(end - at, kSlice));
+    sleep(std::min<std::chrono::nanoseconds>(end - at, kWaitSlice));
+  }
+}
+
+Status Context::waitUnlessCancelled(std::chrono::nanoseconds d) const {
+  const auto end = now() + d;
+  for (;;) {
+    if (cancelled()) return fail(Canceled());
+    const auto at = now();
+    if (at >= end) return {};
+    sleep(std::min<std::chrono::nanoseconds>(end - at, kWaitSlice));
   }
 }
 

@@ -42,6 +42,8 @@ class Context {
   // Sleeps for `d` in short slices, ending early with err() once the context is cancelled or past
   // its deadline.
   Status wait(std::chrono::nanoseconds d) const;
+  // As wait, but only a cancel ends it early: the deadline is left to whatever comes next.
+  Status waitUnlessCancelled(std::chrono::nanoseconds d) const;
   // The raw flag of this context, for a signal handler that must not touch anything else.
   std::atomic<bool>* cancelFlag() const { return flags_.back().get(); }
 

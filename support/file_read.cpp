@@ -1,12 +1,14 @@
 #include "support/file_read.h"
 
 #include <cerrno>
+#include <iostream>
 #include <istream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/interrupt.h"
 #include "support/os_error.h"
 
 namespace ferno {
@@ -96,6 +98,22 @@ Result<std::string> readStreamLimited(std::istream& in, std::string_view name, s
 
 Result<std::string> readLineLimited(std::istream& in, std::string_view name, std::size_t maxBytes) {
   std::string line;
+  if (&in == &std::cin) {
+    // The descriptor itself, waited on in short slices, so that Ctrl-C ends a prompt at once.
+    for (;;) {
+      VORN_TRY(waitForInput(STDIN_FILENO));
+      char c = 0;
+      const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+      if (n == 0) return line;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return failf("read {}: input/output error", name);
+      }
+      if (line.size() == maxBytes) return fail(tooLarge(std::string(name), maxBytes, "line"));
+      line.push_back(c);
+      if (c == '\n') return line;
+    }
+  }
   char c = 0;
   while (in.get(c)) {
     if (line.size() == maxBytes) return fail(tooLarge(std::string(name), maxBytes, "line"));

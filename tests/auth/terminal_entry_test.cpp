@@ -3,14 +3,18 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <sstream>
 #include <thread>
 
 #include "auth/secret_input.h"
+#include "support/interrupt.h"
 
 namespace ferno::auth {
 namespace {
@@ -139,6 +143,50 @@ TEST(HiddenEntry, TokenPromptOnTheTerminal) {
   EXPECT_EQ(*token, "tok");
   EXPECT_EQ(prompts.str(), "? Paste your authentication token: \n");
 }
+
+// A signal from outside while the entry waits: a child process reads, the test signals it once
+// the terminal is in raw mode. An interrupt ends the entry with "interrupted"; a termination or
+// hang-up still ends the process, but with the terminal as it was.
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool interruptible;  // the program's interrupt handler is installed
+};
+
+class HiddenEntrySignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(HiddenEntrySignalTest, TerminalModeComesBack) {
+  const auto& c = GetParam();
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  const termios before = pty.mode();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (c.interruptible) installInterruptHandler(nullptr);
+    auto result = readPasswordRobust(pty.slave());
+    ::_exit(!result && result.error().text() == "interrupted" ? 0 : 1);
+  }
+  ASSERT_TRUE(pty.waitForRawMode());
+  ::kill(child, c.signal);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (c.interruptible) {
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the entry did not end with \"interrupted\"";
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+  }
+  EXPECT_TRUE(sameMode(before, pty.mode())) << "terminal mode not restored";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HiddenEntrySignalTest,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT, true},
+                                           SignalCase{"InterruptWithoutHandler", SIGINT, false},
+                                           SignalCase{"Terminate", SIGTERM, false},
+                                           SignalCase{"HangUp", SIGHUP, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HiddenEntry, NotATerminalFallsBackAndFails) {
   int fds[2];

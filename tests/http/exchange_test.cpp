@@ -326,6 +326,33 @@ struct FlakyTransport final : Transport {
   }
 };
 
+// Answers 429 with a long Retry-After and, like a Ctrl-C during the exchange, cancels the caller's
+// context.
+struct InterruptedTransport final : Transport {
+  Context caller;
+  int attempts = 0;
+  Result<Response> roundTrip(const Request&) override {
+    ++attempts;
+    caller.cancel();
+    Response r;
+    r.statusCode = 429;
+    r.status = "429 Too Many Requests";
+    r.header.set("Retry-After", "25");
+    return r;
+  }
+};
+
+TEST(Retry, AnInterruptEndsTheWait) {
+  auto interrupted = std::make_shared<InterruptedTransport>();
+  interrupted->caller = Context::background().withCancel();
+  ClientOptions opts;
+  opts.Transport = interrupted;
+  auto got = DoRawFull(interrupted->caller, "api.example.test", "GET", "/", std::monostate{}, opts);
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(is(got.error(), Context::Canceled())) << got.error().text();
+  EXPECT_EQ(interrupted->attempts, 1);
+}
+
 TEST(Transport, OneTimeLimitCoversEveryAttempt) {
   auto flaky = std::make_shared<FlakyTransport>();
   Recorder rec;
