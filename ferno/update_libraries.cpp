@@ -1,6 +1,5 @@
 #include "ferno/update_libraries.h"
 
-#include <mutex>
 #include <string>
 
 #include "support/shared_library.h"
@@ -32,15 +31,6 @@ Result<ArchiveLibrary> loadArchive() {
   bindSymbol(h, "archive_entry_perm", lib.entry_perm, missing);
   if (!missing.empty()) return failf("load libarchive: {} has no {}", kArchiveName, missing);
   return lib;
-}
-
-template <class Library>
-Result<const Library*> loadOnce(Result<Library> (*load)()) {
-  static std::once_flag once;
-  static Result<Library> loaded = fail("not loaded");
-  std::call_once(once, [&] { loaded = load(); });
-  if (!loaded) return fail(loaded.error());
-  return &*loaded;
 }
 
 }  // namespace

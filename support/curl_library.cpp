@@ -1,7 +1,5 @@
 #include "support/curl_library.h"
 
-#include <mutex>
-
 #include "support/shared_library.h"
 
 namespace ferno {
@@ -39,12 +37,6 @@ Result<CurlLibrary> load() {
 
 }  // namespace
 
-Result<const CurlLibrary*> curlLibrary() {
-  static std::once_flag once;
-  static Result<CurlLibrary> loaded = fail("load libcurl: not loaded");
-  std::call_once(once, [] { loaded = load(); });
-  if (!loaded) return fail(loaded.error());
-  return &*loaded;
-}
+Result<const CurlLibrary*> curlLibrary() { return loadOnce<CurlLibrary>(&load); }
 
 }  // namespace ferno

@@ -1,7 +1,5 @@
 #include "support/sha256.h"
 
-#include <mutex>
-
 #include <openssl/evp.h>
 
 #include "support/shared_library.h"
@@ -37,14 +35,7 @@ Result<CryptoLibrary> loadCrypto() {
   return lib;
 }
 
-// Loaded once and kept.
-Result<const CryptoLibrary*> cryptoLibrary() {
-  static std::once_flag once;
-  static Result<CryptoLibrary> loaded = fail("not loaded");
-  std::call_once(once, [] { loaded = loadCrypto(); });
-  if (!loaded) return fail(loaded.error());
-  return &*loaded;
-}
+Result<const CryptoLibrary*> cryptoLibrary() { return loadOnce<CryptoLibrary>(&loadCrypto); }
 
 std::string toHex(const unsigned char* bytes, std::size_t n) {
   static constexpr char kDigits[] = "0123456789abcdef";

@@ -1,6 +1,7 @@
 #pragma once
 // Shared libraries opened at run time, for dependencies that only a few commands need: each one
 // linked at start-up costs every invocation its loading time.
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,17 @@ bool bindSymbol(void* handle, const char* name, F& entry, std::string& missing) 
   entry = reinterpret_cast<F>(lookupSymbol(handle, name));
   if (!entry && missing.empty()) missing = name;
   return entry != nullptr;
+}
+
+// The library `load` binds, loaded on the first call and kept for the life of the process (one
+// instantiation per library type); a failure is kept too.
+template <class Library>
+Result<const Library*> loadOnce(Result<Library> (*load)()) {
+  static std::once_flag once;
+  static Result<Library> loaded = fail("not loaded");
+  std::call_once(once, [&] { loaded = load(); });
+  if (!loaded) return fail(loaded.error());
+  return &*loaded;
 }
 
 }  // namespace ferno
