@@ -19,23 +19,16 @@ struct CryptoLibrary {
   decltype(&::EVP_DigestFinal_ex) digest_final = nullptr;
 };
 
-Result<CryptoLibrary> loadCrypto() {
-  auto handle = openSharedLibrary(kCryptoName, "libcrypto");
-  if (!handle) return fail(handle.error());
-  void* h = *handle;
-  CryptoLibrary lib;
-  std::string missing;
-  bindSymbol(h, "EVP_MD_CTX_new", lib.md_ctx_new, missing);
-  bindSymbol(h, "EVP_MD_CTX_free", lib.md_ctx_free, missing);
-  bindSymbol(h, "EVP_sha256", lib.sha256, missing);
-  bindSymbol(h, "EVP_DigestInit_ex", lib.digest_init, missing);
-  bindSymbol(h, "EVP_DigestUpdate", lib.digest_update, missing);
-  bindSymbol(h, "EVP_DigestFinal_ex", lib.digest_final, missing);
-  if (!missing.empty()) return failf("load libcrypto: {} has no {}", kCryptoName, missing);
-  return lib;
+void bindCrypto(SymbolBinder& bind, CryptoLibrary& lib) {
+  bind("EVP_MD_CTX_new", lib.md_ctx_new);
+  bind("EVP_MD_CTX_free", lib.md_ctx_free);
+  bind("EVP_sha256", lib.sha256);
+  bind("EVP_DigestInit_ex", lib.digest_init);
+  bind("EVP_DigestUpdate", lib.digest_update);
+  bind("EVP_DigestFinal_ex", lib.digest_final);
 }
 
-Result<const CryptoLibrary*> cryptoLibrary() { return loadOnce<CryptoLibrary>(&loadCrypto); }
+Result<const CryptoLibrary*> cryptoLibrary() { return loadOnce(kCryptoName, "libcrypto", &bindCrypto); }
 
 std::string toHex(const unsigned char* bytes, std::size_t n) {
   static constexpr char kDigits[] = "0123456789abcdef";

@@ -16,22 +16,45 @@ Result<void*> openSharedLibrary(const char* soname, std::string_view what);
 // The address of `name` in the library, or nullptr.
 void* lookupSymbol(void* handle, const char* name);
 
-// Sets `entry` to the library's function `name`; when it is missing, records the first missing name
-// in `missing` and returns false.
-template <class F>
-bool bindSymbol(void* handle, const char* name, F& entry, std::string& missing) {
-  entry = reinterpret_cast<F>(lookupSymbol(handle, name));
-  if (!entry && missing.empty()) missing = name;
-  return entry != nullptr;
+// Sets each entry to the library's function of that name; the first name the library lacks is kept.
+class SymbolBinder {
+ public:
+  explicit SymbolBinder(void* handle) : handle_(handle) {}
+
+  template <class F>
+  void operator()(const char* name, F& entry) {
+    entry = reinterpret_cast<F>(lookupSymbol(handle_, name));
+    if (!entry && missing_.empty()) missing_ = name;
+  }
+
+  // The first function not found, or "" when all were.
+  const std::string& missing() const { return missing_; }
+
+ private:
+  void* handle_;
+  std::string missing_{};
+};
+
+// Opens `soname` and binds the functions `bind` names into a new Library. Fails with
+// "load <what>: <reason>", naming the first missing function as "<soname> has no <name>".
+template <class Library>
+Result<Library> loadLibrary(const char* soname, std::string_view what, void (*bind)(SymbolBinder&, Library&)) {
+  auto handle = openSharedLibrary(soname, what);
+  if (!handle) return fail(handle.error());
+  SymbolBinder binder(*handle);
+  Library lib;
+  bind(binder, lib);
+  if (!binder.missing().empty()) return failf("load {}: {} has no {}", what, soname, binder.missing());
+  return lib;
 }
 
-// The library `load` binds, loaded on the first call and kept for the life of the process (one
-// instantiation per library type); a failure is kept too.
+// loadLibrary on the first call, the result kept for the life of the process (one instantiation per
+// library type); a failure is kept too.
 template <class Library>
-Result<const Library*> loadOnce(Result<Library> (*load)()) {
+Result<const Library*> loadOnce(const char* soname, std::string_view what, void (*bind)(SymbolBinder&, Library&)) {
   static std::once_flag once;
   static Result<Library> loaded = fail("not loaded");
-  std::call_once(once, [&] { loaded = load(); });
+  std::call_once(once, [&] { loaded = loadLibrary<Library>(soname, what, bind); });
   if (!loaded) return fail(loaded.error());
   return &*loaded;
 }
