@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <type_traits>
+#include <variant>
 
 #include <fmt/format.h>
 #include <yaml-cpp/yaml.h>
@@ -26,43 +28,43 @@ std::optional<std::size_t> firstInvalidUTF8(std::string_view text) {
 
 using namespace yamldecode;
 
-void addString(std::string& out, std::string_view key, const std::string& value) {
-  if (value.empty()) return;
-  out.append("    ").append(key).append(": ").append(yamlScalar(value)).append("\n");
+// The keys of an entry in the order they are written; reading and writing share the list.
+const FieldOf<HostEntry> kEntryFields[] = {
+    {"auth_type", &HostEntry::AuthType},
+    {"login_type", &HostEntry::LoginType},
+    {"login_provider", &HostEntry::LoginProvider},
+    {"user", &HostEntry::User},
+    {"oauth_token", &HostEntry::OAuthToken},
+    {"oauth_refresh_token", &HostEntry::OAuthRefreshToken},
+    {"oauth_expires_at", &HostEntry::OAuthExpiresAt},
+    {"api_key", &HostEntry::APIKey},
+    {"api_key_header", &HostEntry::APIKeyHeader},
+    {"basic_user", &HostEntry::BasicUser},
+    {"basic_password", &HostEntry::BasicPassword},
+    {"insecure", &HostEntry::Insecure},
+};
+
+// The value as written, or "" for an empty, zero or false one, which is left out.
+template <class V>
+std::string valueText(const V& value) {
+  if constexpr (std::is_same_v<V, std::string>) return value.empty() ? std::string() : yamlScalar(value);
+  else if constexpr (std::is_same_v<V, std::int64_t>) return value == 0 ? std::string() : fmt::format("{}", value);
+  else if constexpr (std::is_same_v<V, bool>) return value ? "true" : "";
+  else return {};  // an entry has no list or map fields
 }
 
 std::string entryBody(const HostEntry& e) {
   std::string out;
-  addString(out, "auth_type", e.AuthType);
-  addString(out, "login_type", e.LoginType);
-  addString(out, "login_provider", e.LoginProvider);
-  addString(out, "user", e.User);
-  addString(out, "oauth_token", e.OAuthToken);
-  addString(out, "oauth_refresh_token", e.OAuthRefreshToken);
-  if (e.OAuthExpiresAt != 0) out += fmt::format("    oauth_expires_at: {}\n", e.OAuthExpiresAt);
-  addString(out, "api_key", e.APIKey);
-  addString(out, "api_key_header", e.APIKeyHeader);
-  addString(out, "basic_user", e.BasicUser);
-  addString(out, "basic_password", e.BasicPassword);
-  if (e.Insecure) out += "    insecure: true\n";
+  for (const auto& f : kEntryFields) {
+    const std::string text = std::visit([&](auto member) { return valueText(e.*member); }, f.member);
+    if (!text.empty()) out.append("    ").append(f.key).append(": ").append(text).append("\n");
+  }
   return out;
 }
 
 HostEntry decodeEntry(const YAML::Node& n) {
-  requireMapping(n, "HostEntry");
   HostEntry e;
-  e.AuthType = readField(n, "auth_type", readString);
-  e.LoginType = readField(n, "login_type", readString);
-  e.LoginProvider = readField(n, "login_provider", readString);
-  e.User = readField(n, "user", readString);
-  e.OAuthToken = readField(n, "oauth_token", readString);
-  e.OAuthRefreshToken = readField(n, "oauth_refresh_token", readString);
-  e.OAuthExpiresAt = readField(n, "oauth_expires_at", readInt64);
-  e.APIKey = readField(n, "api_key", readString);
-  e.APIKeyHeader = readField(n, "api_key_header", readString);
-  e.BasicUser = readField(n, "basic_user", readString);
-  e.BasicPassword = readField(n, "basic_password", readString);
-  e.Insecure = readField(n, "insecure", readBool);
+  readFields(n, "HostEntry", e, kEntryFields);
   return e;
 }
 

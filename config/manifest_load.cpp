@@ -18,47 +18,40 @@ std::string trimmed(std::string_view s) { return std::string(trimSpace(s)); }
 std::string trimmedLower(std::string_view s) { return toLower(trimSpace(s)); }
 
 CLIInfo decodeCLI(const YAML::Node& n) {
-  requireMapping(n, "CLIInfo");
   CLIInfo c;
-  c.Name = readString(field(n, "name"));
-  c.Short = readString(field(n, "short"));
-  c.ConfigDir = readString(field(n, "config_dir"));
-  c.ConfigDirEnv = readString(field(n, "config_dir_env"));
-  c.HostEnv = readString(field(n, "host_env"));
-  c.CommandPath = readString(field(n, "command_path"));
+  readFields(n, "CLIInfo", c,
+             {{"name", &CLIInfo::Name}, {"short", &CLIInfo::Short}, {"config_dir", &CLIInfo::ConfigDir},
+              {"config_dir_env", &CLIInfo::ConfigDirEnv}, {"host_env", &CLIInfo::HostEnv},
+              {"command_path", &CLIInfo::CommandPath}});
   return c;
 }
 
 std::optional<AuthValidate> decodeValidate(const YAML::Node& n) {
   if (absent(n)) return std::nullopt;
-  requireMapping(n, "AuthValidate");
   AuthValidate v;
-  v.Method = readString(field(n, "method"));
-  v.Path = readString(field(n, "path"));
-  YAML::Node display = field(n, "display");
-  requireMapping(display, "AuthValidateDisplay");
-  v.Display.UsernameField = readString(field(display, "username_field"));
-  v.Display.FallbackField = readString(field(display, "fallback_field"));
-  YAML::Node assert = field(n, "assert");
-  if (!absent(assert)) {
-    requireMapping(assert, "AuthValidateAssert");
-    v.Assert = AuthValidateAssert{readString(field(assert, "field")), readBool(field(assert, "non_empty"))};
+  readFields(n, "AuthValidate", v, {{"method", &AuthValidate::Method}, {"path", &AuthValidate::Path}});
+  readFields(field(n, "display"), "AuthValidateDisplay", v.Display,
+             {{"username_field", &AuthValidateDisplay::UsernameField},
+              {"fallback_field", &AuthValidateDisplay::FallbackField}});
+  if (YAML::Node assert = field(n, "assert"); !absent(assert)) {
+    readFields(assert, "AuthValidateAssert", v.Assert.emplace(),
+               {{"field", &AuthValidateAssert::Field}, {"non_empty", &AuthValidateAssert::NonEmpty}});
   }
   return v;
 }
 
 std::optional<AuthLogin> decodeLogin(const YAML::Node& n) {
   if (absent(n)) return std::nullopt;
-  requireMapping(n, "AuthLogin");
-  return AuthLogin{readString(field(n, "type")), readString(field(n, "start_path")),
-                   readString(field(n, "token_path")), readString(field(n, "refresh_path"))};
+  AuthLogin login;
+  readFields(n, "AuthLogin", login,
+             {{"type", &AuthLogin::Type}, {"start_path", &AuthLogin::StartPath},
+              {"token_path", &AuthLogin::TokenPath}, {"refresh_path", &AuthLogin::RefreshPath}});
+  return login;
 }
 
 AuthInfo decodeAuth(const YAML::Node& n) {
-  requireMapping(n, "AuthInfo");
   AuthInfo a;
-  a.DefaultType = readString(field(n, "default_type"));
-  a.APIKeyHeader = readString(field(n, "api_key_header"));
+  readFields(n, "AuthInfo", a, {{"default_type", &AuthInfo::DefaultType}, {"api_key_header", &AuthInfo::APIKeyHeader}});
   a.Validate = decodeValidate(field(n, "validate"));
   a.Login = decodeLogin(field(n, "login"));
   return a;
@@ -67,38 +60,28 @@ AuthInfo decodeAuth(const YAML::Node& n) {
 UpdateInfo decodeUpdate(const YAML::Node& n) {
   requireMapping(n, "UpdateInfo");
   UpdateInfo u;
-  YAML::Node gh = field(n, "github");
-  if (!absent(gh)) {
-    requireMapping(gh, "GitHubUpdate");
-    u.GitHub = GitHubUpdate{readString(field(gh, "owner")), readString(field(gh, "repo")),
-                            readString(field(gh, "asset"))};
+  if (YAML::Node gh = field(n, "github"); !absent(gh)) {
+    readFields(gh, "GitHubUpdate", u.GitHub.emplace(),
+               {{"owner", &GitHubUpdate::Owner}, {"repo", &GitHubUpdate::Repo}, {"asset", &GitHubUpdate::Asset}});
   }
   return u;
 }
 
 WorkflowInput decodeInput(const YAML::Node& n) {
-  requireMapping(n, "WorkflowInput");
   WorkflowInput in;
-  in.Name = readString(field(n, "name"));
-  in.Flag = readString(field(n, "flag"));
-  in.Type = readString(field(n, "type"));
-  in.Help = readString(field(n, "help"));
-  in.Required = readBool(field(n, "required"));
-  in.Default = readString(field(n, "default"));
-  in.Enum = readStrings(field(n, "enum"));
-  in.Format = readString(field(n, "format"));
-  in.Deprecated = readBool(field(n, "deprecated"));
+  readFields(n, "WorkflowInput", in,
+             {{"name", &WorkflowInput::Name}, {"flag", &WorkflowInput::Flag}, {"type", &WorkflowInput::Type},
+              {"help", &WorkflowInput::Help}, {"required", &WorkflowInput::Required},
+              {"default", &WorkflowInput::Default}, {"enum", &WorkflowInput::Enum},
+              {"format", &WorkflowInput::Format}, {"deprecated", &WorkflowInput::Deprecated}});
   return in;
 }
 
 WorkflowStep decodeStep(const YAML::Node& n) {
-  requireMapping(n, "WorkflowStep");
   WorkflowStep s;
-  s.ID = readString(field(n, "id"));
-  s.Uses = readString(field(n, "uses"));
-  s.Params = readStringMap(field(n, "params"));
-  s.Set = readStringMap(field(n, "set"));
-  s.SetStr = readStringMap(field(n, "set_str"));
+  readFields(n, "WorkflowStep", s,
+             {{"id", &WorkflowStep::ID}, {"uses", &WorkflowStep::Uses}, {"params", &WorkflowStep::Params},
+              {"set", &WorkflowStep::Set}, {"set_str", &WorkflowStep::SetStr}});
   return s;
 }
 
@@ -112,30 +95,24 @@ std::vector<T> decodeList(const YAML::Node& n, std::string_view into, Decode dec
 }
 
 WorkflowCommand decodeCommand(const YAML::Node& n) {
-  requireMapping(n, "WorkflowCommand");
   WorkflowCommand c;
-  c.Use = readString(field(n, "use"));
-  c.Aliases = readStrings(field(n, "aliases"));
-  c.Short = readString(field(n, "short"));
-  c.Long = readString(field(n, "long"));
-  c.Example = readString(field(n, "example"));
-  c.Hidden = readBool(field(n, "hidden"));
-  c.Deprecated = readBool(field(n, "deprecated"));
+  readFields(n, "WorkflowCommand", c,
+             {{"use", &WorkflowCommand::Use}, {"aliases", &WorkflowCommand::Aliases},
+              {"short", &WorkflowCommand::Short}, {"long", &WorkflowCommand::Long},
+              {"example", &WorkflowCommand::Example}, {"hidden", &WorkflowCommand::Hidden},
+              {"deprecated", &WorkflowCommand::Deprecated}});
   c.Inputs = decodeList<WorkflowInput>(field(n, "inputs"), "[]WorkflowInput", decodeInput);
   c.Steps = decodeList<WorkflowStep>(field(n, "steps"), "[]WorkflowStep", decodeStep);
-  YAML::Node out = field(n, "output");
-  requireMapping(out, "WorkflowOutput");
-  c.Output.From = readString(field(out, "from"));
-  c.Output.ListPath = readString(field(out, "list_path"));
-  c.Output.DefaultColumns = readStrings(field(out, "default_columns"));
-  c.Output.ResponseMediaType = readString(field(out, "response_media_type"));
+  readFields(field(n, "output"), "WorkflowOutput", c.Output,
+             {{"from", &WorkflowOutput::From}, {"list_path", &WorkflowOutput::ListPath},
+              {"default_columns", &WorkflowOutput::DefaultColumns},
+              {"response_media_type", &WorkflowOutput::ResponseMediaType}});
   return c;
 }
 
 WorkflowInfo decodeWorkflow(const YAML::Node& n) {
-  requireMapping(n, "WorkflowInfo");
   WorkflowInfo w;
-  w.Version = readInt64(field(n, "version"));
+  readFields(n, "WorkflowInfo", w, {{"version", &WorkflowInfo::Version}});
   w.Commands = decodeList<WorkflowCommand>(field(n, "commands"), "[]WorkflowCommand", decodeCommand);
   return w;
 }
@@ -148,9 +125,7 @@ Result<Manifest> decodeManifest(std::string_view bytes) {
     m.CLI = decodeCLI(field(root, "cli"));
     m.Auth = decodeAuth(field(root, "auth"));
     m.Update = decodeUpdate(field(root, "update"));
-    YAML::Node skill = field(root, "skill");
-    requireMapping(skill, "SkillInfo");
-    m.Skill.Bundle = readBool(field(skill, "bundle"));
+    readFields(field(root, "skill"), "SkillInfo", m.Skill, {{"bundle", &SkillInfo::Bundle}});
     m.Workflow = decodeWorkflow(field(root, "workflow"));
     return m;
   } catch (const std::exception& e) {

@@ -5,10 +5,12 @@
 // value from the document: the hosts file holds secrets.
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <yaml-cpp/yaml.h>
@@ -58,6 +60,32 @@ bool readBool(const YAML::Node& node);
 std::int64_t readInt64(const YAML::Node& node);
 std::vector<std::string> readStrings(const YAML::Node& node);
 std::map<std::string, std::string> readStringMap(const YAML::Node& node);
+
+inline void readInto(const YAML::Node& node, std::string& out) { out = readString(node); }
+inline void readInto(const YAML::Node& node, bool& out) { out = readBool(node); }
+inline void readInto(const YAML::Node& node, std::int64_t& out) { out = readInt64(node); }
+inline void readInto(const YAML::Node& node, std::vector<std::string>& out) { out = readStrings(node); }
+inline void readInto(const YAML::Node& node, std::map<std::string, std::string>& out) { out = readStringMap(node); }
+
+// One plain field of a record T: its key in the mapping and the member it is read into.
+template <class T>
+struct FieldOf {
+  const char* key;
+  std::variant<std::string T::*, bool T::*, std::int64_t T::*, std::vector<std::string> T::*,
+               std::map<std::string, std::string> T::*>
+      member;
+};
+
+// Reads the mapping `node` (or null) into `out` through `fields`, naming the key of a value of the
+// wrong kind; keys not listed are ignored, a listed key missing or null gives its member the zero
+// value. `into` names T when the node is not a mapping.
+template <class T, class Fields = std::initializer_list<FieldOf<T>>>
+void readFields(const YAML::Node& node, std::string_view into, T& out, const Fields& fields) {
+  requireMapping(node, into);
+  for (const FieldOf<T>& f : fields)
+    std::visit([&](auto member) { readField(node, f.key, [&](const YAML::Node& value) { readInto(value, out.*member); }); },
+               f.member);
+}
 
 // The text of a caught exception from yaml-cpp or from the readers above. What yaml-cpp appends
 // from the document (an escape character, a key) is left out.
