@@ -83,8 +83,9 @@ template <class T, class Fields = std::initializer_list<FieldOf<T>>>
 void readFields(const YAML::Node& node, std::string_view into, T& out, const Fields& fields) {
   requireMapping(node, into);
   for (const FieldOf<T>& f : fields)
-    std::visit([&](auto member) { readField(node, f.key, [&](const YAML::Node& value) { readInto(value, out.*member); }); },
-               f.member);
+    std::visit(
+        [&](auto member) { readField(node, f.key, [&](const YAML::Node& value) { readInto(value, out.*member); }); },
+        f.member);
 }
 
 // The text of a caught exception from yaml-cpp or from the readers above. What yaml-cpp appends

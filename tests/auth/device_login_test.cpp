@@ -112,26 +112,38 @@ TEST_F(DeviceLoginTest, ApprovedAfterPendingAndSlowDown) {
   EXPECT_EQ(checks[0].header("Authorization"), "Bearer at-1");
 }
 
-TEST_F(DeviceLoginTest, DefaultsPollEveryFiveSecondsForTenMinutes) {
-  DeviceHost host(json(200, R"({"device_code":"d","verification_uri":"https://v","interval":0,"expires_in":0})"),
-                  {json(200, R"({"status":"authorization_pending"})")});
-  auto r = login(host);
-  ASSERT_FALSE(r.status);
-  EXPECT_EQ(r.status.error().text(), "oauth login expired");
-  auto times = host.pollTimes();
-  ASSERT_EQ(times.size(), 121u);  // 0, 5, ..., 600
-  for (std::size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], 5.0 * static_cast<double>(i));
-  EXPECT_FALSE(env.hostsFileExists());
-  EXPECT_TRUE(host.server.requestsTo("/hello").empty());
+struct ExpiryCase {
+  const char* name;
+  const char* start;          // the start answer
+  Reply pending;              // every token answer
+  std::vector<double> polls;  // the fake times of the token requests
+};
+
+std::vector<double> everyFiveSecondsForTenMinutes() {
+  std::vector<double> times;
+  for (int i = 0; i <= 120; ++i) times.push_back(5.0 * i);  // 0, 5, ..., 600
+  return times;
 }
 
-TEST_F(DeviceLoginTest, LocalDeadlineFromTheStartAnswer) {
-  DeviceHost host(json(200, R"({"device_code":"d","verification_uri":"https://v","interval":5,"expires_in":12})"),
-                  {json(400, R"({"error":"authorization_pending"})")});
-  auto r = login(host);
-  ASSERT_FALSE(r.status);
-  EXPECT_EQ(r.status.error().text(), "oauth login expired");
-  EXPECT_EQ(host.pollTimes(), (std::vector<double>{0, 5, 10}));
+TEST_F(DeviceLoginTest, ExpiresAtTheLocalDeadline) {
+  const ExpiryCase cases[] = {
+      {"DefaultsPollEveryFiveSecondsForTenMinutes",
+       R"({"device_code":"d","verification_uri":"https://v","interval":0,"expires_in":0})",
+       json(200, R"({"status":"authorization_pending"})"), everyFiveSecondsForTenMinutes()},
+      {"DeadlineFromTheStartAnswer",
+       R"({"device_code":"d","verification_uri":"https://v","interval":5,"expires_in":12})",
+       json(400, R"({"error":"authorization_pending"})"), {0, 5, 10}},
+  };
+  for (const ExpiryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceHost host(json(200, c.start), {c.pending});
+    auto r = login(host);
+    ASSERT_FALSE(r.status);
+    EXPECT_EQ(r.status.error().text(), "oauth login expired");
+    EXPECT_EQ(host.pollTimes(), c.polls);
+    EXPECT_FALSE(env.hostsFileExists());
+    EXPECT_TRUE(host.server.requestsTo("/hello").empty());
+  }
 }
 
 struct UserCase {

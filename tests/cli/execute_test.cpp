@@ -54,23 +54,18 @@ TEST(Execute, RequiredFlagsAreNamedInOrder) {
   create.flags().lookup("set")->markRequired();
   create.flags().lookup("file")->markRequired();
   t.root->persistentFlags().lookup("hostname")->markRequired();
-  auto r = t.run({"keys", "create-key", "--dry-run"});
-  ASSERT_FALSE(r.status);
-  EXPECT_EQ(r.status.error().text(), "required flag(s) \"file\", \"hostname\", \"set\" not set");
+  EXPECT_EQ(t.errorOf({"keys", "create-key", "--dry-run"}),
+            "required flag(s) \"file\", \"hostname\", \"set\" not set");
   EXPECT_TRUE(t.ran.empty());
 
   SampleTree t2;
-  auto r2 = t2.run({"keys", "get-key"});
-  ASSERT_FALSE(r2.status);
-  EXPECT_EQ(r2.status.error().text(), "required flag(s) \"key-id\" not set");
+  EXPECT_EQ(t2.errorOf({"keys", "get-key"}), "required flag(s) \"key-id\" not set");
 }
 
 TEST(Execute, ArgumentChecksComeBeforeRequiredFlags) {
   SampleTree t;
   t.cmd({"search"}).flags().lookup("limit")->markRequired();
-  auto r = t.run({"search"});
-  ASSERT_FALSE(r.status);
-  EXPECT_EQ(r.status.error().text(), "requires at least 1 arg(s), only received 0");
+  EXPECT_EQ(t.errorOf({"search"}), "requires at least 1 arg(s), only received 0");
 }
 
 struct UnknownCase {
@@ -82,9 +77,7 @@ class UnknownWords : public ::testing::TestWithParam<UnknownCase> {};
 
 TEST_P(UnknownWords, AreErrors) {
   SampleTree t;
-  auto r = t.run(GetParam().args);
-  ASSERT_FALSE(r.status);
-  EXPECT_EQ(r.status.error().text(), GetParam().message);
+  EXPECT_EQ(t.errorOf(GetParam().args), GetParam().message);
   EXPECT_TRUE(t.ran.empty());
 }
 
@@ -213,9 +206,7 @@ TEST(Execute, HelpFlagAndHelpCommand) {
   EXPECT_EQ(t3.out.str().find("Keys operations\n\nUsage:\n  vorn keys [command]\n"), 0u);
 
   SampleTree t4;
-  auto r = t4.run({"help", "nosuch"});
-  ASSERT_FALSE(r.status);
-  EXPECT_EQ(r.status.error().text(), "unknown help topic \"nosuch\"");
+  EXPECT_EQ(t4.errorOf({"help", "nosuch"}), "unknown help topic \"nosuch\"");
 }
 
 TEST(Execute, VersionFlagOnTheRoot) {
@@ -225,9 +216,7 @@ TEST(Execute, VersionFlagOnTheRoot) {
     EXPECT_EQ(t.out.str(), "vorn dev (none, unknown)\n");
   }
   SampleTree t;
-  auto r = t.run({"keys", "--version"});
-  ASSERT_FALSE(r.status);
-  EXPECT_EQ(r.status.error().text(), "unknown flag: --version");
+  EXPECT_EQ(t.errorOf({"keys", "--version"}), "unknown flag: --version");
 }
 
 TEST(Execute, PersistentPreRunOfTheNearestAncestor) {
@@ -277,9 +266,7 @@ TEST(Execute, ResetFlagsAllowsARunFromScratch) {
   t.root->resetFlags();
   EXPECT_FALSE(t.cmd({"keys", "get-key"}).flagChanged("key-id"));
   EXPECT_EQ(t.root->persistentFlags().lookup("output")->value<std::string>(), "table");
-  auto r = t.run({"keys", "get-key"});
-  ASSERT_FALSE(r.status);
-  EXPECT_EQ(r.status.error().text(), "required flag(s) \"key-id\" not set");
+  EXPECT_EQ(t.errorOf({"keys", "get-key"}), "required flag(s) \"key-id\" not set");
 }
 
 }  // namespace

@@ -90,4 +90,9 @@ Execution SampleTree::run(std::vector<std::string> args) {
   return root->executeReportingCommand();
 }
 
+std::string SampleTree::errorOf(std::vector<std::string> args) {
+  const Execution e = run(std::move(args));
+  return e.status ? "(no error)" : e.status.error().text();
+}
+
 }  // namespace ferno::cli::testing

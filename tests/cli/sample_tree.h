@@ -19,6 +19,8 @@ struct SampleTree {
   SampleTree();
   // Executes the root with `args`.
   Execution run(std::vector<std::string> args);
+  // The error text of run(args), or "(no error)" when it succeeded.
+  std::string errorOf(std::vector<std::string> args);
   Command& cmd(const std::vector<std::string>& path) { return *root->findCommand(path); }
 };
 
