@@ -138,7 +138,7 @@ Client HTTPClient(const ClientOptions& options) {
       options.Transport ? options.Transport : newCurlTransport(options.Insecure, options.MaxResponseBytes);
   if (options.Retries >= 0) {
     int maxRetries = options.Retries == 0 ? 3 : options.Retries;
-    transport = std::make_shared<retryTransport>(std::move(transport), maxRetries, options.Sleep, options.Debug,
+    transport = std::make_shared<retryTransport>(std::move(transport), maxRetries, options.Debug,
                                                  options.Retries == 0, options.DebugOut);
   }
   if (options.Debug) transport = std::make_shared<debugTransport>(std::move(transport), credentialHeaders, options.DebugOut);

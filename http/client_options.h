@@ -16,8 +16,6 @@ namespace ferno::http {
 
 // Called at most once, after a 401 answer, for a fresh credential.
 using RefreshAuthFunc = std::function<Result<std::shared_ptr<const Authenticator>>(const Context&)>;
-// Waits between retry attempts; tests pass one that only records the waits.
-using SleepFunc = std::function<void(std::chrono::nanoseconds)>;
 
 struct ClientOptions {
   std::shared_ptr<const Authenticator> Auth;  // may be absent
@@ -39,8 +37,6 @@ struct ClientOptions {
 
   // Where the trace and the retry lines go; nullptr means standard error.
   std::ostream* DebugOut = nullptr;
-  // The wait between retry attempts; absent means the thread sleeps. Nothing in the program sets it.
-  SleepFunc Sleep;
 };
 
 }  // namespace ferno::http

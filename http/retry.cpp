@@ -1,7 +1,6 @@
 #include "http/retry.h"
 
 #include <iostream>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -28,11 +27,10 @@ std::chrono::nanoseconds retryBackoff(int attempt, const Response* previous) {
   return std::chrono::seconds(1LL << shift);
 }
 
-retryTransport::retryTransport(std::shared_ptr<Transport> inner, int maxRetries, SleepFunc sleepFn, bool debug,
-                               bool safeMethodsOnly, std::ostream* out)
+retryTransport::retryTransport(std::shared_ptr<Transport> inner, int maxRetries, bool debug, bool safeMethodsOnly,
+                               std::ostream* out)
     : inner_(std::move(inner)),
       maxRetries_(maxRetries),
-      sleepFn_(std::move(sleepFn)),
       debug_(debug),
       safeMethodsOnly_(safeMethodsOnly),
       out_(out) {}
@@ -52,8 +50,7 @@ Result<Response> retryTransport::roundTrip(const Request& request) {
       }
       // The wait is not cut short by the time limit (the next attempt then fails on the deadline),
       // only by an interrupt.
-      if (sleepFn_) sleepFn_(wait);
-      else VORN_TRY(request.ctx.waitUnlessCancelled(wait));
+      VORN_TRY(request.ctx.waitUnlessCancelled(wait));
       // The body is held as bytes in the request, so sending it again needs no rewind.
     }
     auto response = inner_->roundTrip(request);

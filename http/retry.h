@@ -12,14 +12,14 @@ namespace ferno::http {
 
 class retryTransport final : public Transport {
  public:
-  retryTransport(std::shared_ptr<Transport> inner, int maxRetries, SleepFunc sleepFn, bool debug,
-                 bool safeMethodsOnly, std::ostream* out = nullptr);
+  // Waits between attempts on the request context's clock.
+  retryTransport(std::shared_ptr<Transport> inner, int maxRetries, bool debug, bool safeMethodsOnly,
+                 std::ostream* out = nullptr);
   Result<Response> roundTrip(const Request& request) override;
 
  private:
   std::shared_ptr<Transport> inner_;
   int maxRetries_;
-  SleepFunc sleepFn_;
   bool debug_;
   bool safeMethodsOnly_;
   std::ostream* out_;

@@ -8,29 +8,31 @@
 #include "http/curl_transport.h"
 #include "http/http_error.h"
 #include "http/transport_failure.h"
+#include "tests/testkit/fake_clock.h"
 #include "tests/testkit/test_server.h"
 
 namespace ferno::http {
 namespace {
 
 using namespace std::chrono_literals;
+using testkit::FakeClock;
 using testkit::json;
 using testkit::Reply;
 using testkit::TestServer;
 
-// Options whose retry waits are recorded instead of slept.
-struct Recorder {
-  std::vector<std::chrono::nanoseconds> waits;
-  ClientOptions options() {
-    ClientOptions o;
-    o.Sleep = [this](std::chrono::nanoseconds d) { waits.push_back(d); };
-    return o;
-  }
+// A context on fake time: retry waits only move the clock on.
+struct FakeTime {
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  Context ctx = testkit::contextWith(clock);
 };
 
-std::vector<long> inSeconds(const std::vector<std::chrono::nanoseconds>& waits) {
+// The whole seconds between consecutive requests, from their fake-time stamps.
+std::vector<long> waitsBetween(const std::vector<testkit::Request>& requests) {
   std::vector<long> out;
-  for (auto w : waits) out.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(w).count()));
+  for (std::size_t i = 1; i < requests.size(); ++i) {
+    const auto wait = std::chrono::duration_cast<std::chrono::seconds>(requests[i].at - requests[i - 1].at);
+    out.push_back(static_cast<long>(wait.count()));
+  }
   return out;
 }
 
@@ -65,14 +67,15 @@ TEST(Retry, Sequences) {
     SCOPED_TRACE(c.name);
     TestServer server;
     server.script(c.replies);
-    Recorder rec;
-    auto opts = rec.options();
+    FakeTime time;
+    server.stampWith(time.clock);
+    ClientOptions opts;
     opts.Retries = c.retries;
     RequestBody body = c.method == "POST" ? RequestBody(RawBody{"{\"n\":1}"}) : RequestBody(std::monostate{});
-    auto result = DoRawFull(Context::background(), server.url(), c.method, "/items?x=1", body, opts);
+    auto result = DoRawFull(time.ctx, server.url(), c.method, "/items?x=1", body, opts);
     auto requests = server.requests();
     EXPECT_EQ(static_cast<int>(requests.size()), c.wantAttempts);
-    EXPECT_EQ(inSeconds(rec.waits), c.wantWaits);
+    EXPECT_EQ(waitsBetween(requests), c.wantWaits);
     for (const auto& r : requests) {
       EXPECT_EQ(r.method, c.method);
       EXPECT_EQ(r.path, "/items?x=1");
@@ -244,13 +247,13 @@ TEST(Refresh, OtherStatusesAndNoCallbackDoNotRefresh) {
 TEST(Failures, NoResponse) {
   int port = testkit::closedPort();
   std::string url = "http://127.0.0.1:" + std::to_string(port);
-  Recorder rec;
-  auto refused = DoRawFull(Context::background(), url, "GET", "/x", std::monostate{}, rec.options());
+  FakeTime time;
+  auto refused = DoRawFull(time.ctx, url, "GET", "/x", std::monostate{}, ClientOptions{});
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().text().starts_with("GET " + url + "/x: ")) << refused.error().text();
   EXPECT_EQ(find<HTTPError>(refused.error()), nullptr);
   EXPECT_TRUE(isTransportFailure(refused.error(), TransportFailureKind::Connect)) << refused.error().text();
-  EXPECT_TRUE(rec.waits.empty());  // connection failures are never retried
+  EXPECT_EQ(time.clock->elapsedSeconds(), 0.0);  // connection failures are never retried
 
   TestServer server;
   ClientOptions tiny;
@@ -355,16 +358,16 @@ TEST(Retry, AnInterruptEndsTheWait) {
 
 TEST(Transport, OneTimeLimitCoversEveryAttempt) {
   auto flaky = std::make_shared<FlakyTransport>();
-  Recorder rec;
-  ClientOptions opts = rec.options();
+  FakeTime time;
+  ClientOptions opts;
   opts.Transport = flaky;
   opts.Timeout = 10s;
-  auto ok = DoRawFull(Context::background(), "api.example.test", "GET", "/", std::monostate{}, opts);
+  auto ok = DoRawFull(time.ctx, "api.example.test", "GET", "/", std::monostate{}, opts);
   ASSERT_TRUE(ok) << ok.error().text();
   ASSERT_EQ(flaky->seen.size(), 2u);
   ASSERT_TRUE(flaky->seen[0].ctx.deadline());
   EXPECT_EQ(flaky->seen[0].ctx.deadline(), flaky->seen[1].ctx.deadline());
-  EXPECT_LE(*flaky->seen[0].ctx.deadline() - std::chrono::steady_clock::now(), 10s);
+  EXPECT_LE(*flaky->seen[0].ctx.deadline() - time.clock->now(), 10s);
 }
 
 TEST(Redirects, CredentialsStayWithTheirHost) {

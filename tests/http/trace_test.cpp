@@ -5,22 +5,26 @@
 #include <gtest/gtest.h>
 
 #include "http/client.h"
+#include "tests/testkit/fake_clock.h"
 #include "tests/testkit/test_server.h"
 
 namespace ferno::http {
 namespace {
 
+using namespace std::chrono_literals;
 using testkit::json;
 using testkit::Reply;
 using testkit::TestServer;
 
+// Options that trace into `out`, and a context on fake time so that retry waits pass at once.
 struct Traced {
   std::ostringstream out;
+  std::shared_ptr<testkit::FakeClock> clock = std::make_shared<testkit::FakeClock>();
+  Context ctx = testkit::contextWith(clock);
   ClientOptions options() {
     ClientOptions o;
     o.Debug = true;
     o.DebugOut = &out;
-    o.Sleep = [](std::chrono::nanoseconds) {};
     return o;
   }
 };
@@ -45,7 +49,7 @@ TEST(Trace, RequestAndResponseWithMaskedCredential) {
   auto opts = t.options();
   opts.Auth = std::make_shared<BearerAuth>("tok-123");
   opts.UserAgent = "vorn";
-  auto ok = DoRawFull(Context::background(), server.url(), "GET", "/keys/k1?x=1&y=2", std::monostate{}, opts);
+  auto ok = DoRawFull(t.ctx, server.url(), "GET", "/keys/k1?x=1&y=2", std::monostate{}, opts);
   ASSERT_TRUE(ok) << ok.error().text();
   EXPECT_EQ(ok->Body, R"({"id": "k1", "secret_value": "s"})");  // the caller still gets the whole body
   std::string trace = t.out.str();
@@ -68,7 +72,7 @@ TEST(Trace, JSONRequestBodyMaskedSortedCompact) {
   TestServer server;
   server.script({json(200, "")});
   Traced t;
-  auto ok = DoRawFull(Context::background(), server.url(), "POST", "/login", RawBody{R"({"user": "ann", "password": "pw", "age": 3})"},
+  auto ok = DoRawFull(t.ctx, server.url(), "POST", "/login", RawBody{R"({"user": "ann", "password": "pw", "age": 3})"},
                       t.options());
   ASSERT_TRUE(ok) << ok.error().text();
   EXPECT_EQ(server.requests().at(0).body, R"({"user": "ann", "password": "pw", "age": 3})");
@@ -82,7 +86,7 @@ TEST(Trace, JSONWithoutSecretsKeepsItsLayout) {
   TestServer server;
   server.script({json(200, "{\"z\": 1,\n  \"a\": 2}")});
   Traced t;
-  ASSERT_TRUE(DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, t.options()));
+  ASSERT_TRUE(DoRawFull(t.ctx, server.url(), "GET", "/", std::monostate{}, t.options()));
   std::string trace = t.out.str();
   EXPECT_NE(trace.find("< [body 18 bytes]\n{\"z\": 1,\n  \"a\": 2}\n\n"), std::string::npos) << trace;
 }
@@ -91,7 +95,7 @@ TEST(Trace, EnvironmentPairsShowNamesNotValues) {
   TestServer server;
   server.script({json(200, R"({"name": "svc", "envVars": [{"key": "DB_HOST", "value": "db1"}]})")});
   Traced t;
-  ASSERT_TRUE(DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, t.options()));
+  ASSERT_TRUE(DoRawFull(t.ctx, server.url(), "GET", "/", std::monostate{}, t.options()));
   EXPECT_TRUE(hasLine(t.out.str(), R"({"envVars":[{"key":"DB_HOST","value":"***"}],"name":"svc"})")) << t.out.str();
 }
 
@@ -104,7 +108,7 @@ TEST(Trace, LargeResponseIsAnnouncedAndCut) {
   TestServer server;
   server.script({json(200, big)});
   Traced t;
-  auto ok = DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, t.options());
+  auto ok = DoRawFull(t.ctx, server.url(), "GET", "/", std::monostate{}, t.options());
   ASSERT_TRUE(ok) << ok.error().text();
   EXPECT_EQ(ok->Body, big);
   std::string trace = t.out.str();
@@ -117,7 +121,7 @@ TEST(Trace, NonTextBodiesAreNotDumped) {
     TestServer server;
     server.script({Reply{404, R"({"title": "not found", "detail": "nothing"})", type}});
     Traced t;
-    auto got = DoRawFull(Context::background(), server.url(), "GET", "/x", std::monostate{}, t.options());
+    auto got = DoRawFull(t.ctx, server.url(), "GET", "/x", std::monostate{}, t.options());
     ASSERT_FALSE(got);
     std::string trace = t.out.str();
     EXPECT_TRUE(hasLine(trace, std::string("< Content-Type: ") + type)) << trace;
@@ -134,7 +138,7 @@ TEST(Trace, APIKeyHeaderIsMaskedWhateverItsName) {
   auto opts = t.options();
   opts.Auth = std::make_shared<APIKeyAuth>("k-secret", "X-Tenant-Auth");
   opts.Headers = {{"X-Request-Id", "r1"}};
-  ASSERT_TRUE(DoRawFull(Context::background(), server.url(), "GET", "/", std::monostate{}, opts));
+  ASSERT_TRUE(DoRawFull(t.ctx, server.url(), "GET", "/", std::monostate{}, opts));
   std::string trace = t.out.str();
   EXPECT_TRUE(hasLine(trace, "> X-Tenant-Auth: ***")) << trace;
   EXPECT_TRUE(hasLine(trace, "> X-Request-Id: r1"));
@@ -144,7 +148,7 @@ TEST(Trace, APIKeyHeaderIsMaskedWhateverItsName) {
 TEST(Trace, ConnectionFailureLine) {
   std::string url = "http://127.0.0.1:" + std::to_string(testkit::closedPort());
   Traced t;
-  auto got = DoRawFull(Context::background(), url, "GET", "/x", std::monostate{}, t.options());
+  auto got = DoRawFull(t.ctx, url, "GET", "/x", std::monostate{}, t.options());
   ASSERT_FALSE(got);
   std::string trace = t.out.str();
   // The cause text without the "GET <url>: " the exchange puts in front of it.
@@ -162,7 +166,9 @@ TEST(Trace, RetryLinesBetweenRequestAndFinalResponse) {
   limited2.headers = {{"Retry-After", "120"}};
   server.script({json(503, "busy"), limited, limited2, Reply{200, "ok", "text/plain"}});
   Traced t;
-  auto ok = DoRawFull(Context::background(), server.url(), "GET", "/r", std::monostate{}, t.options());
+  auto opts = t.options();
+  opts.Timeout = 10min;  // the waits add up to more than the default limit of 30 s
+  auto ok = DoRawFull(t.ctx, server.url(), "GET", "/r", std::monostate{}, opts);
   ASSERT_TRUE(ok) << ok.error().text();
   std::string trace = t.out.str();
   auto l = lines(trace);
@@ -185,7 +191,7 @@ TEST(Trace, FormBodyMasked) {
   TestServer server;
   server.script({json(200, "")});
   Traced t;
-  ASSERT_TRUE(DoRawFull(Context::background(), server.url(), "POST", "/token",
+  ASSERT_TRUE(DoRawFull(t.ctx, server.url(), "POST", "/token",
                         FormValues{{"username", {"ann"}}, {"password", {"pw"}}}, t.options()));
   EXPECT_TRUE(hasLine(t.out.str(), "password=***&username=ann")) << t.out.str();
 }
@@ -224,7 +230,7 @@ TEST(Trace, CanaryNeverShows) {
     const std::string port = std::to_string(server.port());
     const std::string host = c.host.empty() ? server.url() : "http://u:" + canary + "@127.0.0.1:" + port;
     Traced t;
-    auto got = DoRawFull(Context::background(), host, c.method, c.path, c.body, t.options());
+    auto got = DoRawFull(t.ctx, host, c.method, c.path, c.body, t.options());
     const std::string trace = t.out.str();
     EXPECT_EQ(trace.find(canary), std::string::npos) << trace;
     if (!got) {
@@ -245,14 +251,14 @@ TEST(Trace, ErrorMessagesHideTheHostPassword) {
   const std::string canary = "canary-7d1e";
   const std::string host = "http://u:" + canary + "@127.0.0.1:" + std::to_string(testkit::closedPort());
   Traced t;
-  auto refused = DoRawFull(Context::background(), host, "GET", "/x?access_token=" + canary, std::monostate{},
+  auto refused = DoRawFull(t.ctx, host, "GET", "/x?access_token=" + canary, std::monostate{},
                            t.options());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text().find(canary), std::string::npos) << refused.error().text();
   EXPECT_TRUE(refused.error().text().starts_with("GET http://u:***@127.0.0.1:")) << refused.error().text();
   EXPECT_EQ(t.out.str().find(canary), std::string::npos) << t.out.str();
 
-  auto unparsable = DoRawFull(Context::background(), "http://u:" + canary + "@exa mple", "GET", "/", std::monostate{},
+  auto unparsable = DoRawFull(t.ctx, "http://u:" + canary + "@exa mple", "GET", "/", std::monostate{},
                               {});
   ASSERT_FALSE(unparsable);
   EXPECT_EQ(unparsable.error().text().find(canary), std::string::npos) << unparsable.error().text();

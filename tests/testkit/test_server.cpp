@@ -27,7 +27,7 @@ TestServer::TestServer(Scheme scheme) : scheme_(scheme) {
     request.path = req.target.empty() ? req.path : req.target;
     for (const auto& [name, value] : req.headers) request.headers.emplace_back(name, value);
     request.body = req.body;
-    Reply reply = answer(request);
+    Reply reply = answer(std::move(request));
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     if (!reply.body.empty()) res.set_content(reply.body, reply.contentType.c_str());
@@ -60,17 +60,23 @@ void TestServer::script(std::vector<Reply> replies) {
   handler_ = nullptr;
 }
 
+void TestServer::stampWith(std::shared_ptr<const Clock> clock) {
+  std::lock_guard lock(mu_);
+  clock_ = std::move(clock);
+}
+
 void TestServer::handle(Handler handler) {
   std::lock_guard lock(mu_);
   handler_ = std::move(handler);
   script_.clear();
 }
 
-Reply TestServer::answer(const Request& request) {
+Reply TestServer::answer(Request request) {
   Handler handler;
   Reply scripted{404, R"({"error":"nothing scripted"})"};
   {
     std::lock_guard lock(mu_);
+    if (clock_) request.at = clock_->now();
     const std::size_t index = requests_.size() - scriptStart_;
     requests_.push_back(request);
     handler = handler_;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/clock.h"
 #include "tests/testkit/headers.h"
 
 namespace httplib {
@@ -22,6 +23,8 @@ struct Request {
   std::string path;  // as sent, with the query string
   Headers headers = {};
   std::string body;
+  // When it arrived, on the clock given to stampWith (the clock's epoch without one).
+  Clock::TimePoint at{};
 
   std::string header(std::string_view name) const { return headerValue(headers, name); }
   bool hasHeader(std::string_view name) const { return testkit::hasHeader(headers, name); }
@@ -61,6 +64,10 @@ class TestServer {
   void handle(Handler handler);
   // With neither a script nor a handler, every request is answered 404 {"error":"nothing scripted"}.
 
+  // Stamps every request from now on with the time of `clock` (a fake one shows the waits of the
+  // code under test between its requests).
+  void stampWith(std::shared_ptr<const Clock> clock);
+
   std::vector<Request> requests() const;
   std::vector<Request> requestsTo(const std::string& path) const;  // by the path as sent
 
@@ -71,7 +78,7 @@ class TestServer {
   std::string hostPort() const;
 
  private:
-  Reply answer(const Request& request);
+  Reply answer(Request request);
 
   Scheme scheme_;
   std::unique_ptr<httplib::Server> server_;
@@ -82,6 +89,7 @@ class TestServer {
   std::vector<Reply> script_;
   std::size_t scriptStart_ = 0;  // the index of the request the script's first reply is for
   Handler handler_;
+  std::shared_ptr<const Clock> clock_;
 };
 
 // A port on 127.0.0.1 where nothing listens.
