@@ -9,14 +9,8 @@
 namespace ferno::e2e {
 namespace {
 
-RunResult isolated(const std::vector<std::string>& args) {
-  TempDir config;
-  TempDir home;
-  return runVorn(args, isolatedRun(config.path(), home.path()));
-}
-
 TEST(CatalogTest, CommandsListsSixtyFiveSummariesSeparatedByEmptyLines) {
-  RunResult r = isolated({"commands"});
+  RunResult r = runIsolated({"commands"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("apis create-api\n  Create an API definition\n  POST /vorn/apis\n\n"
                                 "apis delete-api\n  Delete an API definition\n  DELETE /vorn/apis/{apiID}\n\n"))
@@ -28,7 +22,7 @@ TEST(CatalogTest, CommandsListsSixtyFiveSummariesSeparatedByEmptyLines) {
 }
 
 TEST(CatalogTest, CatalogJSONHoldsEveryEntryAndTheProgram) {
-  RunResult r = isolated({"commands", "--json"});
+  RunResult r = runIsolated({"commands", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("{\n  \"catalog_schema_version\": 11,\n  \"cli\": {\n    \"name\": \"vorn\",\n"))
       << r.out.substr(0, 200);
@@ -40,13 +34,13 @@ TEST(CatalogTest, CatalogJSONHoldsEveryEntryAndTheProgram) {
   ASSERT_EQ(catalog["commands"].Size(), 65u);
 
   // One command's JSON is the catalog's element with that path.
-  RunResult show = isolated({"commands", "show", "apis", "create-api", "--json"});
+  RunResult show = runIsolated({"commands", "show", "apis", "create-api", "--json"});
   ASSERT_EQ(show.exitCode, 0) << show.err;
   EXPECT_EQ(compact(parseJson(show.out)), compact(catalog["commands"][0]));
 }
 
 TEST(CatalogTest, ShowPrintsSummaryAndFlags) {
-  RunResult r = isolated({"commands", "show", "apis", "create-api"});
+  RunResult r = runIsolated({"commands", "show", "apis", "create-api"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
             "apis create-api\n"
@@ -59,25 +53,25 @@ TEST(CatalogTest, ShowPrintsSummaryAndFlags) {
             "  --new_version_name string  Version name of the new API. (query)\n"
             "  --set_default bool  Make the new version the default version of the base API. (query)\n");
 
-  RunResult required = isolated({"commands", "show", "keys", "get-key"});
+  RunResult required = runIsolated({"commands", "show", "keys", "get-key"});
   ASSERT_EQ(required.exitCode, 0) << required.err;
   EXPECT_NE(required.out.find("\n  --key-id string required  "), std::string::npos) << required.out;
 
-  RunResult bare = isolated({"commands", "show", "apis", "list-apis"});
+  RunResult bare = runIsolated({"commands", "show", "apis", "list-apis"});
   EXPECT_EQ(bare.out, "apis list-apis\n  List API definitions\n  GET /vorn/apis\n");
 }
 
 TEST(CatalogTest, SchemaVersion) {
-  RunResult text = isolated({"commands", "schema"});
+  RunResult text = runIsolated({"commands", "schema"});
   EXPECT_EQ(text.exitCode, 0);
   EXPECT_EQ(text.out, "catalog schema 11\n");
-  RunResult json = isolated({"commands", "schema", "--json"});
+  RunResult json = runIsolated({"commands", "schema", "--json"});
   EXPECT_EQ(json.exitCode, 0);
   EXPECT_EQ(json.out, "{\n  \"catalog_schema_version\": 11\n}\n");
 }
 
 TEST(CatalogTest, SearchRanksAndLimits) {
-  RunResult r = isolated({"search", "create", "api", "--limit", "1", "--json"});
+  RunResult r = runIsolated({"search", "create", "api", "--limit", "1", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   rapidjson::Document results = parseJson(r.out);
   ASSERT_TRUE(results.IsArray());
@@ -86,17 +80,17 @@ TEST(CatalogTest, SearchRanksAndLimits) {
   EXPECT_EQ(compact(results[0]["command"]["path"]), R"(["apis","create-api"])");
   EXPECT_TRUE(r.out.starts_with("[\n  {\n    \"score\": 280,\n    \"command\": {\n      \"kind\": \"operation\",\n"));
 
-  RunResult text = isolated({"search", "list", "apis"});
+  RunResult text = runIsolated({"search", "list", "apis"});
   ASSERT_EQ(text.exitCode, 0) << text.err;
   EXPECT_TRUE(text.out.starts_with("apis list-apis\n  List API definitions\n  GET /vorn/apis\n\n")) << text.out;
   EXPECT_EQ(text.out.find("280"), std::string::npos) << "scores are not shown";
 }
 
 TEST(CatalogTest, SearchWithoutLettersFindsNothing) {
-  RunResult text = isolated({"search", "?!"});
+  RunResult text = runIsolated({"search", "?!"});
   EXPECT_EQ(text.exitCode, 0);
   EXPECT_EQ(text.out, "");
-  RunResult json = isolated({"search", "--json", "--", "--"});
+  RunResult json = runIsolated({"search", "--json", "--", "--"});
   EXPECT_EQ(json.exitCode, 0) << json.err;
   EXPECT_EQ(json.out, "[]\n");
 }
@@ -116,7 +110,7 @@ TEST(CatalogTest, NotFoundAndMissingWordsFailWithStatusOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    RunResult r = isolated(c.args);
+    RunResult r = runIsolated(c.args);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);

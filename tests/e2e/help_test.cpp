@@ -29,12 +29,6 @@ Listing section(const std::string& help, const std::string& heading) {
   return entries;
 }
 
-RunResult isolated(const std::vector<std::string>& args) {
-  TempDir config;
-  TempDir home;
-  return runVorn(args, isolatedRun(config.path(), home.path()));
-}
-
 TEST(HelpTest, RootHelpListsTheFifteenGroupsUnderModules) {
   const Listing expected = {
       {"apis", "APIs operations"},
@@ -56,7 +50,7 @@ TEST(HelpTest, RootHelpListsTheFifteenGroupsUnderModules) {
   const std::vector<std::vector<std::string>> asks = {{"--help"}, {"help"}, {"-h"}};
   for (const auto& args : asks) {
     SCOPED_TRACE(args[0]);
-    RunResult result = isolated(args);
+    RunResult result = runIsolated(args);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(result.out.starts_with("Command-line tool for the Vorn Gateway management API\n\nFor agents:\n"))
@@ -75,7 +69,7 @@ TEST(HelpTest, GroupHelpShowsTheGroupAndItsOperations) {
   const Case cases[] = {{{"batch", "--help"}}, {{"help", "batch"}}, {{"batch"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.size() == 1 ? c.args[0] : c.args[0] + " " + c.args[1]);
-    RunResult result = isolated(c.args);
+    RunResult result = runIsolated(c.args);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(result.out.starts_with("Batch requests operations\n\nUsage:\n  vorn batch [command]\n")) << result.out;
@@ -87,14 +81,14 @@ TEST(HelpTest, GroupHelpShowsTheGroupAndItsOperations) {
   }
 
   // The operation under it is named by its own name line, below the group's name.
-  RunResult operation = isolated({"batch", "batch", "--help"});
+  RunResult operation = runIsolated({"batch", "batch", "--help"});
   EXPECT_EQ(operation.exitCode, 0);
   EXPECT_NE(operation.out.find("\nUsage:\n  vorn batch batch [flags]\n"), std::string::npos) << operation.out;
   EXPECT_NE(operation.out.find("--listen_path string"), std::string::npos) << operation.out;
 }
 
 TEST(HelpTest, KeysGroupListsItsNineOperationsInOrder) {
-  RunResult result = isolated({"keys", "--help"});
+  RunResult result = runIsolated({"keys", "--help"});
   ASSERT_EQ(result.exitCode, 0);
   std::vector<std::string> names;
   for (const auto& [name, text] : section(result.out, "Available Commands:")) names.push_back(name);

@@ -58,6 +58,13 @@ inline RunOptions isolatedRun(const std::filesystem::path& configDir, const std:
   return options;
 }
 
+// Runs vorn with a fresh empty configuration directory and home, no gateway involved.
+inline RunResult runIsolated(const std::vector<std::string>& args) {
+  TempDir config;
+  TempDir home;
+  return runVorn(args, isolatedRun(config.path(), home.path()));
+}
+
 class VornTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
