@@ -294,13 +294,71 @@ TEST(CatalogEntry, InvalidBodyShapeFailsToAttach) {
 }
 
 TEST(CatalogEntry, UnreadableAnnotationsGiveNoEntry) {
-  for (std::string_view text : {"", "{", "[]", R"({"kind":1})", R"({"flags":[{"required":"yes"}]})", "{} {}"}) {
+  for (std::string_view text : {"", "{", "[]", R"({"kind":1})", R"({"flags":[{"required":"yes"}]})", "{} {}",
+                                 R"({"path":["a",1]})", R"({"http":"x"})", R"({"auth":{"required":"yes"}})",
+                                 R"({"examples":[null]})", R"({"examples":[{"output_hints":[]}]})",
+                                 R"({"shortcuts":[{"params":{"a":1}}]})", R"({"body":{"schema":{"items":1}}})",
+                                 R"({"body":{"schema":{"properties":{"a":null}}}})", R"({"known_errors":[{"status":1.5}]})",
+                                 R"({"output":{"streaming":[]}})", R"({"workflow":{"steps":[{"http":1}]}})"}) {
     SCOPED_TRACE(text);
     cli::Command cmd("x");
     cmd.setAnnotation(std::string(kCommandAnnotation), std::string(text));
     EXPECT_FALSE(catalogCommandFromAnnotation(cmd, {"x"}));
   }
 }
+
+// The members every entry has, as an entry decoded from {} writes them.
+#define ZERO_HEAD R"({"kind":"","path":[],"service":"","group":"","use":"",)"
+#define ZERO_HTTP R"("http":{"method":"","path_template":""},)"
+#define ZERO_TAIL R"("flags":[],"output":{},"hidden":false,"deprecated":false})"
+
+TEST(CatalogEntry, DecodedTextsWriteBackAsTheWriterWouldWriteThem) {
+  struct Case {
+    std::string_view text;
+    std::string_view written;  // empty: the text itself
+  };
+  const Case cases[] = {
+      // Missing and null members keep their zero values; an absent auth record does not require credentials.
+      {"{}", ZERO_HEAD ZERO_HTTP R"("auth":{"required":false},)" ZERO_TAIL},
+      {R"({"kind":null,"aliases":null,"workflow":null,"auth":null,"body":null,"output":null,"hidden":null})",
+       ZERO_HEAD ZERO_HTTP R"("auth":{"required":false},)" ZERO_TAIL},
+      {R"({"auth":{"scopes":["s"]},"extra":[1,{}]})", ZERO_HEAD ZERO_HTTP R"("auth":{"required":false,"scopes":["s"]},)" ZERO_TAIL},
+      // Of repeated keys the last counts, whatever the earlier ones held.
+      {R"({"use":1,"use":"b","hidden":true,"hidden":false})",
+       R"({"kind":"","path":[],"service":"","group":"","use":"b",)" ZERO_HTTP R"("auth":{"required":false},)" ZERO_TAIL},
+      // Records present but empty stay present.
+      {ZERO_HEAD R"("examples":[{"output_hints":{}}],)" ZERO_HTTP R"("workflow":{"dsl":"","steps":[]},)"
+                 R"("auth":{"required":true},"body":{"required":false},"flags":[],)"
+                 R"("output":{"pagination":{"strategy":""},"streaming":{"strategy":""}},"hidden":false,"deprecated":false})",
+       ""},
+      // Each example keeps its own body shape, as written.
+      {ZERO_HEAD R"("examples":[{"command":"a"},{"body_shape":{"z":1.50,"a":[]}},{"body_shape":[true]}],)" ZERO_HTTP
+                 R"("auth":{"required":true},)" ZERO_TAIL,
+       ""},
+      {ZERO_HEAD R"("examples":[{"command":"a"},{"body_shape" : [ 2 ] }],)" ZERO_HTTP R"("auth":{"required":true},)" ZERO_TAIL,
+       ZERO_HEAD R"("examples":[{"command":"a"},{"body_shape":[2]}],)" ZERO_HTTP R"("auth":{"required":true},)" ZERO_TAIL},
+      // Maps come back in byte order of their keys, the last of a repeated key winning.
+      {ZERO_HEAD R"("shortcuts":[{"use":"s","params":{"z":"1","a":"2","z":"3"}}],)" ZERO_HTTP
+                 R"("auth":{"required":true},"body":{"required":true,"schema":{"properties":{"b":{},"a":{"items":{"type":"t"}}},"required":["a"]}},)" ZERO_TAIL,
+       ZERO_HEAD R"("shortcuts":[{"use":"s","params":{"a":"2","z":"3"}}],)" ZERO_HTTP
+                 R"("auth":{"required":true},"body":{"required":true,"schema":{"properties":{"a":{"items":{"type":"t"}},"b":{}},"required":["a"]}},)" ZERO_TAIL},
+      // A zero status is left out.
+      {ZERO_HEAD ZERO_HTTP R"("auth":{"required":true},)"
+                 R"("flags":[],"output":{},"hidden":false,"deprecated":false,"known_errors":[{"status":0,"cause":"c"},{"status":404}]})",
+       ZERO_HEAD ZERO_HTTP R"("auth":{"required":true},)"
+                 R"("flags":[],"output":{},"hidden":false,"deprecated":false,"known_errors":[{"cause":"c"},{"status":404}]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto decoded = decodeCatalogCommand(c.text);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(compactCatalogCommand(*decoded).value_or("(fails)"), c.written.empty() ? c.text : c.written);
+  }
+}
+
+#undef ZERO_HEAD
+#undef ZERO_HTTP
+#undef ZERO_TAIL
 
 TEST(CatalogEntry, WorkflowEntriesRoundTrip) {
   CatalogCommand entry;
