@@ -1,16 +1,23 @@
 // Reading a catalog entry back from its annotation text.
+#include <array>
 #include <map>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include <rapidjson/document.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "catalog/catalog_fields.h"
 #include "catalog/catalog_json.h"
 #include "support/json_value.h"
 
 namespace ferno::catalog {
 namespace {
 
+using fields::Kind;
+using fields::Record;
 using rapidjson::Value;
 
 bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -75,8 +82,8 @@ class ShapeCapturingHandler {
   void beginValue() {
     if (!frames_.empty() && !frames_.back().object) ++frames_.back().elements;
     if (capturing_) return;
-    if (frames_.size() == 3 && frames_[0].object && frames_[0].key == "examples" && !frames_[1].object &&
-        frames_[2].object && frames_[2].key == "body_shape") {
+    if (frames_.size() == 3 && frames_[0].object && frames_[0].key == fields::kExamplesKey && !frames_[1].object &&
+        frames_[2].object && frames_[2].key == fields::kBodyShapeKey) {
       capturing_ = true;
       captureDepth_ = frames_.size();
       captureIndex_ = frames_[1].elements - 1;
@@ -103,194 +110,140 @@ class ShapeCapturingHandler {
   std::size_t captureStart_ = 0;
 };
 
-// Reads members into records; any member of the wrong type makes the whole entry unreadable.
-struct Reader {
-  bool ok = true;
+// Reads members into records as their field lists give them; any member of the wrong type makes the
+// whole entry unreadable. A member that is missing or null keeps its zero value.
+class RecordReader {
+ public:
+  explicit RecordReader(const std::map<std::size_t, std::string>& shapes) : shapes_(shapes) {}
 
-  const Value* member(const Value& object, std::string_view key) {
-    const Value* v = findMember(object, key);
-    return v && v->IsNull() ? nullptr : v;
-  }
-  void text(const Value& object, std::string_view key, std::string& out) {
-    if (const Value* v = member(object, key)) {
-      if (v->IsString()) out = stringOf(*v);
-      else ok = false;
-    }
-  }
-  void flag(const Value& object, std::string_view key, bool& out) {
-    if (const Value* v = member(object, key)) {
-      if (v->IsBool()) out = v->GetBool();
-      else ok = false;
-    }
-  }
-  void texts(const Value& object, std::string_view key, std::vector<std::string>& out) {
-    each(object, key, [&](const Value& v) {
-      if (v.IsString()) out.emplace_back(stringOf(v));
-      else ok = false;
-    });
-  }
-  template <class Fn>
-  void each(const Value& object, std::string_view key, Fn fn) {
-    const Value* v = member(object, key);
-    if (!v) return;
-    if (!v->IsArray()) {
-      ok = false;
-      return;
-    }
-    for (const Value& element : v->GetArray()) fn(element);
-  }
-  // Calls fn with the member when it is an object.
-  template <class Fn>
-  void object(const Value& parent, std::string_view key, Fn fn) {
-    const Value* v = member(parent, key);
-    if (!v) return;
-    if (!v->IsObject()) {
-      ok = false;
-      return;
-    }
-    fn(*v);
+  bool ok() const { return ok_; }
+
+  // `object` is nullptr when the record is missing: every member then has its zero value.
+  template <Record R>
+  void record(const Value* object, R& out) {
+    members(object, out, std::make_index_sequence<fields::kFieldCount<R>>{});
   }
 
-  SchemaSpec schema(const Value& v) {
-    SchemaSpec out;
-    if (!v.IsObject()) {
-      ok = false;
-      return out;
-    }
-    text(v, "ref", out.Ref);
-    text(v, "type", out.Type);
-    object(v, "properties", [&](const Value& properties) {
-      for (const auto* m : sortedMembers(properties))
-        out.Properties.push_back(SchemaProperty{std::string(stringOf(m->name)), schema(m->value)});
-    });
-    texts(v, "required", out.Required);
-    object(v, "items", [&](const Value& items) { out.Items = std::make_shared<const SchemaSpec>(schema(items)); });
-    return out;
-  }
-
-  CatalogHTTP http(const Value& v) {
-    CatalogHTTP out;
-    text(v, "method", out.Method);
-    text(v, "path_template", out.PathTemplate);
-    text(v, "default_hostname", out.DefaultHostname);
-    return out;
-  }
-
-  void requireObject(const Value& v) {
-    if (!v.IsObject()) ok = false;
-  }
-
-  CatalogCommand command(const Value& v, const std::map<std::size_t, std::string>& shapes) {
-    CatalogCommand out;
-    text(v, "kind", out.Kind);
-    texts(v, "path", out.Path);
-    text(v, "service", out.Service);
-    text(v, "group", out.Group);
-    text(v, "use", out.Use);
-    texts(v, "aliases", out.Aliases);
-    each(v, "shortcuts", [&](const Value& s) {
-      requireObject(s);
-      if (!ok) return;
-      CommandShortcut& shortcut = out.Shortcuts.emplace_back();
-      text(s, "use", shortcut.Use);
-      object(s, "params", [&](const Value& params) {
-        for (const auto* m : sortedMembers(params)) {
-          if (!m->value.IsString()) ok = false;
-          else shortcut.Params[std::string(stringOf(m->name))] = stringOf(m->value);
-        }
-      });
-    });
-    text(v, "summary", out.Summary);
-    text(v, "description", out.Description);
-    text(v, "example", out.Example);
-    each(v, "examples", [&](const Value& e) {
-      requireObject(e);
-      if (!ok) return;
-      CommandExample& example = out.Examples.emplace_back();
-      text(e, "summary", example.Summary);
-      text(e, "command", example.Command);
-      if (auto shape = shapes.find(out.Examples.size() - 1); shape != shapes.end()) example.BodyShape = shape->second;
-      object(e, "output_hints", [&](const Value& h) {
-        ExampleOutputHints& hints = example.OutputHints.emplace();
-        text(h, "id_path", hints.IDPath);
-        text(h, "list_path", hints.ListPath);
-      });
-      texts(e, "follow_up_commands", example.FollowUpCommands);
-    });
-    text(v, "operation_id", out.OperationID);
-    object(v, "http", [&](const Value& h) { out.HTTP = http(h); });
-    object(v, "workflow", [&](const Value& w) {
-      CatalogWorkflow& workflow = out.Workflow.emplace();
-      text(w, "dsl", workflow.DSL);
-      text(w, "output_from", workflow.OutputFrom);
-      each(w, "steps", [&](const Value& s) {
-        requireObject(s);
-        if (!ok) return;
-        CatalogWorkflowStep& step = workflow.Steps.emplace_back();
-        text(s, "id", step.ID);
-        text(s, "operation_id", step.OperationID);
-        object(s, "http", [&](const Value& h) { step.HTTP = http(h); });
-      });
-    });
-    out.Auth.Required = false;
-    object(v, "auth", [&](const Value& a) {
-      flag(a, "required", out.Auth.Required);
-      texts(a, "scopes", out.Auth.Scopes);
-    });
-    object(v, "body", [&](const Value& b) {
-      CatalogBody& body = out.Body.emplace();
-      flag(b, "required", body.Required);
-      text(b, "media_type", body.MediaType);
-      object(b, "schema", [&](const Value& s) { body.Schema = std::make_shared<const SchemaSpec>(schema(s)); });
-      text(b, "template", body.Template);
-      text(b, "merge_path", body.MergePath);
-    });
-    each(v, "flags", [&](const Value& f) {
-      requireObject(f);
-      if (!ok) return;
-      CatalogFlag& flagEntry = out.Flags.emplace_back();
-      text(f, "name", flagEntry.Name);
-      text(f, "flag", flagEntry.Flag);
-      text(f, "location", flagEntry.Location);
-      text(f, "type", flagEntry.Type);
-      flag(f, "required", flagEntry.Required);
-      text(f, "default", flagEntry.Default);
-      texts(f, "enum", flagEntry.Enum);
-      text(f, "format", flagEntry.Format);
-      texts(f, "input_modes", flagEntry.InputModes);
-      flag(f, "deprecated", flagEntry.Deprecated);
-      text(f, "help", flagEntry.Help);
-    });
-    object(v, "output", [&](const Value& o) {
-      CatalogOutput& output = out.Output;
-      text(o, "list_path", output.ListPath);
-      texts(o, "default_columns", output.DefaultColumns);
-      text(o, "response_media_type", output.ResponseMediaType);
-      object(o, "pagination", [&](const Value& p) {
-        CatalogPagination& pagination = output.Pagination.emplace();
-        text(p, "strategy", pagination.Strategy);
-        text(p, "token_param", pagination.TokenParam);
-        text(p, "token_field", pagination.TokenField);
-        text(p, "limit_param", pagination.LimitParam);
-      });
-      object(o, "streaming", [&](const Value& s) { text(s, "strategy", output.Streaming.emplace().Strategy); });
-    });
-    flag(v, "hidden", out.Hidden);
-    flag(v, "deprecated", out.Deprecated);
-    texts(v, "notes", out.Notes);
-    texts(v, "prerequisites", out.Prerequisites);
-    each(v, "known_errors", [&](const Value& e) {
-      requireObject(e);
-      if (!ok) return;
-      KnownError& error = out.KnownErrors.emplace_back();
-      if (const Value* status = member(e, "status")) {
-        if (status->IsInt()) error.Status = status->GetInt();
-        else ok = false;
+ private:
+  template <Record R, std::size_t... I>
+  void members(const Value* object, R& out, std::index_sequence<I...>) {
+    constexpr const auto& list = fields::Fields<R>::list;
+    // One pass over the object's members; of repeated keys the last one counts.
+    std::array<const Value*, sizeof...(I)> found{};
+    if (object) {
+      for (const auto& m : object->GetObject()) {
+        const std::string_view name = stringOf(m.name);
+        (void)(((name == std::get<I>(list).key) && (found[I] = &m.value, true)) || ...);
       }
-      text(e, "cause", error.Cause);
-    });
-    return out;
+    }
+    (member(std::get<I>(list), found[I], out.*std::get<I>(list).member), ...);
   }
+
+  template <class F, class M>
+  void member(const F&, const Value* v, M& out) {
+    if constexpr (F::kind == Kind::RawJSON) {
+      if (auto shape = shapes_.find(element_); shape != shapes_.end()) out = shape->second;
+    } else if (!v || v->IsNull()) {
+      zero(out);
+    } else {
+      value(*v, out);
+    }
+  }
+
+  // A fresh record already holds empty texts, lists and absent records; only these need setting.
+  static void zero(bool& out) { out = false; }
+  static void zero(int& out) { out = 0; }
+  template <class M>
+  void zero(M& out) {
+    if constexpr (Record<M>) record(nullptr, out);
+  }
+
+  void value(const Value& v, std::string& out) {
+    if (v.IsString()) out = stringOf(v);
+    else ok_ = false;
+  }
+  void value(const Value& v, bool& out) {
+    if (v.IsBool()) out = v.GetBool();
+    else ok_ = false;
+  }
+  void value(const Value& v, int& out) {
+    if (v.IsInt()) out = v.GetInt();
+    else ok_ = false;
+  }
+  void value(const Value& v, std::vector<std::string>& out) {
+    if (!v.IsArray()) {
+      ok_ = false;
+      return;
+    }
+    for (const Value& element : v.GetArray()) {
+      if (element.IsString()) out.emplace_back(stringOf(element));
+      else ok_ = false;
+    }
+  }
+  // Maps are kept in byte order of their keys, the last of a repeated key winning.
+  void value(const Value& v, std::map<std::string, std::string>& out) {
+    if (!v.IsObject()) {
+      ok_ = false;
+      return;
+    }
+    for (const auto* m : sortedMembers(v)) {
+      if (m->value.IsString()) out[std::string(stringOf(m->name))] = stringOf(m->value);
+      else ok_ = false;
+    }
+  }
+  void value(const Value& v, std::vector<SchemaProperty>& out) {
+    if (!v.IsObject()) {
+      ok_ = false;
+      return;
+    }
+    for (const auto* m : sortedMembers(v)) {
+      SchemaProperty& property = out.emplace_back(SchemaProperty{std::string(stringOf(m->name)), {}});
+      if (m->value.IsObject()) record(&m->value, property.Schema);
+      else ok_ = false;
+    }
+  }
+  template <Record R>
+  void value(const Value& v, R& out) {
+    if (v.IsObject()) record(&v, out);
+    else ok_ = false;
+  }
+  template <Record R>
+  void value(const Value& v, std::optional<R>& out) {
+    if (v.IsObject()) record(&v, out.emplace());
+    else ok_ = false;
+  }
+  template <Record R>
+  void value(const Value& v, std::shared_ptr<const R>& out) {
+    if (!v.IsObject()) {
+      ok_ = false;
+      return;
+    }
+    auto r = std::make_shared<R>();
+    record(&v, *r);
+    out = std::move(r);
+  }
+  template <Record R>
+  void value(const Value& v, std::vector<R>& out) {
+    if (!v.IsArray()) {
+      ok_ = false;
+      return;
+    }
+    const std::size_t outer = element_;
+    element_ = 0;
+    for (const Value& element : v.GetArray()) {
+      if (!element.IsObject()) {
+        ok_ = false;
+        break;
+      }
+      record(&element, out.emplace_back());
+      ++element_;
+    }
+    element_ = outer;
+  }
+
+  const std::map<std::size_t, std::string>& shapes_;
+  std::size_t element_ = 0;  // the index of the element being read in the innermost list of records
+  bool ok_ = true;
 };
 
 }  // namespace
@@ -308,9 +261,10 @@ std::optional<CatalogCommand> decodeCatalogCommand(std::string_view json) {
   };
   doc.Populate(parse);
   if (!doc.IsObject()) return std::nullopt;
-  Reader reader;
-  CatalogCommand entry = reader.command(doc, shapes);
-  if (!reader.ok) return std::nullopt;
+  RecordReader reader(shapes);
+  CatalogCommand entry;
+  reader.record(&doc, entry);
+  if (!reader.ok()) return std::nullopt;
   return entry;
 }
 
