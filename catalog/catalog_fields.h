@@ -84,8 +84,10 @@ inline constexpr std::string_view kBodyShapeKey = "body_shape";
 template <>
 struct Fields<SchemaSpec> {
   static constexpr std::tuple list{
-      omitEmpty("ref", &SchemaSpec::Ref),           omitEmpty("type", &SchemaSpec::Type),
-      omitEmpty("properties", &SchemaSpec::Properties), omitEmpty("required", &SchemaSpec::Required),
+      omitEmpty("ref", &SchemaSpec::Ref),
+      omitEmpty("type", &SchemaSpec::Type),
+      omitEmpty("properties", &SchemaSpec::Properties),
+      omitEmpty("required", &SchemaSpec::Required),
       omitEmpty("items", &SchemaSpec::Items),
   };
 };
@@ -142,8 +144,10 @@ struct Fields<CatalogAuth> {
 template <>
 struct Fields<CatalogBody> {
   static constexpr std::tuple list{
-      always("required", &CatalogBody::Required),    omitEmpty("media_type", &CatalogBody::MediaType),
-      omitEmpty("schema", &CatalogBody::Schema),     omitEmpty("template", &CatalogBody::Template),
+      always("required", &CatalogBody::Required),
+      omitEmpty("media_type", &CatalogBody::MediaType),
+      omitEmpty("schema", &CatalogBody::Schema),
+      omitEmpty("template", &CatalogBody::Template),
       omitEmpty("merge_path", &CatalogBody::MergePath),
   };
 };
