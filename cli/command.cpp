@@ -64,8 +64,75 @@ Command& Command::setGroupId(std::string id) {
 }
 
 Command& Command::setAnnotation(std::string key, std::string value) {
+  std::erase_if(deferredAnnotations_, [&](const auto& deferred) { return deferred.first == key; });
   annotations_[std::move(key)] = std::move(value);
   return *this;
+}
+
+Command& Command::setDeferredAnnotation(std::string key, std::function<std::string()> make) {
+  std::erase_if(deferredAnnotations_, [&](const auto& deferred) { return deferred.first == key; });
+  annotations_.erase(key);
+  deferredAnnotations_.emplace_back(std::move(key), std::move(make));
+  return *this;
+}
+
+const std::map<std::string, std::string>& Command::annotations() const {
+  // Taken out first: making a text must not see or disturb the pending list.
+  auto pending = std::move(deferredAnnotations_);
+  deferredAnnotations_.clear();
+  for (auto& [key, make] : pending) annotations_[std::move(key)] = make();
+  return annotations_;
+}
+
+std::map<std::string, std::string>& Command::annotations() {
+  static_cast<const Command&>(*this).annotations();
+  return annotations_;
+}
+
+const std::string& Command::longHelp() const {
+  (void)completeSetup();
+  return long_;
+}
+
+const std::string& Command::example() const {
+  (void)completeSetup();
+  return example_;
+}
+
+Command& Command::setDeferredSetup(SetupFunc setup) {
+  setup_ = std::move(setup);
+  setupStatus_ = {};
+  return *this;
+}
+
+Status Command::completeSetup() const {
+  if (setup_) {
+    SetupFunc setup = std::move(setup_);
+    setup_ = nullptr;
+    // Commands are never created const; completing one is not a change its readers can see.
+    setupStatus_ = setup(const_cast<Command&>(*this));
+  }
+  return setupStatus_;
+}
+
+FlagSet& Command::flags() {
+  (void)completeSetup();
+  return flags_;
+}
+
+const FlagSet& Command::flags() const {
+  (void)completeSetup();
+  return flags_;
+}
+
+FlagSet& Command::persistentFlags() {
+  (void)completeSetup();
+  return persistentFlags_;
+}
+
+const FlagSet& Command::persistentFlags() const {
+  (void)completeSetup();
+  return persistentFlags_;
 }
 
 Command& Command::setVersion(std::string version) {
@@ -223,16 +290,16 @@ bool Command::hasGroup(std::string_view id) const {
 }
 
 Flag* Command::lookupFlag(std::string_view name) const {
-  if (Flag* f = flags_.lookup(name)) return f;
+  if (Flag* f = flags().lookup(name)) return f;
   for (const Command* c = this; c; c = c->parent_)
-    if (Flag* f = c->persistentFlags_.lookup(name)) return f;
+    if (Flag* f = c->persistentFlags().lookup(name)) return f;
   return nullptr;
 }
 
 Flag* Command::lookupShorthand(char shorthand) const {
-  if (Flag* f = flags_.lookupShorthand(shorthand)) return f;
+  if (Flag* f = flags().lookupShorthand(shorthand)) return f;
   for (const Command* c = this; c; c = c->parent_)
-    if (Flag* f = c->persistentFlags_.lookupShorthand(shorthand)) return f;
+    if (Flag* f = c->persistentFlags().lookupShorthand(shorthand)) return f;
   return nullptr;
 }
 
@@ -242,7 +309,7 @@ bool Command::flagChanged(std::string_view name) const {
 }
 
 std::vector<Flag*> Command::localFlags() const {
-  std::vector<Flag*> out = flags_.all();
+  std::vector<Flag*> out = flags().all();
   for (Flag* f : persistentFlags_.all())
     if (!flags_.lookup(f->name())) out.push_back(f);
   return out;
@@ -251,7 +318,7 @@ std::vector<Flag*> Command::localFlags() const {
 std::vector<Flag*> Command::inheritedFlags() const {
   std::vector<Flag*> out;
   for (const Command* c = parent_; c; c = c->parent_) {
-    for (Flag* f : c->persistentFlags_.all()) {
+    for (Flag* f : c->persistentFlags().all()) {
       // A nearer flag of the same name shadows this one.
       if (lookupFlag(f->name()) == f) out.push_back(f);
     }
@@ -266,6 +333,7 @@ std::vector<Flag*> Command::allFlags() const {
 }
 
 void Command::resetFlags() {
+  // Flags a pending setup will make start at their defaults anyway.
   for (Flag* f : flags_.all()) f->reset();
   for (Flag* f : persistentFlags_.all()) f->reset();
   for (const auto& c : children_) c->resetFlags();

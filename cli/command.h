@@ -56,9 +56,9 @@ class Command {
   Command& setShort(std::string text);
   const std::string& shortHelp() const { return short_; }
   Command& setLong(std::string text);
-  const std::string& longHelp() const { return long_; }
+  const std::string& longHelp() const;
   Command& setExample(std::string text);
-  const std::string& example() const { return example_; }
+  const std::string& example() const;
   Command& setHidden(bool hidden = true);
   bool hidden() const { return hidden_; }
   // Running a deprecated command prints `Command "x" is deprecated, <message>` to err().
@@ -67,8 +67,11 @@ class Command {
   Command& setGroupId(std::string id);
   const std::string& groupId() const { return groupId_; }
   Command& setAnnotation(std::string key, std::string value);
-  std::map<std::string, std::string>& annotations() { return annotations_; }
-  const std::map<std::string, std::string>& annotations() const { return annotations_; }
+  // An annotation whose text is made the first time the annotation map is read, for texts that
+  // cost more than mounting the command should.
+  Command& setDeferredAnnotation(std::string key, std::function<std::string()> make);
+  std::map<std::string, std::string>& annotations();
+  const std::map<std::string, std::string>& annotations() const;
   // With a version, the command gets -v/--version ("version for <name>") printing the template.
   // (Every command has -h/--help, "help for <name>", from the start.) Each built-in flag gives its
   // one-letter form to a flag of the command's own that asks for it.
@@ -100,6 +103,14 @@ class Command {
   Command& setDisableFlagParsing(bool disable = true);
   bool disableFlagParsing() const { return disableFlagParsing_; }
 
+  // Fills in what only the command's own use needs (its flags, long help and example), the first
+  // time any of them is read, so a tree of many commands mounts in no time. A failing setup fails
+  // every run of the command.
+  using SetupFunc = std::function<Status(Command& cmd)>;
+  Command& setDeferredSetup(SetupFunc setup);
+  // Runs a pending setup now; the outcome of the setup (success when there was none).
+  Status completeSetup() const;
+
   // --- Tree.
   // Takes ownership; returns the added child.
   Command& addCommand(std::unique_ptr<Command> child);
@@ -129,11 +140,11 @@ class Command {
 
   // --- Flags.
   // Flags of this command only.
-  FlagSet& flags() { return flags_; }
-  const FlagSet& flags() const { return flags_; }
+  FlagSet& flags();
+  const FlagSet& flags() const;
   // Flags of this command that all its descendants inherit.
-  FlagSet& persistentFlags() { return persistentFlags_; }
-  const FlagSet& persistentFlags() const { return persistentFlags_; }
+  FlagSet& persistentFlags();
+  const FlagSet& persistentFlags() const;
   // Looks in the local flags, the own persistent flags, then the persistent flags of each ancestor.
   Flag* lookupFlag(std::string_view name) const;
   Flag* lookupShorthand(char shorthand) const;
@@ -184,7 +195,11 @@ class Command {
   bool hidden_ = false;
   std::string deprecated_;
   std::string groupId_;
-  std::map<std::string, std::string> annotations_;
+  mutable std::map<std::string, std::string> annotations_;
+  mutable std::vector<std::pair<std::string, std::function<std::string()>>> deferredAnnotations_;
+  // Deferred parts: logically const readers complete them, hence mutable.
+  mutable SetupFunc setup_;
+  mutable Status setupStatus_;
   std::string version_;
   std::string versionTemplate_;
 

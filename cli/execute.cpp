@@ -47,9 +47,10 @@ Status checkRequiredFlags(const Command& cmd) {
   return failf("required flag(s) {} not set", names);
 }
 
-// A flag refused while the tree was built (a name or one-letter form defined twice) fails every run
-// of the commands that would have had it.
+// A flag refused while the tree was built (a name or one-letter form defined twice), or a deferred
+// setup that failed, fails every run of the commands that would have had it.
 Status checkFlagDefinitions(const Command& cmd) {
+  if (auto ok = cmd.completeSetup(); !ok) return ok;
   if (auto ok = cmd.flags().status(); !ok) return ok;
   for (const Command* c = &cmd; c; c = c->parent())
     if (auto ok = c->persistentFlags().status(); !ok) return ok;

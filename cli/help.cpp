@@ -42,7 +42,7 @@ std::string Command::usageString() const {
     out += "\n\nAliases:\n  " + name();
     for (const auto& alias : aliases_) out += ", " + alias;
   }
-  if (!example_.empty()) out += "\n\nExamples:\n" + example_;
+  if (!example().empty()) out += "\n\nExamples:\n" + example();
 
   if (!listed.empty()) {
     // The name column is as wide as the longest listed name (at least 11).
@@ -76,7 +76,7 @@ std::string Command::usageString() const {
 
 std::string Command::helpString() const {
   std::string out;
-  const std::string text(trimTrailingAsciiSpace(long_.empty() ? short_ : long_));
+  const std::string text(trimTrailingAsciiSpace(longHelp().empty() ? short_ : longHelp()));
   if (!text.empty()) out += text + "\n\n";
   if (runnable() || hasSubCommands()) out += usageString();
   return out;

@@ -131,7 +131,33 @@ Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const Op
   return buildCmd(spec, hooks, nullptr);
 }
 
-Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
+namespace {
+
+// The parts only the command's own use needs: help texts and flags.
+Status setUpOperationCommand(cli::Command& cmd, OperationCommandState& state) {
+  const CommandSpec& spec = state.spec;
+  cmd.setLong(std::string(spec.Long));
+  cmd.setExample(std::string(spec.Example));
+
+  const bool hasBody = spec.RequestBody != nullptr;
+  for (const ParamSpec& param : spec.Params) {
+    if (cmd.flags().has(param.Flag))
+      return failf("build command {}: flag --{} is defined more than once", quote(spec.Use), param.Flag);
+    bindParamFlag(cmd, hasBody, param);
+  }
+  state.controlNames = addControlFlags(cmd, spec, state.control);
+  // A parameter flag that collides with a secret sibling flag (control flags always give way).
+  if (!cmd.flags().status()) return failf("build command {}: a flag name is defined more than once", quote(spec.Use));
+
+  if (spec.Security != nullptr && !spec.Security->Scopes.empty()) {
+    cmd.setLong(fmt::format("{}\n\nRequired scopes: {}", spec.Short, fmt::join(spec.Security->Scopes, ", ")));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<cli::Command> buildDeferredCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
                                                std::shared_ptr<const void> specStorage) {
   auto state = std::make_shared<OperationCommandState>();
   state->spec = spec;
@@ -140,26 +166,17 @@ Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const Op
 
   auto cmd = cli::newCommand(std::string(spec.Use), std::string(spec.Short));
   if (!spec.Aliases.empty()) cmd->setAliases(toStrings(spec.Aliases));
-  cmd->setLong(std::string(spec.Long));
-  cmd->setExample(std::string(spec.Example));
-  cmd->setRun([state](cli::Command& self, const std::vector<std::string>&) { return runOperation(self, *state); });
-
-  const bool hasBody = spec.RequestBody != nullptr;
-  for (const ParamSpec& param : spec.Params) {
-    if (cmd->flags().has(param.Flag))
-      return failf("build command {}: flag --{} is defined more than once", quote(spec.Use), param.Flag);
-    bindParamFlag(*cmd, hasBody, param);
-  }
-  state->controlNames = addControlFlags(*cmd, spec, state->control);
-  // A parameter flag that collides with a secret sibling flag (control flags always give way).
-  if (!cmd->flags().status())
-    return failf("build command {}: a flag name is defined more than once", quote(spec.Use));
-
   if (spec.Hidden) cmd->setHidden(true);
   if (spec.Deprecated) cmd->setDeprecated("this command is deprecated");
-  if (spec.Security != nullptr && !spec.Security->Scopes.empty()) {
-    cmd->setLong(fmt::format("{}\n\nRequired scopes: {}", spec.Short, fmt::join(spec.Security->Scopes, ", ")));
-  }
+  cmd->setRun([state](cli::Command& self, const std::vector<std::string>&) { return runOperation(self, *state); });
+  cmd->setDeferredSetup([state](cli::Command& self) { return setUpOperationCommand(self, *state); });
+  return cmd;
+}
+
+Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
+                                               std::shared_ptr<const void> specStorage) {
+  auto cmd = buildDeferredCmd(spec, hooks, std::move(specStorage));
+  if (auto ok = cmd->completeSetup(); !ok) return fail(ok.error());
   return cmd;
 }
 

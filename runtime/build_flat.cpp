@@ -34,11 +34,9 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
     } else {
       group = groups[static_cast<size_t>(found - groupNames.begin())].get();
     }
-    auto cmd = buildCmd(spec);
-    if (!cmd) return fail(cmd.error());
-    if (auto attached = catalog::AttachCatalogCommand(**cmd, service, spec); !attached)
-      return fail(wrap(attached.error(), fmt::format("catalog entry for {}", quote(spec.Use))));
-    group->addCommand(std::move(*cmd));
+    auto cmd = buildDeferredCmd(spec, defaultOperationRunHooks());
+    catalog::DeferCatalogCommand(*cmd, service, spec);
+    group->addCommand(std::move(cmd));
   }
   return groups;
 }

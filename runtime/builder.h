@@ -70,6 +70,11 @@ Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const Op
 Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
                                                std::shared_ptr<const void> specStorage);
 
+// The same command with its flags and help texts made the first time they are needed, which keeps
+// mounting a large module cheap; a spec that cannot be built fails each run of the command instead.
+std::unique_ptr<cli::Command> buildDeferredCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
+                                               std::shared_ptr<const void> specStorage = nullptr);
+
 // Defines the parameter's flag (and its secret siblings) and marks it required or deprecated. The
 // flag keeps its value; its kind follows from the parameter (a path parameter's flag is text).
 void bindParamFlag(cli::Command& cmd, bool hasBody, const ParamSpec& param);

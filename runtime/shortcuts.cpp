@@ -104,10 +104,9 @@ Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs, co
     for (const CommandShortcut& shortcut : spec.Shortcuts) {
       auto derived = shortcutSpec(shortcut.Use, shortcut.Params, spec);
       if (!derived) return fail(derived.error());
-      auto cmd = buildCmd(derived->spec, hooks, derived->params);
-      if (!cmd) return fail(cmd.error());
-      (*cmd)->setGroupId(std::string(kModulesGroupID));
-      root.addCommand(std::move(*cmd));
+      auto cmd = buildDeferredCmd(derived->spec, hooks, derived->params);
+      cmd->setGroupId(std::string(kModulesGroupID));
+      root.addCommand(std::move(cmd));
     }
   }
   return {};
