@@ -9,6 +9,6 @@
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
-  return ferno::run(ferno::config::kEmbeddedManifest, ferno::generated::MountModules, "", "", "", std::move(args),
+  ferno::runAndExit(ferno::config::kEmbeddedManifest, ferno::generated::MountModules, "", "", "", std::move(args),
                     std::cout, std::cerr);
 }

@@ -1,3 +1,7 @@
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+
 #include "config/active_manifest.h"
 #include "ferno/app.h"
 #include "cli/global_flags.h"
@@ -31,9 +35,12 @@ int Execute(cli::Command& root) {
   return FormatError(err, output.empty() ? "table" : output, root.err());
 }
 
-int run(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
-        const std::string& commit, const std::string& date, std::vector<std::string> args, std::ostream& out,
-        std::ostream& err) {
+namespace {
+
+// Builds the tree into `root` (left to the caller, who decides how it is taken down) and runs it.
+int runTree(std::unique_ptr<cli::Command>& root, std::string_view manifestBytes, const MountFunc& mount,
+            const std::string& version, const std::string& commit, const std::string& date,
+            std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   Result<std::shared_ptr<config::Manifest>> manifest = config::Load(manifestBytes);
   if (!manifest) return FormatError(manifest.error(), "table", err);
 
@@ -42,12 +49,34 @@ int run(std::string_view manifestBytes, const MountFunc& mount, const std::strin
   if (!commit.empty()) build.commit = commit;
   if (!date.empty()) build.date = date;
 
-  std::unique_ptr<cli::Command> root = NewApp(*manifest);
+  root = NewApp(*manifest);
   root->setArgs(std::move(args)).setOut(out).setErr(err);
   if (mount) {
     if (Status mounted = mount(*root); !mounted) return FormatError(mounted.error(), "table", err);
   }
   return Execute(*root);
+}
+
+}  // namespace
+
+int run(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
+        const std::string& commit, const std::string& date, std::vector<std::string> args, std::ostream& out,
+        std::ostream& err) {
+  std::unique_ptr<cli::Command> root;
+  return runTree(root, manifestBytes, mount, version, commit, date, std::move(args), out, err);
+}
+
+void runAndExit(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
+                const std::string& commit, const std::string& date, std::vector<std::string> args,
+                std::ostream& out, std::ostream& err) {
+  std::unique_ptr<cli::Command> root;
+  const int code = runTree(root, manifestBytes, mount, version, commit, date, std::move(args), out, err);
+  out.flush();
+  err.flush();
+  std::fflush(nullptr);
+  // The tree is not taken down object by object: the process ends here, and freeing a hundred
+  // commands would cost more than a short run itself.
+  std::_Exit(code);
 }
 
 }  // namespace ferno
