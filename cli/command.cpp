@@ -5,15 +5,20 @@
 
 namespace ferno::cli {
 
-Command::Command(std::string use, std::string shortHelp) : use_(std::move(use)), short_(std::move(shortHelp)) {
-  helpFlag_ = &flags_.add<bool>({"help", 'h'}, false, "help for " + name()).markBuiltIn();
+Command::Command(std::string use, std::string shortHelp) : use_(std::move(use)), short_(std::move(shortHelp)) {}
+
+void Command::ensureHelpFlag() const {
+  // Made on first use of the flags, before any other flag, so mounting many commands stays cheap.
+  if (helpFlag_) return;
+  auto& self = const_cast<Command&>(*this);
+  helpFlag_ = &self.flags_.add<bool>({"help", 'h'}, false, "help for " + name()).markBuiltIn();
 }
 
 Command::~Command() = default;
 
 Command& Command::setUse(std::string use) {
   use_ = std::move(use);
-  helpFlag_->setUsage("help for " + name());
+  if (helpFlag_) helpFlag_->setUsage("help for " + name());
   if (versionFlag_) versionFlag_->setUsage("version for " + name());
   return *this;
 }
@@ -116,29 +121,35 @@ Status Command::completeSetup() const {
 }
 
 FlagSet& Command::flags() {
+  ensureHelpFlag();
   (void)completeSetup();
   return flags_;
 }
 
 const FlagSet& Command::flags() const {
+  ensureHelpFlag();
   (void)completeSetup();
   return flags_;
 }
 
 FlagSet& Command::persistentFlags() {
+  ensureHelpFlag();
   (void)completeSetup();
   return persistentFlags_;
 }
 
 const FlagSet& Command::persistentFlags() const {
+  ensureHelpFlag();
   (void)completeSetup();
   return persistentFlags_;
 }
 
 Command& Command::setVersion(std::string version) {
   version_ = std::move(version);
-  if (!version_.empty() && !versionFlag_)
+  if (!version_.empty() && !versionFlag_) {
+    ensureHelpFlag();
     versionFlag_ = &flags_.add<bool>({"version", 'v'}, false, "version for " + name()).markBuiltIn();
+  }
   return *this;
 }
 

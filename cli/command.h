@@ -221,7 +221,8 @@ class Command {
   GlobalFlags globalFlags_;  // bound to the global flags when this is a root with them
   friend void addGlobalFlags(Command& root, std::string_view hostEnv, std::vector<std::string> outputFormats);
   friend const GlobalFlags& globalFlags(const Command& cmd);
-  Flag* helpFlag_ = nullptr;     // built-in --help, in flags_
+  void ensureHelpFlag() const;
+  mutable Flag* helpFlag_ = nullptr;  // built-in --help, in flags_ from the first use of the flags
   Flag* versionFlag_ = nullptr;  // built-in --version, in flags_ once there is a version
 
   std::vector<std::string> args_;
