@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <utility>
 
 #include "sample_tree.h"
 
@@ -48,6 +49,59 @@ TEST(CommandTree, AnnotationsAndGroups) {
   EXPECT_TRUE(t.root->hasGroup("modules"));
   EXPECT_FALSE(t.root->hasGroup("nope"));
   EXPECT_EQ(t.root->groups().front().title, "Authentication:");
+}
+
+TEST(CommandTree, DeferredAnnotationIsMadeOnFirstReadAndYieldsToAPlainOne) {
+  auto cmd = newCommand("op");
+  int made = 0;
+  cmd->setDeferredAnnotation("k", [&] { return std::to_string(++made); });
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(cmd->annotations().at("k"), "1");
+  EXPECT_EQ(std::as_const(*cmd).annotations().at("k"), "1");
+  EXPECT_EQ(made, 1);
+
+  cmd->setDeferredAnnotation("k", [] { return std::string("late"); });
+  cmd->setAnnotation("k", "plain");  // a later plain value wins over a pending one
+  EXPECT_EQ(cmd->annotations().at("k"), "plain");
+}
+
+// The deferred part runs once, when the flags, long help or example are first read, and the
+// command behaves as if it had been built whole; a failing one fails every run of the command.
+TEST(CommandTree, DeferredSetupRunsOnceWhenFirstNeeded) {
+  SampleTree t;
+  int setups = 0;
+  auto lazy = newCommand("lazy", "short text");
+  lazy->setRun([&](Command& self, const std::vector<std::string>&) {
+    t.ran.push_back("lazy " + self.flags().lookup("name")->value<std::string>());
+    return Status{};
+  });
+  lazy->setDeferredSetup([&](Command& self) {
+    ++setups;
+    self.setLong("long text");
+    self.flags().add<std::string>({"name", 'n'}, "none", "a name");
+    return Status{};
+  });
+  Command& added = t.root->addCommand(std::move(lazy));
+  EXPECT_TRUE(added.isAvailable());
+  EXPECT_EQ(setups, 0);
+
+  EXPECT_EQ(t.errorOf({"lazy", "-n", "x"}), "(no error)");
+  EXPECT_EQ(t.ran, (std::vector<std::string>{"lazy x"}));
+  EXPECT_EQ(added.longHelp(), "long text");
+  EXPECT_NE(added.helpString().find("-n, --name string"), std::string::npos);
+  EXPECT_NE(added.helpString().find("-h, --help"), std::string::npos);
+  EXPECT_EQ(setups, 1);
+
+  auto broken = newCommand("broken");
+  broken->setRun([&](Command&, const std::vector<std::string>&) {
+    t.ran.push_back("broken");
+    return Status{};
+  });
+  broken->setDeferredSetup([](Command&) { return failf("build command {}: bad", "broken"); });
+  t.root->addCommand(std::move(broken));
+  EXPECT_EQ(t.errorOf({"broken"}), "build command broken: bad");
+  EXPECT_EQ(t.errorOf({"broken"}), "build command broken: bad");
+  EXPECT_EQ(t.ran.size(), 1u);
 }
 
 TEST(CommandTree, StreamsComeFromTheNearestSetting) {
