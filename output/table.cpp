@@ -133,7 +133,7 @@ Result<bool> renderArrayTable(std::string_view body, std::ostream& out, const Re
   (*elements)->forEach([&](const rapidjson::Value& element) {
     if (element.IsObject()) appendRow(text, columns, element);
   });
-  if (auto st = writeAll(out, alignTabs(text)); !st) return fail(st.error());
+  if (auto st = writeAlignedTabs(out, text); !st) return fail(st.error());
   return true;
 }
 
@@ -242,7 +242,7 @@ std::string columnHeader(std::string_view path) {
 Status writeTable(const std::vector<std::string>& columns, const Rows& rows, std::ostream& out) {
   std::string text = headerLine(columns);
   for (const auto* row : rows) appendRow(text, columns, *row);
-  return writeAll(out, alignTabs(text));
+  return writeAlignedTabs(out, text);
 }
 
 Status renderTable(std::string_view body, std::ostream& out, const RenderHints& hints) {
