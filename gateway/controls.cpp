@@ -52,6 +52,8 @@ Reply addCanned(Gateway& gateway, const Value& body) {
       if (header.value.IsString()) canned.reply.headers.emplace_back(header.name.GetString(), header.value.GetString());
     }
   }
+  canned.reply.sharedBody = std::make_shared<const std::string>(std::move(canned.reply.body));
+  canned.reply.body.clear();
   gateway.canned.push_back(std::move(canned));
   return okReply("rule added");
 }

@@ -4,6 +4,7 @@
 #include "gateway/json.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,9 @@ struct Reply {
   std::string body;
   std::string contentType = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
+  // A stored rule's body, encoded once when the rule is stored and sent from there on every turn
+  // (answers of tens of megabytes must not be copied per request); when set, `body` is unused.
+  std::shared_ptr<const std::string> sharedBody = nullptr;
 };
 
 Reply jsonReply(int status, const Value& value);

@@ -102,6 +102,31 @@ Call makeCall(const httplib::Request& request, std::vector<std::pair<std::string
   return call;
 }
 
+// The media types cpp-httplib compresses for a client that accepts it; it compresses a body set
+// with set_content, never one from a content provider.
+bool compressible(const std::string& type) {
+  return (type.starts_with("text/") && type != "text/event-stream") || type == "image/svg+xml" ||
+         type == "application/javascript" || type == "application/json" || type == "application/xml" ||
+         type == "application/xhtml+xml";
+}
+
+void setBody(httplib::Response& response, Reply& reply) {
+  if (!reply.sharedBody) {
+    response.set_content(reply.body, reply.contentType);
+    return;
+  }
+  std::shared_ptr<const std::string> bytes = std::move(reply.sharedBody);
+  if (bytes->empty() || compressible(reply.contentType)) {
+    response.set_content(*bytes, reply.contentType);
+    return;
+  }
+  // Straight from the stored bytes: no per-request copy of what may be tens of megabytes.
+  response.set_content_provider(bytes->size(), reply.contentType,
+                                [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                                  return sink.write(bytes->data() + offset, length);
+                                });
+}
+
 void install(httplib::Server& server, Gateway& gateway) {
   auto handle = [&gateway](const httplib::Request& request, httplib::Response& response) {
     std::vector<std::pair<std::string, std::string>> rawHeaders;
@@ -110,7 +135,7 @@ void install(httplib::Server& server, Gateway& gateway) {
                                                           : serveApi(gateway, call, rawHeaders);
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) response.set_header(name, value);
-    response.set_content(reply.body, reply.contentType);
+    setBody(response, reply);
   };
   // Every path reaches `handle`: the gateway routes on the raw target itself, since
   // cpp-httplib decodes the path before matching and an escaped "/" would split a key id.

@@ -1,24 +1,44 @@
 // Elastic tabstops: a column block is a run of consecutive lines that all have a tab-terminated cell
 // in that column; every cell of the block is padded to the block's widest cell plus the padding.
+#include <cerrno>
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "output/table.h"
+#include "output/write_all.h"
 #include "support/utf8.h"
 
 namespace ferno::output {
 namespace {
 
+// Small, since a large table holds one per cell until its column blocks are known.
 struct Cell {
-  std::string_view text;
-  std::size_t width = 0;  // code points
+  const char* data;
+  std::uint32_t size;
+  std::uint32_t width;  // code points
 };
 using Line = std::vector<Cell>;
 
+Cell cellOf(std::string_view text) {
+  return Cell{text.data(), static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(utf8::runeCount(text))};
+}
+
 class Aligner {
  public:
-  Aligner(std::string& out, std::size_t padding) : out_(out), padding_(padding) {}
+  // With a sink, the text goes there in large pieces as it is laid out instead of piling up.
+  Aligner(std::string& out, std::size_t padding, std::ostream* sink = nullptr)
+      : out_(out), padding_(padding), sink_(sink) {}
+
+  // Sends what is laid out to the sink (no-op without one); false when the sink failed.
+  bool flush() {
+    if (!sink_) return true;
+    if (!out_.empty()) sink_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+    out_.clear();
+    return static_cast<bool>(*sink_);
+  }
 
   // Lays out one section of lines (the text between form feeds); `lastIsPartial` tells whether the
   // last line has no line break of its own.
@@ -68,32 +88,32 @@ class Aligner {
     for (std::size_t i = line0; i < line1; ++i) {
       const Line& line = lines[i];
       for (std::size_t j = 0; j < line.size(); ++j) {
-        out_ += line[j].text;
+        out_.append(line[j].data, line[j].size);
         if (j < widths_.size() && widths_[j] > line[j].width) out_.append(widths_[j] - line[j].width, ' ');
       }
       if (i + 1 < lines.size()) out_.push_back('\n');
+      if (sink_ && out_.size() >= kFlushThreshold) flush();
     }
   }
 
+  static constexpr std::size_t kFlushThreshold = 1 << 20;
+
   std::string& out_;
   std::size_t padding_;
+  std::ostream* sink_;
   const std::vector<Line>* lines_ = nullptr;
   std::vector<std::size_t> widths_;
 };
 
-}  // namespace
-
-std::string alignTabs(std::string_view text, std::size_t padding) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  Aligner aligner(out, padding);
+// Splits the text into lines of cells and hands each section to the aligner.
+void align(std::string_view text, Aligner& aligner) {
   std::vector<Line> lines(1);
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c != '\t' && c != '\v' && c != '\n' && c != '\f') continue;
     const std::string_view cell = text.substr(start, i - start);
-    lines.back().push_back(Cell{cell, utf8::runeCount(cell)});
+    lines.back().push_back(cellOf(cell));
     start = i + 1;
     if (c == '\n' || c == '\f') {
       // Lines of a table have as many cells as the one before: one allocation each, no regrowth.
@@ -109,10 +129,29 @@ std::string alignTabs(std::string_view text, std::size_t padding) {
   }
   if (start < text.size()) {
     const std::string_view cell = text.substr(start);
-    lines.back().push_back(Cell{cell, utf8::runeCount(cell)});
+    lines.back().push_back(cellOf(cell));
   }
   aligner.section(lines);
+}
+
+}  // namespace
+
+std::string alignTabs(std::string_view text, std::size_t padding) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  Aligner aligner(out, padding);
+  align(text, aligner);
   return out;
 }
+
+Status writeAlignedTabs(std::ostream& out, std::string_view text, std::size_t padding) {
+  std::string buffer;
+  Aligner aligner(buffer, padding, &out);
+  errno = 0;
+  align(text, aligner);
+  if (!aligner.flush()) return fail(writeError());
+  return {};
+}
+
 
 }  // namespace ferno::output

@@ -133,7 +133,7 @@ Result<bool> renderArrayTable(std::string_view body, std::ostream& out, const Re
   (*elements)->forEach([&](const rapidjson::Value& element) {
     if (element.IsObject()) appendRow(text, columns, element);
   });
-  if (auto st = writeAll(out, alignTabs(text)); !st) return fail(st.error());
+  if (auto st = writeAlignedTabs(out, text); !st) return fail(st.error());
   return true;
 }
 
@@ -166,20 +166,41 @@ Rows extractRows(const rapidjson::Value& document, std::string_view listPath) {
   return rows;
 }
 
-void collectPaths(const rapidjson::Value& value, std::string_view prefix, int depthLimit,
-                  std::set<std::string>& paths) {
+namespace {
+
+// collectPaths with one path buffer and one member buffer for the whole walk: a list answer's rows
+// mostly repeat the same paths, which then cost no allocation.
+void collectPathsInto(const rapidjson::Value& value, std::string& path, int depthLimit, std::set<std::string>& paths,
+                      std::vector<const rapidjson::Value::Member*>& members) {
   if (!value.IsObject()) return;
-  for (const auto* m : sortedMembers(value)) {
-    std::string path = prefix.empty() ? std::string(stringOf(m->name))
-                                      : std::string(prefix) + "." + std::string(stringOf(m->name));
+  const std::size_t base = members.size();
+  appendSortedMembers(value, members);
+  const std::size_t end = members.size();
+  const std::size_t prefixSize = path.size();
+  for (std::size_t i = base; i < end; ++i) {
+    const auto* m = members[i];
     const rapidjson::Value& v = m->value;
     if (v.IsNull() || v.IsArray()) continue;
+    path.resize(prefixSize);
+    if (prefixSize > 0) path.push_back('.');
+    path += stringOf(m->name);
     if (v.IsObject()) {
-      if (static_cast<long long>(dots(path)) + 1 < depthLimit) collectPaths(v, path, depthLimit, paths);
+      if (static_cast<long long>(dots(path)) + 1 < depthLimit) collectPathsInto(v, path, depthLimit, paths, members);
       continue;
     }
-    paths.insert(std::move(path));
+    if (!paths.contains(path)) paths.insert(path);
   }
+  path.resize(prefixSize);
+  members.resize(base);
+}
+
+}  // namespace
+
+void collectPaths(const rapidjson::Value& value, std::string_view prefix, int depthLimit,
+                  std::set<std::string>& paths) {
+  std::string path(prefix);
+  std::vector<const rapidjson::Value::Member*> members;
+  collectPathsInto(value, path, depthLimit, paths, members);
 }
 
 std::vector<std::string> pickColumns(const Rows& rows) { return pickColumnsFrom(pathsOf(rows, kAutoDepth)); }
@@ -221,7 +242,7 @@ std::string columnHeader(std::string_view path) {
 Status writeTable(const std::vector<std::string>& columns, const Rows& rows, std::ostream& out) {
   std::string text = headerLine(columns);
   for (const auto* row : rows) appendRow(text, columns, *row);
-  return writeAll(out, alignTabs(text));
+  return writeAlignedTabs(out, text);
 }
 
 Status renderTable(std::string_view body, std::ostream& out, const RenderHints& hints) {

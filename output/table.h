@@ -47,5 +47,8 @@ Status writeTable(const std::vector<std::string>& columns, const Rows& rows, std
 // width of the widest cell of its column block plus `padding`; widths count code points. The last
 // cell of a line is written as it is. Text after the last line break is written as it is.
 std::string alignTabs(std::string_view text, std::size_t padding = 2);
+// The same text written to `out` as it is laid out; fails with "write output: ..." when the stream
+// goes bad.
+Status writeAlignedTabs(std::ostream& out, std::string_view text, std::size_t padding = 2);
 
 }  // namespace ferno::output

@@ -234,10 +234,31 @@ Error parseFailure(const rapidjson::ParseResult& result, const std::optional<std
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The text read for checking only: the reader runs in its in-place mode, so strings are not copied
+// to its own stack, while what it would write back is dropped (the text itself stays unchanged).
+// A number's text is read from the input at Tell() - length.
+class CheckStream {
+ public:
+  using Ch = char;
+  CheckStream(const char* begin, std::size_t size) : begin_(begin), src_(begin), end_(begin + size) {}
+  Ch Peek() const { return src_ == end_ ? '\0' : *src_; }
+  Ch Take() { return src_ == end_ ? '\0' : *src_++; }
+  std::size_t Tell() const { return static_cast<std::size_t>(src_ - begin_); }
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  std::size_t PutEnd(Ch*) { return 1; }  // the reader takes one off for the terminator it wrote
+
+ private:
+  const char* begin_;
+  const char* src_;
+  const char* end_;
+};
+
 // Where each element of a top-level array ends. A scalar is reported once the reader has taken its
 // last character; the end of an object or array is reported before its closing bracket is taken.
 struct ElementEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ElementEnds> {
-  const rapidjson::MemoryStream* stream = nullptr;
+  const CheckStream* stream = nullptr;
   std::string_view input;
   std::vector<std::size_t> ends;
   int depth = 0;
@@ -248,9 +269,9 @@ struct ElementEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ElementEnds
     if (depth == 1) ends.push_back(stream->Tell());
     return true;
   }
-  bool RawNumber(const char* str, rapidjson::SizeType length, bool) {
+  bool RawNumber(const char*, rapidjson::SizeType length, bool) {
     NumberCheck check;
-    if (emitNumber(std::string_view(str, length), check)) return Default();
+    if (emitNumber(input.substr(stream->Tell() - length, length), check)) return Default();
     outOfRange = stream->Tell() - length;
     return false;
   }
@@ -286,11 +307,11 @@ Result<std::optional<JsonArrayElements>> JsonArrayElements::open(std::string_vie
   const std::string_view input = out.fixed_ ? std::string_view(*out.fixed_) : text;
 
   rapidjson::Reader reader;
-  rapidjson::MemoryStream stream(input.data(), input.size());
+  CheckStream stream(input.data(), input.size());
   ElementEnds ends;
   ends.stream = &stream;
   ends.input = input;
-  if (auto result = reader.Parse<kParseFlags>(stream, ends); result.IsError()) return fail(parseFailure(result, ends.outOfRange));
+  if (auto result = reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, ends); result.IsError()) return fail(parseFailure(result, ends.outOfRange));
   out.spans_.reserve(ends.ends.size());
   std::size_t begin = first + 1;
   for (std::size_t end : ends.ends) {
@@ -346,26 +367,39 @@ Result<rapidjson::Document> decodeJSON(std::string_view text) {
   return doc;
 }
 
-std::vector<const rapidjson::Value::Member*> sortedMembers(const rapidjson::Value& object) {
-  std::vector<const rapidjson::Value::Member*> out;
-  if (!object.IsObject()) return out;
-  out.reserve(object.MemberCount());
+void appendSortedMembers(const rapidjson::Value& object, std::vector<const rapidjson::Value::Member*>& out) {
+  if (!object.IsObject()) return;
+  const std::size_t base = out.size();
   for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) out.push_back(&*it);
-  auto less = [](const auto* a, const auto* b) { return stringOf(a->name) < stringOf(b->name); };
-  if (out.size() <= 16) {
+  const auto first = out.begin() + static_cast<std::ptrdiff_t>(base);
+  auto less = [](const auto* a, const auto* b) {
+    // Keys mostly differ in their first byte: decide on it before a full comparison (as bytes,
+    // unsigned, as the full comparison orders them).
+    const std::string_view x = stringOf(a->name), y = stringOf(b->name);
+    if (!x.empty() && !y.empty() && x[0] != y[0]) return static_cast<unsigned char>(x[0]) < static_cast<unsigned char>(y[0]);
+    return x < y;
+  };
+  const std::size_t n = out.size() - base;
+  if (n <= 16) {
     // Small objects are the common case; insertion sort is stable and needs no buffer.
-    for (std::size_t i = 1; i < out.size(); ++i)
-      for (std::size_t j = i; j > 0 && less(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
+    for (std::size_t i = 1; i < n; ++i)
+      for (std::size_t j = i; j > 0 && less(first[j], first[j - 1]); --j) std::swap(first[j], first[j - 1]);
   } else {
-    std::stable_sort(out.begin(), out.end(), less);
+    std::stable_sort(first, out.end(), less);
   }
   // Of members with equal keys the last in the document stays (stable sort keeps document order).
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < out.size(); ++i) {
+  std::size_t kept = base;
+  for (std::size_t i = base; i < out.size(); ++i) {
     if (i + 1 < out.size() && stringOf(out[i]->name) == stringOf(out[i + 1]->name)) continue;
     out[kept++] = out[i];
   }
   out.resize(kept);
+}
+
+std::vector<const rapidjson::Value::Member*> sortedMembers(const rapidjson::Value& object) {
+  std::vector<const rapidjson::Value::Member*> out;
+  out.reserve(object.IsObject() ? object.MemberCount() : 0);
+  appendSortedMembers(object, out);
   return out;
 }
 
@@ -381,25 +415,30 @@ bool SortedWalk::next(Step& step) {
   if (!pending_) {
     if (open_.empty()) return false;
     Open& top = open_.back();
-    const bool isObject = top.container->IsObject();
-    if (top.next == (isObject ? top.members.size() : top.container->Size())) {
+    if (top.next == top.count) {
       step = Step{top.container, nullptr, false, true};
+      if (top.container->IsObject()) members_.resize(top.members);
       open_.pop_back();
       return true;
     }
     pendingFirst_ = top.next == 0;
-    if (isObject) {
-      const auto* m = top.members[top.next++];
+    if (top.container->IsObject()) {
+      const auto* m = members_[top.members + top.next++];
       pending_ = &m->value;
       pendingName_ = &m->name;
     } else {
-      pending_ = &(*top.container)[top.next++];
+      pending_ = &(*top.container)[static_cast<rapidjson::SizeType>(top.next++)];
       pendingName_ = nullptr;
     }
   }
   step = Step{pending_, pendingName_, pendingFirst_, false};
-  if (pending_->IsObject()) open_.push_back(Open{pending_, sortedMembers(*pending_)});
-  else if (pending_->IsArray()) open_.push_back(Open{pending_, {}});
+  if (pending_->IsObject()) {
+    const std::size_t base = members_.size();
+    appendSortedMembers(*pending_, members_);
+    open_.push_back(Open{pending_, base, members_.size() - base});
+  } else if (pending_->IsArray()) {
+    open_.push_back(Open{pending_, 0, pending_->Size()});
+  }
   pending_ = nullptr;
   return true;
 }

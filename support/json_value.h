@@ -41,6 +41,8 @@ class JsonArrayElements {
 // The members of an object as a map would hold them: in ascending byte order of their keys, the last
 // of duplicate keys winning. Empty for a value that is not an object.
 std::vector<const rapidjson::Value::Member*> sortedMembers(const rapidjson::Value& object);
+// The same, appended to `out` (which keeps what it held before).
+void appendSortedMembers(const rapidjson::Value& object, std::vector<const rapidjson::Value::Member*>& out);
 
 // The member `key` of an object (the last one when the key repeats); nullptr when the value is not an
 // object or has no such member.
@@ -69,10 +71,14 @@ class SortedWalk {
  private:
   struct Open {
     const rapidjson::Value* container;
-    std::vector<const rapidjson::Value::Member*> members;  // an object's, sorted
-    rapidjson::SizeType next = 0;
+    std::size_t members;  // an object's sorted members start here in members_
+    std::size_t count;    // how many children
+    std::size_t next = 0;
   };
   std::vector<Open> open_;
+  // The sorted members of every open object, innermost last: one buffer for the whole walk, so
+  // that an object costs no allocation of its own.
+  std::vector<const rapidjson::Value::Member*> members_;
   const rapidjson::Value* pending_;  // the value the next step gives, when chosen already
   const rapidjson::Value* pendingName_ = nullptr;
   bool pendingFirst_ = true;

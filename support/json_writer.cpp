@@ -1,6 +1,7 @@
 #include "support/json_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <ostream>
 
 #include <rapidjson/document.h>
@@ -13,12 +14,19 @@
 namespace ferno {
 namespace {
 
-constexpr std::size_t kFlushThreshold = 1 << 16;
+// Text goes to the sink in large pieces: few calls into the stream, each a plain write.
+constexpr std::size_t kFlushThreshold = 1 << 20;
 constexpr char kHex[] = "0123456789abcdef";
 
-bool needsEscapeASCII(unsigned char c) {
-  return c < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&';
-}
+// What appendJSONString does with each byte: 0 copies it, 1 escapes it, 2 starts a multi-byte
+// sequence to be checked.
+constexpr std::array<unsigned char, 256> kByteClass = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned c = 0; c < 0x20; ++c) table[c] = 1;
+  for (unsigned char c : {'"', '\\', '<', '>', '&'}) table[c] = 1;
+  for (unsigned c = 0x80; c < 256; ++c) table[c] = 2;
+  return table;
+}();
 
 void appendUnicodeEscape(std::string& out, unsigned v) {
   out += "\\u";
@@ -34,13 +42,13 @@ void appendJSONString(std::string& out, std::string_view s) {
   out.push_back('"');
   std::size_t start = 0;  // start of the pending run of bytes written as they are
   std::size_t i = 0;
-  while (i < s.size()) {
+  const std::size_t n = s.size();
+  while (i < n) {
+    // Most text needs no escape: pass over it in a tight loop.
+    while (i < n && kByteClass[static_cast<unsigned char>(s[i])] == 0) ++i;
+    if (i == n) break;
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
-      if (!needsEscapeASCII(c)) {
-        ++i;
-        continue;
-      }
       out.append(s, start, i - start);
       switch (c) {
         case '"': out += "\\\""; break;
@@ -77,7 +85,9 @@ void appendJSONString(std::string& out, std::string_view s) {
 
 JsonWriter::JsonWriter(JsonStyle style) : style_(style) {}
 
-JsonWriter::JsonWriter(JsonStyle style, std::ostream& sink) : style_(style), sink_(&sink) {}
+JsonWriter::JsonWriter(JsonStyle style, std::ostream& sink) : style_(style), sink_(&sink) {
+  out_.reserve(kFlushThreshold + (kFlushThreshold >> 2));
+}
 
 void JsonWriter::indent() {
   if (style_ != JsonStyle::Indented) return;

@@ -76,9 +76,22 @@ std::string exponentForm(const Digits& d) {
   return out;
 }
 
+// A whole number below 2^53 in magnitude, other than -0: its shortest round-trip digits are those
+// of the integer itself, which integer conversion writes far faster.
+bool smallWhole(double v) {
+  return v > -9007199254740992.0 && v < 9007199254740992.0 && v == std::trunc(v) && !(v == 0 && std::signbit(v));
+}
+
+std::string wholeText(double v) {
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+  return std::string(buf, res.ptr);
+}
+
 }  // namespace
 
 std::string formatJSONNumber(double v) {
+  if (smallWhole(v)) return wholeText(v);
   if (!std::isfinite(v)) return "null";
   const Digits d = shortestDigits(v);
   const double a = std::fabs(v);
@@ -96,6 +109,7 @@ std::string formatJSONNumber(double v) {
 std::string formatShortestG(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
+  if (smallWhole(v) && std::fabs(v) < 1e6) return wholeText(v);
   const Digits d = shortestDigits(v);
   if (v != 0 && (d.exp < -4 || d.exp >= 6)) return exponentForm(d);
   return fixedForm(d);

@@ -33,6 +33,12 @@ bool needsEscape(char32_t r) {
 bool anyNeedsEscape(std::string_view s, bool allowNewlineAndTab) {
   std::size_t i = 0;
   while (i < s.size()) {
+    // Printable ASCII never needs an escape: pass over it without decoding.
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      ++i;
+      continue;
+    }
     const auto d = utf8::decode(s, i);
     if (d.rune == utf8::kRuneError && d.size == 1) return true;
     if (needsEscape(d.rune) && !(allowNewlineAndTab && (d.rune == '\n' || d.rune == '\t'))) return true;
@@ -50,9 +56,12 @@ bool resolvesToOtherType(std::string_view s) {
   static constexpr std::array<std::string_view, 17> kWords = {
       "~",    "null", "true", "false", "yes", "no",  "on",   "off", "y",
       "n",    ".inf", "+.inf", "-.inf", ".nan", "<<", "=",  ""};
-  const std::string lower = asciiLower(s);
-  for (auto w : kWords)
-    if (lower == w) return true;
+  // Every word is short: longer text needs no lower-cased copy.
+  if (s.size() <= 5) {
+    const std::string lower = asciiLower(s);
+    for (auto w : kWords)
+      if (lower == w) return true;
+  }
   if (isASCIIDigit(s[0])) return true;
   if (s.size() >= 2 && (s[0] == '+' || s[0] == '-' || s[0] == '.') && isASCIIDigit(s[1])) return true;
   if (s.size() >= 3 && (s[0] == '+' || s[0] == '-') && s[1] == '.' && isASCIIDigit(s[2])) return true;

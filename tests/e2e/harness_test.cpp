@@ -255,6 +255,28 @@ TEST_F(GatewayTest, InjectedFailuresComeFirstThenTheRealAnswer) {
   EXPECT_EQ(log[log.Size() - 1]["status"].GetInt(), 202);
 }
 
+// A rule's body is encoded once when stored and sent from those bytes on every turn, whether the
+// media type is one the server may compress or not.
+TEST_F(GatewayTest, ACannedBodyIsTheSameOnEveryTurn) {
+  const std::string body = R"([{"id":"a\"b","n":1.50,"text":"\u00e9 ü"},{}])";
+  const std::string encoded = R"([{"id":"a\"b","n":1.5,"text":"é ü"},{}])";
+  for (const char* type : {"application/vnd.vorn+json", "application/json", "text/plain", "application/octet-stream"}) {
+    SCOPED_TRACE(type);
+    gateway().reset();
+    gateway().control("POST", "respond",
+                      std::string(R"({"status":200,"count":2,"path":"/vorn/keys","content_type":")") + type +
+                          R"(","body":)" + body + "}");
+    for (int turn = 0; turn < 2; ++turn) {
+      HttpReply reply = gateway().get("/vorn/keys");
+      EXPECT_EQ(reply.status, 200);
+      EXPECT_EQ(reply.body, encoded);
+      EXPECT_EQ(reply.header("Content-Type"), type);
+    }
+    EXPECT_EQ(call("GET", "/vorn/keys").status, 200);  // used up: the gateway's own list
+    EXPECT_NE(call("GET", "/vorn/keys").body, encoded);
+  }
+}
+
 TEST_F(GatewayTest, AKnownPathWithAnotherMethodIs405) {
   HttpReply reply = call("PATCH", "/vorn/keys");
   EXPECT_EQ(reply.status, 405);
