@@ -120,27 +120,28 @@ Status Command::completeSetup() const {
   return setupStatus_;
 }
 
-FlagSet& Command::flags() {
+void Command::prepareFlags() const {
   ensureHelpFlag();
   (void)completeSetup();
+}
+
+FlagSet& Command::flags() {
+  prepareFlags();
   return flags_;
 }
 
 const FlagSet& Command::flags() const {
-  ensureHelpFlag();
-  (void)completeSetup();
+  prepareFlags();
   return flags_;
 }
 
 FlagSet& Command::persistentFlags() {
-  ensureHelpFlag();
-  (void)completeSetup();
+  prepareFlags();
   return persistentFlags_;
 }
 
 const FlagSet& Command::persistentFlags() const {
-  ensureHelpFlag();
-  (void)completeSetup();
+  prepareFlags();
   return persistentFlags_;
 }
 

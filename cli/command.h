@@ -73,7 +73,7 @@ class Command {
   std::map<std::string, std::string>& annotations();
   const std::map<std::string, std::string>& annotations() const;
   // With a version, the command gets -v/--version ("version for <name>") printing the template.
-  // (Every command has -h/--help, "help for <name>", from the start.) Each built-in flag gives its
+  // (Every command has -h/--help, "help for <name>", from the first use of its flags.) Each built-in flag gives its
   // one-letter form to a flag of the command's own that asks for it.
   Command& setVersion(std::string version);
   const std::string& version() const { return version_; }
@@ -222,6 +222,7 @@ class Command {
   friend void addGlobalFlags(Command& root, std::string_view hostEnv, std::vector<std::string> outputFormats);
   friend const GlobalFlags& globalFlags(const Command& cmd);
   void ensureHelpFlag() const;
+  void prepareFlags() const;  // the help flag, then a pending setup: before any read of the flags
   mutable Flag* helpFlag_ = nullptr;  // built-in --help, in flags_ from the first use of the flags
   Flag* versionFlag_ = nullptr;  // built-in --version, in flags_ once there is a version
 
