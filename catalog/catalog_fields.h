@@ -80,6 +80,8 @@ concept OptionalRecord = requires { typename OptionalRecordOf<T>::type; };
 // The example bodies are the one raw JSON member; the reader finds their text by these keys.
 inline constexpr std::string_view kExamplesKey = "examples";
 inline constexpr std::string_view kBodyShapeKey = "body_shape";
+// The catalog's entries, its last member: a prebuilt catalog writes the members before it.
+inline constexpr std::string_view kCommandsKey = "commands";
 
 template <>
 struct Fields<SchemaSpec> {
@@ -247,7 +249,7 @@ struct Fields<Catalog> {
       always("catalog_schema_version", &Catalog::CatalogSchemaVersion),
       always("cli", &Catalog::CLI),
       always("output", &Catalog::Output),
-      always("commands", &Catalog::Commands),
+      always(kCommandsKey, &Catalog::Commands),
   };
 };
 

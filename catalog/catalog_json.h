@@ -21,6 +21,9 @@ Status writeSearchResults(JsonWriter& w, const std::vector<SearchResult>& result
 // The output record alone (the dry-run record embeds it).
 void writeCatalogOutput(JsonWriter& w, const CatalogOutput& output);
 
+// The indented catalog's text up to its entries: the members before "commands", and that key.
+std::string catalogJSONHead(const Catalog& head);
+
 // The entry as compact JSON, for the annotation.
 Result<std::string> compactCatalogCommand(const CatalogCommand& entry);
 

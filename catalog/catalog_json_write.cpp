@@ -37,7 +37,6 @@ class RecordWriter {
 
   Status status() && { return std::move(status_); }
 
- private:
   template <class F, class M>
   bool member(const F& field, const M& v) {
     static_assert(F::omit == Omit::WhenEmpty || !OptionalRecord<M>, "an absent record has no value to write");
@@ -55,6 +54,8 @@ class RecordWriter {
       return value(v);
     }
   }
+
+ private:
 
   bool value(const std::string& v) {
     w_.string(v);
@@ -131,6 +132,18 @@ Status writeSearchResults(JsonWriter& w, const std::vector<SearchResult>& result
     if (auto written = writeRecord(w, result); !written) return written;
   w.endArray();
   return {};
+}
+
+std::string catalogJSONHead(const Catalog& head) {
+  JsonWriter w(JsonStyle::Indented);
+  RecordWriter writer(w);
+  w.beginObject();
+  fields::eachField<Catalog>([&](const auto& field) {
+    if (field.key == fields::kCommandsKey) return false;
+    return writer.member(field, head.*field.member);
+  });
+  w.key(fields::kCommandsKey);
+  return w.take();
 }
 
 Result<std::string> compactCatalogCommand(const CatalogCommand& entry) {

@@ -40,8 +40,8 @@ void walkCatalog(const cli::Command& cmd, const std::vector<std::string>& parent
   for (const cli::Command* child : cmd.commands()) walkCatalog(*child, path, includeHidden, entries);
 }
 
-Catalog BuildCatalog(const cli::Command& root, std::string_view name, std::string_view version, bool includeHidden,
-                     const std::vector<std::string>& extraCapabilities) {
+Catalog catalogHead(const cli::Command& root, std::string_view name, std::string_view version,
+                    const std::vector<std::string>& extraCapabilities) {
   Catalog catalog;
   catalog.CLI.Name = name.empty() ? root.use() : std::string(name);
   catalog.CLI.Version = version;
@@ -50,6 +50,12 @@ Catalog BuildCatalog(const cli::Command& root, std::string_view name, std::strin
   catalog.CLI.Capabilities = normalizeCapabilities(capabilities);
   catalog.Output.DefaultFormat = "table";
   catalog.Output.Formats = output::FormatterNames();
+  return catalog;
+}
+
+Catalog BuildCatalog(const cli::Command& root, std::string_view name, std::string_view version, bool includeHidden,
+                     const std::vector<std::string>& extraCapabilities) {
+  Catalog catalog = catalogHead(root, name, version, extraCapabilities);
   walkCatalog(root, {}, includeHidden, catalog.Commands);
   std::stable_sort(catalog.Commands.begin(), catalog.Commands.end(),
                    [](const CatalogCommand& a, const CatalogCommand& b) { return pathLess(a.Path, b.Path); });

@@ -34,6 +34,11 @@ std::vector<std::string> capabilitiesFromAnnotation(const cli::Command& cmd);
 // Trimmed, without empty and repeated names, in ascending byte order.
 std::vector<std::string> normalizeCapabilities(const std::vector<std::string>& names);
 
+// The catalog without its entries: schema version, program (name, version, capabilities of the root
+// and the extra ones) and output formats. An empty `name` means the root's name line.
+Catalog catalogHead(const cli::Command& root, std::string_view name, std::string_view version,
+                    const std::vector<std::string>& extraCapabilities);
+
 // The entries of the tree under `root`, sorted by path; hidden entries only when asked for. An
 // empty `name` means the root's name line.
 Catalog BuildCatalog(const cli::Command& root, std::string_view name, std::string_view version, bool includeHidden,

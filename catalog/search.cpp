@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalog/byte_record.h"
 #include "catalog/catalog_tree.h"
 #include "support/text.h"
 #include "support/utf8.h"
@@ -50,23 +51,77 @@ std::vector<std::string> searchTokens(std::string_view query) {
   return words;
 }
 
-searchView newSearchView(const CatalogCommand& entry) {
-  searchView view;
-  for (const std::string& element : entry.Path) view.path.push_back(toLower(element));
-  view.pathText = joinStrings(view.path, " ");
-  view.service = toLower(entry.Service);
-  view.group = toLower(entry.Group);
-  view.use = toLower(entry.Use);
-  view.summary = toLower(entry.Summary);
-  view.description = toLower(entry.Description);
-  view.operationID = toLower(entry.OperationID);
-  view.method = toLower(entry.HTTP.Method);
-  view.pathTemplate = toLower(entry.HTTP.PathTemplate);
-  for (const std::string& alias : entry.Aliases) view.aliases.push_back(toLower(alias));
-  for (const CommandShortcut& shortcut : entry.Shortcuts) view.shortcuts.push_back(toLower(shortcut.Use));
+namespace {
+
+// The lower-cased text, then its normalisation (or a mark that it is the same).
+void appendSearchText(std::string& record, std::string_view lower) {
+  appendText(record, lower);
+  const std::string normalized = normalizeSearchText(lower);
+  if (normalized == lower) appendNumber(record, kSameText);
+  else appendText(record, normalized);
+}
+
+searchText readSearchText(ByteReader& in) {
+  searchText text;
+  text.lower = in.text();
+  text.normalized = in.textOr(text.lower);
+  return text;
+}
+
+template <class Range, class TextOf>
+void appendSearchTexts(std::string& record, const Range& items, TextOf textOf) {
+  appendNumber(record, static_cast<std::uint32_t>(items.size()));
+  for (const auto& item : items) appendSearchText(record, toLower(textOf(item)));
+}
+
+std::vector<searchText> readSearchTexts(ByteReader& in) {
+  std::vector<searchText> texts(in.number());
+  for (searchText& text : texts) text = readSearchText(in);
+  return texts;
+}
+
+}  // namespace
+
+void appendSearchRecord(std::string& record, const CatalogCommand& entry) {
+  std::vector<std::string> path;
+  for (const std::string& element : entry.Path) path.push_back(toLower(element));
+  appendNumber(record, static_cast<std::uint32_t>(path.size()));
+  for (const std::string& element : path) appendText(record, element);
+  appendSearchText(record, joinStrings(path, " "));
+  for (const std::string* field : {&entry.Service, &entry.Group, &entry.Use, &entry.Summary, &entry.Description,
+                                   &entry.OperationID, &entry.HTTP.Method, &entry.HTTP.PathTemplate})
+    appendSearchText(record, toLower(*field));
+  appendSearchTexts(record, entry.Aliases, [](const std::string& alias) -> const std::string& { return alias; });
+  appendSearchTexts(record, entry.Shortcuts, [](const CommandShortcut& s) -> const std::string& { return s.Use; });
+  appendNumber(record, static_cast<std::uint32_t>(entry.Flags.size()));
   for (const CatalogFlag& flag : entry.Flags)
-    view.flags.push_back(searchFlagView{toLower(flag.Name), toLower(flag.Flag), toLower(flag.Help)});
+    for (const std::string* field : {&flag.Name, &flag.Flag, &flag.Help}) appendSearchText(record, toLower(*field));
+}
+
+searchView searchViewOfRecord(std::string_view record) {
+  ByteReader in(record);
+  searchView view;
+  view.path.resize(in.number());
+  for (std::string_view& element : view.path) element = in.text();
+  view.pathText = readSearchText(in);
+  for (searchText* field : {&view.service, &view.group, &view.use, &view.summary, &view.description,
+                            &view.operationID, &view.method, &view.pathTemplate})
+    *field = readSearchText(in);
+  view.aliases = readSearchTexts(in);
+  view.shortcuts = readSearchTexts(in);
+  view.flags.resize(in.number());
+  for (searchFlagView& flag : view.flags) {
+    flag.name = readSearchText(in);
+    flag.flag = readSearchText(in);
+    flag.help = readSearchText(in);
+  }
   return view;
+}
+
+searchView newSearchView(const CatalogCommand& entry, std::string& record) {
+  record.clear();
+  appendSearchRecord(record, entry);
+  return searchViewOfRecord(record);
 }
 
 int scoreField(std::string_view field, std::string_view word, int weight) {
@@ -74,16 +129,20 @@ int scoreField(std::string_view field, std::string_view word, int weight) {
   return 0;
 }
 
+int scoreField(const searchText& field, std::string_view word, int weight) {
+  return contains(field.lower, word) || contains(field.normalized, word) ? weight : 0;
+}
+
 int scoreToken(std::string_view word, const searchView& view) {
   int best = scoreField(view.operationID, word, 90);
   auto consider = [&](int score) { best = std::max(best, score); };
   consider(scoreField(view.use, word, 80));
-  for (const std::string& alias : view.aliases) consider(scoreField(alias, word, 80));
-  for (const std::string& shortcut : view.shortcuts) consider(scoreField(shortcut, word, 80));
-  for (const std::string& element : view.path)
+  for (const searchText& alias : view.aliases) consider(scoreField(alias, word, 80));
+  for (const searchText& shortcut : view.shortcuts) consider(scoreField(shortcut, word, 80));
+  for (std::string_view element : view.path)
     if (element.starts_with(word)) consider(60);
   consider(scoreField(view.pathTemplate, word, 45));
-  for (const std::string* field : {&view.summary, &view.description, &view.service, &view.group, &view.method})
+  for (const searchText* field : {&view.summary, &view.description, &view.service, &view.group, &view.method})
     consider(scoreField(*field, word, 30));
   for (const searchFlagView& flag : view.flags) {
     consider(scoreField(flag.flag, word, 25));
@@ -107,38 +166,43 @@ EntryScore scoreCatalogCommand(const std::vector<std::string>& words, std::strin
   if (matched == 0 || (!strong && matched < 2)) return {};
 
   auto exact = [&] {
-    if (lowerQuery == view.pathText || lowerQuery == view.operationID || lowerQuery == view.use) return true;
-    if (normalizedQuery == normalizeSearchText(view.pathText) || normalizedQuery == normalizeSearchText(view.operationID) ||
-        normalizedQuery == normalizeSearchText(view.use))
-      return true;
-    const auto& shortcuts = view.shortcuts;
-    return std::find(shortcuts.begin(), shortcuts.end(), lowerQuery) != shortcuts.end() ||
-           std::find(shortcuts.begin(), shortcuts.end(), normalizedQuery) != shortcuts.end();
+    for (const searchText* field : {&view.pathText, &view.operationID, &view.use})
+      if (lowerQuery == field->lower) return true;
+    for (const searchText* field : {&view.pathText, &view.operationID, &view.use})
+      if (normalizedQuery == field->normalized) return true;
+    for (std::string_view query : {lowerQuery, normalizedQuery})
+      for (const searchText& shortcut : view.shortcuts)
+        if (shortcut.lower == query) return true;
+    return false;
   };
   if (exact()) sum += kExactBonus;
   return EntryScore{sum, true};
 }
 
+SearchQuery newSearchQuery(std::string_view query) {
+  return SearchQuery{searchTokens(query), toLower(query), normalizeSearchText(query)};
+}
+
+std::size_t searchResultCount(int limit) { return static_cast<std::size_t>(limit < 1 ? kDefaultSearchLimit : limit); }
+
 std::vector<SearchResult> SearchCatalog(const cli::Command& root, std::string_view query, std::string_view name,
                                         std::string_view version, bool includeHidden,
                                         const std::vector<std::string>& extraCapabilities, int limit) {
-  const std::vector<std::string> words = searchTokens(query);
-  if (words.empty()) return {};
-  const std::string lowerQuery = toLower(query);
-  const std::string normalizedQuery = normalizeSearchText(query);
+  const SearchQuery q = newSearchQuery(query);
+  if (q.words.empty()) return {};
 
   Catalog catalog = BuildCatalog(root, name, version, includeHidden, extraCapabilities);
   std::vector<SearchResult> results;
+  std::string record;
   for (CatalogCommand& entry : catalog.Commands) {
-    const EntryScore score = scoreCatalogCommand(words, lowerQuery, normalizedQuery, newSearchView(entry));
+    const EntryScore score = scoreCatalogCommand(q.words, q.lower, q.normalized, newSearchView(entry, record));
     if (score.matched) results.push_back(SearchResult{score.score, std::move(entry)});
   }
   std::stable_sort(results.begin(), results.end(), [](const SearchResult& a, const SearchResult& b) {
     if (a.Score != b.Score) return a.Score > b.Score;
     return pathLess(a.Command.Path, b.Command.Path);
   });
-  const std::size_t keep = static_cast<std::size_t>(limit < 1 ? kDefaultSearchLimit : limit);
-  if (results.size() > keep) results.resize(keep);
+  if (results.size() > searchResultCount(limit)) results.resize(searchResultCount(limit));
   return results;
 }
 

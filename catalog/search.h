@@ -26,24 +26,39 @@ std::string normalizeSearchText(std::string_view text);
 // The normalised query split at blanks; none for a query without letters or digits.
 std::vector<std::string> searchTokens(std::string_view query);
 
-struct searchFlagView {
-  std::string name, flag, help;
+// One searchable field: lower-cased, and the normalisation of that. Both are made once per entry,
+// not once per query word.
+struct searchText {
+  std::string_view lower;
+  std::string_view normalized;
 };
 
-// The lower-cased searchable fields of one entry.
+struct searchFlagView {
+  searchText name, flag, help;
+};
+
+// The searchable fields of one entry. The texts live in the entry's search record (see
+// newSearchView), which must outlive the view.
 struct searchView {
-  std::vector<std::string> path;
-  std::string pathText;
-  std::string service, group, use, summary, description, operationID, method, pathTemplate;
-  std::vector<std::string> aliases;
-  std::vector<std::string> shortcuts;
+  std::vector<std::string_view> path;  // lower-cased elements
+  searchText pathText;
+  searchText service, group, use, summary, description, operationID, method, pathTemplate;
+  std::vector<searchText> aliases;
+  std::vector<searchText> shortcuts;
   std::vector<searchFlagView> flags;
 };
 
-searchView newSearchView(const CatalogCommand& entry);
+// Writes the entry's search record into `record` (replacing its content) and returns the view of it.
+searchView newSearchView(const CatalogCommand& entry, std::string& record);
+// Appends the entry's search record: its searchable texts, lower-cased and normalised, in the form
+// searchViewOfRecord reads. A program's own catalog carries these records ready made.
+void appendSearchRecord(std::string& record, const CatalogCommand& entry);
+// The view of a record made by appendSearchRecord.
+searchView searchViewOfRecord(std::string_view record);
 
 // `weight` when `word` occurs in `field` or in its normalisation; otherwise 0.
 int scoreField(std::string_view field, std::string_view word, int weight);
+int scoreField(const searchText& field, std::string_view word, int weight);
 // The weight of the most telling field holding the word: operation id 90; name, alias or shortcut
 // 80; start of a path element 60; path template 45; summary, description, service, group or method
 // 30; a flag's name 25; a flag's help 10.
@@ -57,6 +72,17 @@ struct EntryScore {
 // words scored. A query equal to the path, operation id, name or a shortcut earns 100 more.
 EntryScore scoreCatalogCommand(const std::vector<std::string>& words, std::string_view lowerQuery,
                                std::string_view normalizedQuery, const searchView& view);
+
+// A query as the scorer takes it: its words, the whole text lower-cased, and its normalisation.
+struct SearchQuery {
+  std::vector<std::string> words;
+  std::string lower;
+  std::string normalized;
+};
+SearchQuery newSearchQuery(std::string_view query);
+
+// How many results a search keeps for `limit` (a limit below 1 means 20).
+std::size_t searchResultCount(int limit);
 
 // The matching entries of the catalog, best first (equal scores in path order), at most `limit`
 // of them (a limit below 1 means 20).

@@ -6,6 +6,8 @@
 
 #include "catalog/catalog_json.h"
 #include "catalog/catalog_tree.h"
+#include "catalog/command_summary.h"
+#include "catalog/prebuilt_catalog.h"
 #include "catalog/search.h"
 #include "cli/args.h"
 #include "ferno/version.h"
@@ -120,11 +122,7 @@ Status writeJSON(std::ostream& out, const std::function<Status(JsonWriter&)>& wr
 }
 
 void writeCommandSummary(const cli::Command& cmd, const CatalogCommand& entry) {
-  std::ostream& out = cmd.out();
-  out << joinStrings(entry.Path, " ") << '\n';
-  if (!entry.Summary.empty()) out << "  " << entry.Summary << '\n';
-  if (!entry.HTTP.Method.empty() || !entry.HTTP.PathTemplate.empty())
-    out << "  " << entry.HTTP.Method << ' ' << entry.HTTP.PathTemplate << '\n';
+  cmd.out() << catalog::commandSummary(entry);
 }
 
 std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const config::Manifest> manifest) {
@@ -134,6 +132,11 @@ std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const config::M
   commands->flags().bind<bool>(options->includeHidden, "include-hidden", false, "Include hidden commands");
   commands->setArgsValidator(cli::noArgs());
   commands->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    if (const catalog::PrebuiltCatalog* prebuilt = catalog::prebuiltCatalogOf(cmd.root())) {
+      if (!options->json) return prebuilt->writeSummaries(cmd.out(), options->includeHidden);
+      const catalog::Catalog head = catalog::catalogHead(cmd.root(), manifest->CLI.Name, catalogVersion(), {});
+      return prebuilt->writeCatalogJSON(cmd.out(), head, options->includeHidden);
+    }
     const catalog::Catalog all = catalog::BuildCatalog(cmd.root(), manifest->CLI.Name, catalogVersion(),
                                                        options->includeHidden, {});
     if (options->json) return writeJSON(cmd.out(), [&](JsonWriter& w) { return catalog::writeCatalog(w, all); });
@@ -152,6 +155,11 @@ std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const config::Man
   search->flags().bind<int>(options->limit, "limit", catalog::kDefaultSearchLimit, "Maximum number of results");
   search->setArgsValidator(cli::minimumNArgs(1));
   search->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
+    if (const catalog::PrebuiltCatalog* prebuilt = catalog::prebuiltCatalogOf(cmd.root())) {
+      const auto matches = prebuilt->search(joinStrings(args, " "), false, options->limit);
+      return options->json ? prebuilt->writeSearchJSON(cmd.out(), matches)
+                           : prebuilt->writeSearchSummaries(cmd.out(), matches);
+    }
     const auto results = catalog::SearchCatalog(cmd.root(), joinStrings(args, " "), manifest->CLI.Name,
                                                 catalogVersion(), false, {}, options->limit);
     if (options->json)

@@ -1,0 +1,96 @@
+// Build-time tool, the first stage of the program: makes the agent catalog of the program's command
+// tree, built exactly as the program builds it, and writes it as a C++ source that the program
+// carries in its read-only data (catalog/prebuilt_catalog.h).
+//   vorn-catalog-data <source.cpp>
+// The source is rewritten only when its text changes, so an unchanged catalog recompiles nothing.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "catalog/catalog_tree.h"
+#include "catalog/prebuilt_catalog.h"
+#include "config/embedded_manifest.h"
+#include "ferno/app.h"
+#include "generated/modules.h"
+
+namespace {
+
+// The bytes as C++ string literals of at most kLineBytes bytes each: printable ASCII as it is, the
+// rest (and '?', so that no trigraph forms) as three-digit octal escapes, which never swallow what
+// follows.
+std::string literalLines(std::string_view bytes) {
+  constexpr std::size_t kLineBytes = 96;
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size(); at += kLineBytes) {
+    out += "    \"";
+    for (unsigned char c : bytes.substr(at, kLineBytes)) {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (c < 0x20 || c >= 0x7f || c == '?') {
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\%03o", c);
+        out += escaped;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    out += "\"\n";
+  }
+  return out;
+}
+
+std::string source(std::string_view bytes) {
+  return "// Generated at build time by vorn-catalog-data from the program's command tree; do not edit.\n"
+         "#include \"app/program_mount.h\"\n"
+         "\n"
+         "namespace {\n"
+         "constexpr char kData[] =\n" +
+         literalLines(bytes) +
+         "    \"\";\n"
+         "}  // namespace\n"
+         "\n"
+         "namespace ferno::app {\n"
+         "std::string_view prebuiltCatalogData() { return std::string_view(kData, sizeof kData - 1); }\n"
+         "}  // namespace ferno::app\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: vorn-catalog-data <source.cpp>\n";
+    return 2;
+  }
+  auto manifest = ferno::config::Load(ferno::config::kEmbeddedManifest);
+  if (!manifest) {
+    std::cerr << "vorn-catalog-data: " << manifest.error().text() << '\n';
+    return 1;
+  }
+  std::unique_ptr<ferno::cli::Command> root = ferno::NewApp(*manifest);
+  if (ferno::Status mounted = ferno::generated::MountModules(*root); !mounted) {
+    std::cerr << "vorn-catalog-data: " << mounted.error().text() << '\n';
+    return 1;
+  }
+  // Every entry, hidden ones included; the program picks what each command lists.
+  const ferno::catalog::Catalog all = ferno::catalog::BuildCatalog(*root, "", "", true, {});
+  ferno::Result<std::string> bytes = ferno::catalog::encodePrebuiltCatalog(all.Commands);
+  if (!bytes) {
+    std::cerr << "vorn-catalog-data: " << bytes.error().text() << '\n';
+    return 1;
+  }
+
+  const std::string text = source(*bytes);
+  std::ifstream old(argv[1], std::ios::binary);
+  std::ostringstream oldText;
+  oldText << old.rdbuf();
+  if (old && oldText.str() == text) return 0;
+  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out.flush()) {
+    std::cerr << "vorn-catalog-data: cannot write " << argv[1] << '\n';
+    return 1;
+  }
+  return 0;
+}
