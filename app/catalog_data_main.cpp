@@ -43,7 +43,7 @@ std::string literalLines(std::string_view bytes) {
 
 std::string source(std::string_view bytes) {
   return "// Generated at build time by vorn-catalog-data from the program's command tree; do not edit.\n"
-         "#include \"app/program_mount.h\"\n"
+         "#include \"app/prebuilt_catalog_data.h\"\n"
          "\n"
          "namespace {\n"
          "constexpr char kData[] =\n" +

@@ -1,5 +1,6 @@
 #include "app/program_mount.h"
 
+#include "app/prebuilt_catalog_data.h"
 #include "catalog/prebuilt_catalog.h"
 #include "generated/modules.h"
 

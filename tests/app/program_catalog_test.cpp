@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "app/prebuilt_catalog_data.h"
 #include "app/program_mount.h"
 #include "catalog/catalog_tree.h"
 #include "catalog/prebuilt_catalog.h"
