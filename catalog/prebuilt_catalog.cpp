@@ -1,6 +1,7 @@
 #include "catalog/prebuilt_catalog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 
 #include "catalog/byte_record.h"
@@ -18,6 +19,8 @@ namespace {
 // one index row per entry (hidden; place and size of its JSON text, of its summary and of its search
 // record), the search records, the JSON section, the summary section. Places count from the start.
 constexpr std::size_t kHeaderNumbers = 5;
+// The numbers of an index row: hidden, then a place and a size for each of the three parts.
+enum Part : std::size_t { kHidden, kJSON, kSummary = kJSON + 2, kSearch = kSummary + 2, kRowNumbers = kSearch + 2 };
 
 // How the indented catalog and search results lay out what surrounds an entry's JSON text (the
 // entry sits two levels deep in both), and how the summaries are separated.
@@ -76,9 +79,10 @@ Result<std::string> encodePrebuiltCatalog(const std::vector<CatalogCommand>& ent
     recordSpans.push_back(Span{at, records.size() - at});
   }
 
-  const std::size_t recordsAt = 4 * (kHeaderNumbers + entries.size() * 7);
+  const std::size_t recordsAt = 4 * (kHeaderNumbers + entries.size() * kRowNumbers);
   const std::size_t jsonAt = recordsAt + records.size();
   const std::size_t summariesAt = jsonAt + json->size();
+  if (summariesAt + summaries.size() > UINT32_MAX) return fail("catalog too large to prebuild");
   auto number = [](std::string& out, std::size_t v) { appendNumber(out, static_cast<std::uint32_t>(v)); };
   std::string out;
   number(out, entries.size());
@@ -108,7 +112,7 @@ PrebuiltCatalog::PrebuiltCatalog(std::string_view bytes) : bytes_(bytes), count_
 std::optional<PrebuiltCatalog> PrebuiltCatalog::open(std::string_view bytes) {
   if (bytes.size() < 4 * kHeaderNumbers) return std::nullopt;
   const std::size_t count = numberAt(bytes, 0);
-  if ((bytes.size() / 4 - kHeaderNumbers) / kPartNumbers < count) return std::nullopt;
+  if ((bytes.size() / 4 - kHeaderNumbers) / kRowNumbers < count) return std::nullopt;
   auto fits = [&](std::size_t at) {
     const std::size_t place = numberAt(bytes, at), size = numberAt(bytes, at + 4);
     return place <= bytes.size() && size <= bytes.size() - place;
@@ -117,21 +121,23 @@ std::optional<PrebuiltCatalog> PrebuiltCatalog::open(std::string_view bytes) {
   PrebuiltCatalog catalog(bytes);
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t part : {kJSON, kSummary, kSearch})
-      if (!fits(4 * (kHeaderNumbers + i * kPartNumbers + part))) return std::nullopt;
+      if (!fits(4 * (kHeaderNumbers + i * kRowNumbers + part))) return std::nullopt;
     if (catalog.hidden(i)) catalog.anyHidden_ = true;
   }
   return catalog;
 }
 
 std::size_t PrebuiltCatalog::number(std::size_t entry, std::size_t part) const {
-  return numberAt(bytes_, 4 * (kHeaderNumbers + entry * kPartNumbers + part));
+  return numberAt(bytes_, 4 * (kHeaderNumbers + entry * kRowNumbers + part));
 }
 
-std::string_view PrebuiltCatalog::slice(std::size_t entry, Part part) const {
+std::string_view PrebuiltCatalog::slice(std::size_t entry, std::size_t part) const {
   return bytes_.substr(number(entry, part), number(entry, part + 1));
 }
 
-Status PrebuiltCatalog::writeListed(std::ostream& out, bool includeHidden, Part part, std::string_view section,
+bool PrebuiltCatalog::hidden(std::size_t entry) const { return number(entry, kHidden) != 0; }
+
+Status PrebuiltCatalog::writeListed(std::ostream& out, bool includeHidden, std::size_t part, std::string_view section,
                                     std::string_view separator) const {
   if (includeHidden || !anyHidden_) return output::writeAll(out, section);
   bool first = true;

@@ -52,15 +52,14 @@ class PrebuiltCatalog {
   Status writeSearchSummaries(std::ostream& out, const std::vector<Match>& matches) const;
 
  private:
-  enum Part : std::size_t { kHidden, kJSON, kSummary = kJSON + 2, kSearch = kSummary + 2, kPartNumbers = kSearch + 2 };
-
   explicit PrebuiltCatalog(std::string_view bytes);
+  // A number of the entry's index row, and the bytes whose place and size start at `part`.
   std::size_t number(std::size_t entry, std::size_t part) const;
-  std::string_view slice(std::size_t entry, Part part) const;
-  bool hidden(std::size_t entry) const { return number(entry, kHidden) != 0; }
-  // The JSON texts or summaries of the entries listed, joined by `separator`: the whole section
-  // when every entry is listed.
-  Status writeListed(std::ostream& out, bool includeHidden, Part part, std::string_view section,
+  std::string_view slice(std::size_t entry, std::size_t part) const;
+  bool hidden(std::size_t entry) const;
+  // The JSON texts or summaries (`part`) of the entries listed, joined by `separator`: the whole
+  // section when every entry is listed.
+  Status writeListed(std::ostream& out, bool includeHidden, std::size_t part, std::string_view section,
                      std::string_view separator) const;
 
   std::string_view bytes_;
