@@ -1,4 +1,5 @@
-// The vorn entry point: hands the compiled-in manifest, the program's mount and the arguments to the runner.
+// The vorn entry point: hands the compiled-in manifest (decoded at build time), the program's mount and
+// the arguments to the runner.
 #include <csignal>
 #include <iostream>
 
@@ -9,6 +10,6 @@
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
-  ferno::runAndExit(ferno::config::kEmbeddedManifest, ferno::app::MountProgram, "", "", "", std::move(args),
+  ferno::runAndExit(ferno::config::embeddedManifest(), ferno::app::MountProgram, "", "", "", std::move(args),
                     std::cout, std::cerr);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The manifest compiled into this build, handed to the runner by the entry point.
+#include <memory>
 #include <string_view>
 
 namespace ferno::config {
@@ -19,5 +20,9 @@ auth:
       username_field: version
       fallback_field: status
 )";
+
+struct Manifest;
+// The same manifest, loaded and checked at build time (library ferno_config_embedded).
+std::shared_ptr<Manifest> embeddedManifest();
 
 }  // namespace ferno::config

@@ -20,16 +20,22 @@ struct CLIInfo {
   std::string ConfigDirEnv{};  // default: upper-cased Name + "_CONFIG_DIR"
   std::string HostEnv{};       // default: upper-cased Name + "_HOST"
   std::string CommandPath{};   // "auto" (default), "flat" or "namespaced"
+
+  bool operator==(const CLIInfo&) const = default;
 };
 
 struct AuthValidateDisplay {
   std::string UsernameField{};
   std::string FallbackField{};
+
+  bool operator==(const AuthValidateDisplay&) const = default;
 };
 
 struct AuthValidateAssert {
   std::string Field{};
   bool NonEmpty = false;
+
+  bool operator==(const AuthValidateAssert&) const = default;
 };
 
 struct AuthValidate {
@@ -37,6 +43,8 @@ struct AuthValidate {
   std::string Path{};
   AuthValidateDisplay Display{};
   std::optional<AuthValidateAssert> Assert{};
+
+  bool operator==(const AuthValidate&) const = default;
 };
 
 struct AuthLogin {
@@ -44,6 +52,8 @@ struct AuthLogin {
   std::string StartPath{};
   std::string TokenPath{};
   std::string RefreshPath{};  // optional
+
+  bool operator==(const AuthLogin&) const = default;
 };
 
 struct AuthInfo {
@@ -51,20 +61,28 @@ struct AuthInfo {
   std::string APIKeyHeader{};
   std::optional<AuthValidate> Validate{};
   std::optional<AuthLogin> Login{};
+
+  bool operator==(const AuthInfo&) const = default;
 };
 
 struct GitHubUpdate {
   std::string Owner{};
   std::string Repo{};
   std::string Asset{};
+
+  bool operator==(const GitHubUpdate&) const = default;
 };
 
 struct UpdateInfo {
   std::optional<GitHubUpdate> GitHub{};
+
+  bool operator==(const UpdateInfo&) const = default;
 };
 
 struct SkillInfo {
   bool Bundle = false;
+
+  bool operator==(const SkillInfo&) const = default;
 };
 
 struct WorkflowInput {
@@ -77,6 +95,8 @@ struct WorkflowInput {
   std::vector<std::string> Enum{};
   std::string Format{};
   bool Deprecated = false;
+
+  bool operator==(const WorkflowInput&) const = default;
 };
 
 struct WorkflowStep {
@@ -85,6 +105,8 @@ struct WorkflowStep {
   std::map<std::string, std::string> Params{};
   std::map<std::string, std::string> Set{};
   std::map<std::string, std::string> SetStr{};
+
+  bool operator==(const WorkflowStep&) const = default;
 };
 
 struct WorkflowOutput {
@@ -92,6 +114,8 @@ struct WorkflowOutput {
   std::string ListPath{};
   std::vector<std::string> DefaultColumns{};
   std::string ResponseMediaType{};
+
+  bool operator==(const WorkflowOutput&) const = default;
 };
 
 struct WorkflowCommand {
@@ -105,11 +129,15 @@ struct WorkflowCommand {
   std::vector<WorkflowInput> Inputs{};
   std::vector<WorkflowStep> Steps{};
   WorkflowOutput Output{};
+
+  bool operator==(const WorkflowCommand&) const = default;
 };
 
 struct WorkflowInfo {
   std::int64_t Version = 0;
   std::vector<WorkflowCommand> Commands{};
+
+  bool operator==(const WorkflowInfo&) const = default;
 };
 
 struct Manifest {
@@ -118,6 +146,8 @@ struct Manifest {
   UpdateInfo Update{};
   SkillInfo Skill{};
   WorkflowInfo Workflow{};
+
+  bool operator==(const Manifest&) const = default;
 };
 
 // Parses, checks, normalises and fills the defaults of a manifest document. The first failing

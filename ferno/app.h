@@ -34,9 +34,9 @@ int run(std::string_view manifestBytes, const MountFunc& mount, const std::strin
         const std::string& commit, const std::string& date, std::vector<std::string> args, std::ostream& out,
         std::ostream& err);
 
-// The same for the program's entry point: ends the process with the exit status once the streams
-// are flushed, without taking the command tree down.
-[[noreturn]] void runAndExit(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
+// The same for the program's entry point, with the manifest already loaded: ends the process with the
+// exit status once the streams are flushed, without taking the command tree down.
+[[noreturn]] void runAndExit(const std::shared_ptr<config::Manifest>& manifest, const MountFunc& mount, const std::string& version,
                              const std::string& commit, const std::string& date, std::vector<std::string> args,
                              std::ostream& out, std::ostream& err);
 

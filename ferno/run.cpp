@@ -38,18 +38,15 @@ int Execute(cli::Command& root) {
 namespace {
 
 // Builds the tree into `root` (left to the caller, who decides how it is taken down) and runs it.
-int runTree(std::unique_ptr<cli::Command>& root, std::string_view manifestBytes, const MountFunc& mount,
-            const std::string& version, const std::string& commit, const std::string& date,
+int runTree(std::unique_ptr<cli::Command>& root, const std::shared_ptr<config::Manifest>& manifest,
+            const MountFunc& mount, const std::string& version, const std::string& commit, const std::string& date,
             std::vector<std::string> args, std::ostream& out, std::ostream& err) {
-  Result<std::shared_ptr<config::Manifest>> manifest = config::Load(manifestBytes);
-  if (!manifest) return FormatError(manifest.error(), "table", err);
-
   BuildStrings& build = buildStrings();
   if (!version.empty()) build.version = version;
   if (!commit.empty()) build.commit = commit;
   if (!date.empty()) build.date = date;
 
-  root = NewApp(*manifest);
+  root = NewApp(manifest);
   root->setArgs(std::move(args)).setOut(out).setErr(err);
   if (mount) {
     if (Status mounted = mount(*root); !mounted) return FormatError(mounted.error(), "table", err);
@@ -62,15 +59,17 @@ int runTree(std::unique_ptr<cli::Command>& root, std::string_view manifestBytes,
 int run(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
         const std::string& commit, const std::string& date, std::vector<std::string> args, std::ostream& out,
         std::ostream& err) {
+  Result<std::shared_ptr<config::Manifest>> manifest = config::Load(manifestBytes);
+  if (!manifest) return FormatError(manifest.error(), "table", err);
   std::unique_ptr<cli::Command> root;
-  return runTree(root, manifestBytes, mount, version, commit, date, std::move(args), out, err);
+  return runTree(root, *manifest, mount, version, commit, date, std::move(args), out, err);
 }
 
-void runAndExit(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
+void runAndExit(const std::shared_ptr<config::Manifest>& manifest, const MountFunc& mount, const std::string& version,
                 const std::string& commit, const std::string& date, std::vector<std::string> args,
                 std::ostream& out, std::ostream& err) {
   std::unique_ptr<cli::Command> root;
-  const int code = runTree(root, manifestBytes, mount, version, commit, date, std::move(args), out, err);
+  const int code = runTree(root, manifest, mount, version, commit, date, std::move(args), out, err);
   out.flush();
   err.flush();
   std::fflush(nullptr);
