@@ -221,13 +221,29 @@ Command& Command::setDisableFlagParsing(bool disable) {
   return *this;
 }
 
+Command& Command::setDeferredChildren(ChildrenFunc make, bool hasAvailableChild) {
+  makeChildren_ = std::move(make);
+  pendingChildAvailable_ = hasAvailableChild;
+  return *this;
+}
+
+void Command::ensureChildren() const {
+  if (!makeChildren_) return;
+  ChildrenFunc make = std::move(makeChildren_);
+  makeChildren_ = nullptr;
+  // Commands are never created const; making the children is not a change their readers can see.
+  make(const_cast<Command&>(*this));
+}
+
 Command& Command::addCommand(std::unique_ptr<Command> child) {
+  ensureChildren();  // pending children keep their place before later ones
   child->parent_ = this;
   children_.push_back(std::move(child));
   return *children_.back();
 }
 
 std::unique_ptr<Command> Command::removeCommand(const Command& child) {
+  ensureChildren();
   auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
   if (it == children_.end()) return nullptr;
   std::unique_ptr<Command> detached = std::move(*it);
@@ -249,6 +265,7 @@ const Command& Command::root() const {
 }
 
 std::vector<Command*> Command::commands() const {
+  ensureChildren();
   std::vector<Command*> out;
   out.reserve(children_.size());
   for (const auto& c : children_) out.push_back(c.get());
@@ -257,6 +274,7 @@ std::vector<Command*> Command::commands() const {
 }
 
 Command* Command::findChild(std::string_view word) const {
+  ensureChildren();
   for (const auto& c : children_)
     if (c->name() == word) return c.get();
   for (const auto& c : children_)
@@ -289,6 +307,7 @@ std::string Command::useLine() const {
 bool Command::isAvailable() const {
   if (hidden_ || !deprecated_.empty()) return false;
   if (runnable()) return true;
+  if (makeChildren_) return pendingChildAvailable_;
   return std::any_of(children_.begin(), children_.end(), [](const auto& c) { return c->isAvailable(); });
 }
 

@@ -112,6 +112,11 @@ class Command {
   Status completeSetup() const;
 
   // --- Tree.
+  // Makes the children the first time anything asks for them, for a command whose children cost
+  // more to mount than a short run should pay. `hasAvailableChild` tells listings, before the
+  // children exist, whether one of them will be available (see isAvailable).
+  using ChildrenFunc = std::function<void(Command& cmd)>;
+  Command& setDeferredChildren(ChildrenFunc make, bool hasAvailableChild);
   // Takes ownership; returns the added child.
   Command& addCommand(std::unique_ptr<Command> child);
   // Detaches a child and hands it back (nullptr when `child` is not a child of this command).
@@ -121,7 +126,7 @@ class Command {
   const Command& root() const;
   // Children sorted by name.
   std::vector<Command*> commands() const;
-  bool hasSubCommands() const { return !children_.empty(); }
+  bool hasSubCommands() const { return makeChildren_ || !children_.empty(); }
   // The child whose name or alias is `word`, or nullptr.
   Command* findChild(std::string_view word) const;
   // Follows `path` (names or aliases) down from this command; nullptr when a word does not resolve.
@@ -214,6 +219,9 @@ class Command {
 
   Command* parent_ = nullptr;
   std::vector<std::unique_ptr<Command>> children_;
+  mutable ChildrenFunc makeChildren_;
+  bool pendingChildAvailable_ = false;  // what isAvailable says while the children are pending
+  void ensureChildren() const;
   std::vector<CommandGroup> groups_;
 
   FlagSet flags_;

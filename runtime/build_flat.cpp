@@ -24,19 +24,27 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
                                                                std::span<const CommandSpec> specs) {
   std::vector<std::unique_ptr<cli::Command>> groups;
   std::vector<std::string_view> groupNames;  // exact group value of each entry of `groups`
+  std::vector<bool> anyAvailable;            // whether an operation of the group shows in listings
   for (const CommandSpec& spec : specs) {
     auto found = std::find(groupNames.begin(), groupNames.end(), spec.Group);
-    cli::Command* group = nullptr;
+    const size_t index = static_cast<size_t>(found - groupNames.begin());
     if (found == groupNames.end()) {
       groups.push_back(newGroupCommand(spec.Group));
       groupNames.push_back(spec.Group);
-      group = groups.back().get();
-    } else {
-      group = groups[static_cast<size_t>(found - groupNames.begin())].get();
+      anyAvailable.push_back(false);
     }
-    auto cmd = buildDeferredCmd(spec, defaultOperationRunHooks());
-    catalog::DeferCatalogCommand(*cmd, service, spec);
-    group->addCommand(std::move(cmd));
+    if (!spec.Hidden && !spec.Deprecated) anyAvailable[index] = true;
+  }
+  for (size_t i = 0; i < groups.size(); ++i) {
+    auto makeOperations = [service, specs, group = groupNames[i]](cli::Command& parent) {
+      for (const CommandSpec& spec : specs) {
+        if (spec.Group != group) continue;
+        auto cmd = buildDeferredCmd(spec, defaultOperationRunHooks());
+        catalog::DeferCatalogCommand(*cmd, service, spec);
+        parent.addCommand(std::move(cmd));
+      }
+    };
+    groups[i]->setDeferredChildren(std::move(makeOperations), anyAvailable[i]);
   }
   return groups;
 }

@@ -104,6 +104,45 @@ TEST(CommandTree, DeferredSetupRunsOnceWhenFirstNeeded) {
   EXPECT_EQ(t.ran.size(), 1u);
 }
 
+// Deferred children are made once, on the first question about them, and keep their place before
+// children added later; until then listings trust the availability the mount promised.
+TEST(CommandTree, DeferredChildrenAreMadeOnceWhenFirstAskedFor) {
+  SampleTree t;
+  int made = 0;
+  auto group = newCommand("things", "Things operations");
+  group->setDeferredChildren(
+      [&](Command& self) {
+        ++made;
+        auto child = newCommand("list-things", "List things");
+        child->setRun([&](Command&, const std::vector<std::string>&) {
+          t.ran.push_back("list-things");
+          return Status{};
+        });
+        self.addCommand(std::move(child));
+      },
+      true);
+  Command& things = t.root->addCommand(std::move(group));
+  EXPECT_TRUE(things.hasSubCommands());
+  EXPECT_TRUE(things.isAvailable());
+  EXPECT_NE(t.root->helpString().find("things"), std::string::npos);
+  EXPECT_EQ(made, 0);
+
+  EXPECT_EQ(t.errorOf({"things", "list-things"}), "(no error)");
+  EXPECT_EQ(t.ran, (std::vector<std::string>{"list-things"}));
+  things.addCommand(newCommand("another"));
+  std::vector<std::string> names;
+  for (const Command* c : things.commands()) names.push_back(c->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"another", "list-things"}));
+  EXPECT_EQ(made, 1);
+
+  // A group whose children would all be hidden is left out of listings without making them.
+  auto hidden = newCommand("secret");
+  hidden->setDeferredChildren([&](Command&) { ++made; }, false);
+  EXPECT_FALSE(t.root->addCommand(std::move(hidden)).isAvailable());
+  EXPECT_EQ(t.root->helpString().find("secret"), std::string::npos);
+  EXPECT_EQ(made, 1);
+}
+
 TEST(CommandTree, StreamsComeFromTheNearestSetting) {
   auto root = newCommand("vorn");
   auto& child = root->addCommand(newCommand("keys"));

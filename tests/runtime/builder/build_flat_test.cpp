@@ -49,6 +49,21 @@ TEST(BuildGroups, OneGroupPerExactNameInOrderOfFirstSight) {
   EXPECT_EQ(batch.shortHelp(), "Batch requests operations");
 }
 
+// A group shows in listings when one of its operations would, before its operations are made.
+TEST(BuildGroups, GroupAvailabilityFollowsItsOperations) {
+  CommandSpec hidden = op("Hidden", "a"), deprecated = op("Old", "b"), mixed = op("Mixed", "c");
+  hidden.Hidden = true;
+  deprecated.Deprecated = true;
+  mixed.Hidden = true;
+  const CommandSpec specs[] = {hidden, deprecated, mixed, op("Mixed", "d")};
+  auto groups = buildGroups("Test API", specs);
+  ASSERT_TRUE(groups.has_value());
+  std::vector<bool> available;
+  for (const auto& group : *groups) available.push_back(group->isAvailable());
+  EXPECT_EQ(available, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(childNames(*(*groups)[2]), (std::vector<std::string>{"c", "d"}));
+}
+
 TEST(BuildFlat, MountsGroupsUnderTheRoot) {
   const CommandSpec specs[] = {op("Keys", "list-keys"), op("Vorn OAS APIs", "list-apis-oas")};
   auto root = newRoot();
