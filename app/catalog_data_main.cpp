@@ -3,7 +3,6 @@
 // carries in its read-only data (catalog/prebuilt_catalog.h).
 //   vorn-catalog-data <source.cpp>
 // The source is rewritten only when its text changes, so an unchanged catalog recompiles nothing.
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,31 +11,19 @@
 #include "catalog/prebuilt_catalog.h"
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
+#include "support/cpp_literal.h"
 #include "generated/modules.h"
 
 namespace {
 
-// The bytes as C++ string literals of at most kLineBytes bytes each: printable ASCII as it is, the
-// rest (and '?', so that no trigraph forms) as three-digit octal escapes, which never swallow what
-// follows.
+// The bytes as C++ string literals of at most kLineBytes bytes each, one per line.
 std::string literalLines(std::string_view bytes) {
   constexpr std::size_t kLineBytes = 96;
   std::string out;
   for (std::size_t at = 0; at < bytes.size(); at += kLineBytes) {
-    out += "    \"";
-    for (unsigned char c : bytes.substr(at, kLineBytes)) {
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += static_cast<char>(c);
-      } else if (c < 0x20 || c >= 0x7f || c == '?') {
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\%03o", c);
-        out += escaped;
-      } else {
-        out += static_cast<char>(c);
-      }
-    }
-    out += "\"\n";
+    out += "    ";
+    out += ferno::cppStringLiteral(bytes.substr(at, kLineBytes));
+    out += '\n';
   }
   return out;
 }

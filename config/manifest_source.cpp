@@ -2,25 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "support/cpp_literal.h"
+
 namespace ferno::config {
 namespace {
-
-// A C++ string literal for any bytes: octal escapes never run into the characters that follow.
-std::string literal(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7f && c != '?') {  // '?' would start a trigraph in older modes
-      out += static_cast<char>(c);
-    } else {
-      out += fmt::format("\\{:03o}", c);
-    }
-  }
-  out += '"';
-  return out;
-}
 
 // Statements that set the fields of one object, reached in the source through `at`.
 class Writer {
@@ -28,7 +13,7 @@ class Writer {
   std::string text;
 
   void str(std::string_view at, const std::string& v) {
-    if (!v.empty()) line(fmt::format("{} = {};", at, literal(v)));
+    if (!v.empty()) line(fmt::format("{} = {};", at, cppStringLiteral(v)));
   }
   void flag(std::string_view at, bool v) {
     if (v) line(fmt::format("{} = true;", at));
@@ -37,10 +22,10 @@ class Writer {
     if (v != 0) line(fmt::format("{} = {}LL;", at, v));
   }
   void strings(std::string_view at, const std::vector<std::string>& v) {
-    for (const auto& s : v) line(fmt::format("{}.emplace_back({});", at, literal(s)));
+    for (const auto& s : v) line(fmt::format("{}.emplace_back({});", at, cppStringLiteral(s)));
   }
   void pairs(std::string_view at, const std::map<std::string, std::string>& v) {
-    for (const auto& [k, val] : v) line(fmt::format("{}.emplace({}, {});", at, literal(k), literal(val)));
+    for (const auto& [k, val] : v) line(fmt::format("{}.emplace({}, {});", at, cppStringLiteral(k), cppStringLiteral(val)));
   }
   // Opens a block naming the object at `at` as `name` (the blocks nest, so names never clash).
   void open(std::string_view name, std::string_view at) {

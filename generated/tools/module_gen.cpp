@@ -22,6 +22,7 @@
 #include <rapidjson/writer.h>
 
 #include "support/ascii.h"
+#include "support/cpp_literal.h"
 #include "support/number_parse.h"
 
 namespace {
@@ -378,29 +379,7 @@ Op readOp(const Value& v, const std::string& where0, Schemas& schemas) {
 
 // ---- writing ---------------------------------------------------------------------------------
 
-// A C++ string literal holding exactly the given bytes.
-std::string lit(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7f || c == '?') {
-          // Octal escapes are at most three digits, so they never swallow what follows; '?'
-          // is escaped so that no trigraph can form.
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\%03o", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
+std::string lit(const std::string& s) { return ferno::cppStringLiteral(s); }
 
 // Writes one designated-initialiser list; empty values are left to the members' defaults.
 class Init {
