@@ -9,6 +9,7 @@
 
 #include "output/table.h"
 #include "output/write_all.h"
+#include "support/large_buffer.h"
 #include "support/utf8.h"
 
 namespace ferno::output {
@@ -28,6 +29,8 @@ Cell cellOf(std::string_view text) {
 
 class Aligner {
  public:
+  static constexpr std::size_t kFlushThreshold = 1 << 20;
+
   // With a sink, the text goes there in large pieces as it is laid out instead of piling up.
   Aligner(std::string& out, std::size_t padding, std::ostream* sink = nullptr)
       : out_(out), padding_(padding), sink_(sink) {}
@@ -96,8 +99,6 @@ class Aligner {
     }
   }
 
-  static constexpr std::size_t kFlushThreshold = 1 << 20;
-
   std::string& out_;
   std::size_t padding_;
   std::ostream* sink_;
@@ -146,6 +147,7 @@ std::string alignTabs(std::string_view text, std::size_t padding) {
 
 Status writeAlignedTabs(std::ostream& out, std::string_view text, std::size_t padding) {
   std::string buffer;
+  if (text.size() >= Aligner::kFlushThreshold) reserveLargeBuffer(buffer, Aligner::kFlushThreshold + (Aligner::kFlushThreshold >> 2));
   Aligner aligner(buffer, padding, &out);
   errno = 0;
   align(text, aligner);

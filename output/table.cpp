@@ -7,6 +7,7 @@
 #include "output/write_all.h"
 #include "support/json_path.h"
 #include "support/json_value.h"
+#include "support/large_buffer.h"
 #include "support/number_format.h"
 #include "support/quote.h"
 #include "support/text.h"
@@ -129,7 +130,10 @@ Result<bool> renderArrayTable(std::string_view body, std::ostream& out, const Re
     if (auto st = renderJSON(body, out); !st) return fail(st.error());
     return true;
   }
-  std::string text = headerLine(columns);
+  std::string text;
+  // The cells are a fraction of the answer's text; room for a quarter of it is seldom outgrown.
+  reserveLargeBuffer(text, body.size() / 4);
+  text += headerLine(columns);
   (*elements)->forEach([&](const rapidjson::Value& element) {
     if (element.IsObject()) appendRow(text, columns, element);
   });

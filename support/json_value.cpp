@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "support/large_buffer.h"
 #include "support/utf8.h"
 
 namespace ferno {
@@ -56,6 +58,7 @@ constexpr std::array<bool, 256> kStopOutside = stopBytes("\"[]{}");
 struct Prepared {
   std::optional<std::string> fixed;  // set when the text had to change
   std::optional<std::size_t> tooDeep;  // offset where the nesting limit was passed
+  std::size_t childContainers = 0;      // objects and arrays directly inside the top-level value
 };
 
 // One pass over the text before parsing: replaces invalid UTF-8 bytes by U+FFFD and unpaired
@@ -93,7 +96,8 @@ Prepared prepare(std::string_view s) {
       if (c == '"') {
         inString = true;
       } else if (c == '[' || c == '{') {
-        if (++depth > kMaxDepth) {
+        if (++depth == 2) ++p.childContainers;
+        if (depth > kMaxDepth) {
           p.tooDeep = i;
           return p;
         }
@@ -255,18 +259,20 @@ class CheckStream {
   const char* end_;
 };
 
-// Where each element of a top-level array ends. A scalar is reported once the reader has taken its
-// last character; the end of an object or array is reported before its closing bracket is taken.
+// Where each element of a top-level array begins and ends. A scalar is reported once the reader has
+// taken its last character; the end of an object or array is reported before its closing bracket is
+// taken. An element begins after the blanks and the comma that follow the one before.
 struct ElementEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ElementEnds> {
   const CheckStream* stream = nullptr;
   std::string_view input;
-  std::vector<std::size_t> ends;
+  std::vector<std::pair<std::size_t, std::size_t>>* spans = nullptr;
+  std::size_t nextBegin = 0;  // where the search for the next element's beginning starts
   int depth = 0;
 
   std::optional<std::size_t> outOfRange;
 
   bool Default() {
-    if (depth == 1) ends.push_back(stream->Tell());
+    if (depth == 1) addEnd(stream->Tell());
     return true;
   }
   bool RawNumber(const char*, rapidjson::SizeType length, bool) {
@@ -282,8 +288,15 @@ struct ElementEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ElementEnds
 
  private:
   bool endContainer() {
-    if (--depth == 1) ends.push_back(closingBracket() + 1);
+    if (--depth == 1) addEnd(closingBracket() + 1);
     return true;
+  }
+  void addEnd(std::size_t end) {
+    std::size_t begin = nextBegin;
+    while (begin < end && (isBlank(input[begin]) || input[begin] == ',')) ++begin;
+    if (spans->size() == spans->capacity()) reserveLargeBuffer(*spans, 2 * spans->size());
+    spans->emplace_back(begin, end);
+    nextBegin = end;
   }
   std::size_t closingBracket() const {
     std::size_t at = stream->Tell();
@@ -311,14 +324,11 @@ Result<std::optional<JsonArrayElements>> JsonArrayElements::open(std::string_vie
   ElementEnds ends;
   ends.stream = &stream;
   ends.input = input;
+  ends.spans = &out.spans_;
+  // A list answer's elements are mostly objects, counted already: the spans are made room for once.
+  reserveLargeBuffer(out.spans_, p.childContainers + 16);
+  ends.nextBegin = first + 1;
   if (auto result = reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, ends); result.IsError()) return fail(parseFailure(result, ends.outOfRange));
-  out.spans_.reserve(ends.ends.size());
-  std::size_t begin = first + 1;
-  for (std::size_t end : ends.ends) {
-    while (begin < end && (isBlank(input[begin]) || input[begin] == ',')) ++begin;
-    out.spans_.emplace_back(begin, end);
-    begin = end;
-  }
   return std::optional<JsonArrayElements>(std::move(out));
 }
 
@@ -326,8 +336,10 @@ void JsonArrayElements::forEach(const std::function<void(const rapidjson::Value&
   const std::string_view input = fixed_ ? std::string_view(*fixed_) : text_;
   // One pool for every element, emptied after each, so the memory in use stays one element's. Its
   // first block is kept across elements, so most elements allocate nothing.
-  std::vector<char> firstBlock(std::size_t{1} << 18);
-  rapidjson::MemoryPoolAllocator<> pool(firstBlock.data(), firstBlock.size());
+  // (Left uninitialised: only what the elements use is ever touched.)
+  constexpr std::size_t kFirstBlock = std::size_t{1} << 18;
+  const std::unique_ptr<char[]> firstBlock(new char[kFirstBlock]);
+  rapidjson::MemoryPoolAllocator<> pool(firstBlock.get(), kFirstBlock);
   // Each element is copied to a scratch buffer and decoded in place there, so its strings are not
   // copied a second time.
   std::string scratch;

@@ -12,6 +12,9 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 // What the allocator adds to a request for its own bookkeeping (and a string for its terminator),
 // rounded up: a request this much below a multiple of kLargePage is mapped as exactly that multiple.
 constexpr std::size_t kAllocatorSlack = 64;
+// MADV_COLLAPSE (Linux 6.1 on), which the C library's headers do not name yet; older systems refuse
+// it, which changes nothing.
+constexpr int kCollapse = 25;
 
 }  // namespace
 
@@ -32,7 +35,13 @@ void adviseLargePages(const void* data, std::size_t size) {
   // Up to the end of the last page: the allocation owns it whole (or advice on a neighbour's part
   // of it does no harm).
   const std::uintptr_t end = (first + size + pageSize - 1) & ~(pageSize - 1);
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  if (end <= start) return;
+  ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  // The allocator has already written its header into the first page, which made the first 2 MB a
+  // run of small pages before the advice came. While that page is all it holds, it is made one
+  // large page at once (where the system cannot, it stays as it was).
+  if ((start & (kLargePage - 1)) == 0 && end - start >= kLargePage)
+    ::madvise(reinterpret_cast<void*>(start), kLargePage, kCollapse);
 #else
   (void)data;
   (void)size;

@@ -10,6 +10,7 @@
 #include <rapidjson/document.h>
 
 #include "support/json_value.h"
+#include "support/large_buffer.h"
 #include "support/number_format.h"
 #include "support/text.h"
 #include "support/utf8.h"
@@ -130,6 +131,9 @@ bool literalAllowed(std::string_view s) {
   return s.find_first_not_of(" \n") != std::string_view::npos;
 }
 
+// Text goes to the sink in large pieces: few calls into the stream, each a plain write.
+constexpr std::size_t kYamlFlushBytes = std::size_t{1} << 20;
+
 class YamlEmitter {
  public:
   explicit YamlEmitter(std::string& out, std::ostream* sink = nullptr) : out_(out), sink_(sink) {}
@@ -195,7 +199,7 @@ class YamlEmitter {
   }
 
   void maybeFlush() {
-    if (sink_ && out_.size() >= (1u << 16)) flush();
+    if (sink_ && out_.size() >= kYamlFlushBytes) flush();
   }
 
   // A literal block scalar whose header goes at the cursor; the content lines are indented by
@@ -386,6 +390,7 @@ void appendYAML(std::string& out, const rapidjson::Value& v) {
 }
 
 void YamlSequenceWriter::item(const rapidjson::Value& v) {
+  if (empty_) reserveLargeBuffer(buffer_, kYamlFlushBytes + (kYamlFlushBytes >> 2));
   empty_ = false;
   YamlEmitter(buffer_, &out_).sequenceItem(v);
 }
