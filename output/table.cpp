@@ -105,7 +105,11 @@ std::string headerLine(const std::vector<std::string>& columns) {
 void appendRow(std::string& text, const std::vector<std::string>& columns, const rapidjson::Value& row) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i) text.push_back('\t');
-    text += terminalSafe(lookupPath(row, columns[i]), LineBreaks::Keep);
+    // The cell as lookupPath gives it, without copying a text value first.
+    const rapidjson::Value* v = getMemberPath(row, columns[i]);
+    if (!v) continue;
+    if (v->IsString()) appendTerminalSafe(text, stringOf(*v), LineBreaks::Keep);
+    else appendTerminalSafe(text, stringify(*v), LineBreaks::Keep);
   }
   text.push_back('\n');
 }
