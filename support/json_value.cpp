@@ -59,6 +59,7 @@ struct Prepared {
   std::optional<std::string> fixed;  // set when the text had to change
   std::optional<std::size_t> tooDeep;  // offset where the nesting limit was passed
   std::size_t childContainers = 0;      // objects and arrays directly inside the top-level value
+  int maxDepth = 0;                     // the deepest nesting of objects and arrays
 };
 
 // One pass over the text before parsing: replaces invalid UTF-8 bytes by U+FFFD and unpaired
@@ -97,6 +98,7 @@ Prepared prepare(std::string_view s) {
         inString = true;
       } else if (c == '[' || c == '{') {
         if (++depth == 2) ++p.childContainers;
+        p.maxDepth = std::max(p.maxDepth, depth);
         if (depth > kMaxDepth) {
           p.tooDeep = i;
           return p;
@@ -164,6 +166,10 @@ const char* reason(rapidjson::ParseErrorCode code) {
 // numbers (zeros with long fractions or large exponents, values just past the largest double) into
 // arbitrary values, reading past the end of its power table on the way.
 constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+// The reader's recursive mode is faster, but takes call stack for each level of nesting: it is used
+// only for text known to nest no deeper than this.
+constexpr unsigned kShallowParseFlags = rapidjson::kParseNumbersAsStringsFlag;
+constexpr int kShallowDepth = 64;
 
 // One JSON number (as the reader has checked its syntax) as the event a decoder would have seen:
 // integers that fit 64 bits stay integers, everything else becomes the nearest double. Fails only
@@ -268,6 +274,7 @@ struct ElementEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ElementEnds
   std::vector<std::pair<std::size_t, std::size_t>>* spans = nullptr;
   std::size_t nextBegin = 0;  // where the search for the next element's beginning starts
   int depth = 0;
+  bool recursive = false;  // read by the reader's recursive mode
 
   std::optional<std::size_t> outOfRange;
 
@@ -288,7 +295,8 @@ struct ElementEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ElementEnds
 
  private:
   bool endContainer() {
-    if (--depth == 1) addEnd(closingBracket() + 1);
+    // The recursive mode reports the end after taking the bracket, the iterative one before.
+    if (--depth == 1) addEnd(recursive ? stream->Tell() : closingBracket() + 1);
     return true;
   }
   void addEnd(std::size_t end) {
@@ -328,6 +336,19 @@ Result<std::optional<JsonArrayElements>> JsonArrayElements::open(std::string_vie
   // A list answer's elements are mostly objects, counted already: the spans are made room for once.
   reserveLargeBuffer(out.spans_, p.childContainers + 16);
   ends.nextBegin = first + 1;
+  out.shallow_ = p.maxDepth <= kShallowDepth;
+  if (out.shallow_) {
+    ends.recursive = true;
+    if (!reader.Parse<kShallowParseFlags | rapidjson::kParseInsituFlag>(stream, ends).IsError())
+      return std::optional<JsonArrayElements>(std::move(out));
+    // The failure is reported as the other mode words it (where it stopped may differ): read again.
+    stream = CheckStream(input.data(), input.size());
+    ends.nextBegin = first + 1;
+    ends.depth = 0;
+    ends.outOfRange.reset();
+    ends.recursive = false;
+    out.spans_.clear();
+  }
   if (auto result = reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, ends); result.IsError()) return fail(parseFailure(result, ends.outOfRange));
   return std::optional<JsonArrayElements>(std::move(out));
 }
@@ -349,8 +370,9 @@ void JsonArrayElements::forEach(const std::function<void(const rapidjson::Value&
     scratch.assign(input, begin, end - begin);
     rapidjson::InsituStringStream stream(scratch.data());
     ExactNumbers<rapidjson::Document> events{element, nullptr, std::nullopt};
-    auto generate = [&](rapidjson::Document&) {
-      return !reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, events).IsError();  // checked when opened
+    auto generate = [&](rapidjson::Document&) {  // checked when opened
+      if (shallow_) return !reader.Parse<kShallowParseFlags | rapidjson::kParseInsituFlag>(stream, events).IsError();
+      return !reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, events).IsError();
     };
     element.Populate(generate);
     each(element);
