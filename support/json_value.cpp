@@ -403,25 +403,32 @@ Result<rapidjson::Document> decodeJSON(std::string_view text) {
 
 void appendSortedMembers(const rapidjson::Value& object, std::vector<const rapidjson::Value::Member*>& out) {
   if (!object.IsObject()) return;
+  using Member = rapidjson::Value::Member;
+  const std::size_t n = object.MemberCount();
   const std::size_t base = out.size();
-  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) out.push_back(&*it);
-  const auto first = out.begin() + static_cast<std::ptrdiff_t>(base);
-  auto less = [](const auto* a, const auto* b) {
-    // Keys mostly differ in their first byte: decide on it before a full comparison (as bytes,
-    // unsigned, as the full comparison orders them).
-    const std::string_view x = stringOf(a->name), y = stringOf(b->name);
+  // Keys compare as bytes, unsigned; most differ in their first byte, decided before a full comparison.
+  auto less = [](std::string_view x, std::string_view y) {
     if (!x.empty() && !y.empty() && x[0] != y[0]) return static_cast<unsigned char>(x[0]) < static_cast<unsigned char>(y[0]);
     return x < y;
   };
-  const std::size_t n = out.size() - base;
   if (n <= 16) {
-    // Small objects are the common case; insertion sort is stable and needs no buffer.
-    for (std::size_t i = 1; i < n; ++i)
-      for (std::size_t j = i; j > 0 && less(first[j], first[j - 1]); --j) std::swap(first[j], first[j - 1]);
-  } else {
-    std::stable_sort(first, out.end(), less);
+    // Small objects are the common case: insertion sort (stable, no buffer) on keys read once.
+    std::array<std::pair<std::string_view, const Member*>, 16> keyed;
+    std::size_t count = 0;
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+      std::pair<std::string_view, const Member*> next{stringOf(it->name), &*it};
+      std::size_t j = count++;
+      for (; j > 0 && less(next.first, keyed[j - 1].first); --j) keyed[j] = keyed[j - 1];
+      keyed[j] = next;
+    }
+    // Of members with equal keys the last in the document stays (the sort keeps document order).
+    for (std::size_t i = 0; i < count; ++i)
+      if (i + 1 == count || keyed[i].first != keyed[i + 1].first) out.push_back(keyed[i].second);
+    return;
   }
-  // Of members with equal keys the last in the document stays (stable sort keeps document order).
+  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) out.push_back(&*it);
+  const auto first = out.begin() + static_cast<std::ptrdiff_t>(base);
+  std::stable_sort(first, out.end(), [&](const Member* a, const Member* b) { return less(stringOf(a->name), stringOf(b->name)); });
   std::size_t kept = base;
   for (std::size_t i = base; i < out.size(); ++i) {
     if (i + 1 < out.size() && stringOf(out[i]->name) == stringOf(out[i + 1]->name)) continue;
