@@ -47,6 +47,10 @@ Reply addCanned(Gateway& gateway, const Value& body) {
     canned.reply.headers.emplace_back("Retry-After",
                                       retryAfter->IsString() ? retryAfter->GetString() : toJson(*retryAfter));
   }
+  if (const Value* cut = member(body, "cut_after")) {
+    if (!cut->IsUint()) return errorReply(400, "cut_after must be a number of bytes");
+    canned.reply.cutAfter = cut->GetUint();
+  }
   if (const Value* headers = member(body, "headers"); headers != nullptr && headers->IsObject()) {
     for (const auto& header : headers->GetObject()) {
       if (header.value.IsString()) canned.reply.headers.emplace_back(header.name.GetString(), header.value.GetString());

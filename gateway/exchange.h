@@ -4,7 +4,9 @@
 #include "gateway/json.h"
 
 #include <map>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +42,9 @@ struct Reply {
   // A stored rule's body, encoded once when the rule is stored and sent from there on every turn
   // (answers of tens of megabytes must not be copied per request); when set, `body` is unused.
   std::shared_ptr<const std::string> sharedBody = nullptr;
+  // When set (stored rules only), the answer announces its whole length but the connection closes
+  // after this many bytes of the body: a transfer that breaks midway.
+  std::optional<std::size_t> cutAfter = std::nullopt;
 };
 
 Reply jsonReply(int status, const Value& value);

@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,16 @@ void setBody(httplib::Response& response, Reply& reply) {
     return;
   }
   std::shared_ptr<const std::string> bytes = std::move(reply.sharedBody);
+  if (reply.cutAfter) {
+    // Announces the whole body, sends its first bytes, then drops the connection.
+    const std::size_t cut = std::min(*reply.cutAfter, bytes->size());
+    response.set_content_provider(bytes->size(), reply.contentType,
+                                  [bytes, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                                    if (offset >= cut) return false;
+                                    return sink.write(bytes->data() + offset, std::min(length, cut - offset));
+                                  });
+    return;
+  }
   if (bytes->empty() || compressible(reply.contentType)) {
     response.set_content(*bytes, reply.contentType);
     return;

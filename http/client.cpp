@@ -64,6 +64,7 @@ Result<Request> newRequest(const Context& ctx, std::string_view method, std::str
   VORN_TRY(checkURL(url));
   req.url = std::string(url);
   req.body = bytes;
+  req.bodySink = options.BodySink;
   if (options.Auth) {
     if (auto applied = options.Auth->Apply(req); !applied) return fail(wrap(applied.error(), "apply auth"));
   }

@@ -17,7 +17,7 @@
 
 namespace ferno::http {
 
-// A successful response (status 200 to 299).
+// A successful response (status 200 to 299). Its body is empty when the options' BodySink took it.
 struct RawResult {
   std::string Body;
   int StatusCode = 0;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "http/authenticator.h"
 #include "http/context.h"
@@ -37,6 +38,12 @@ struct ClientOptions {
 
   // Where the trace and the retry lines go; nullptr means standard error.
   std::ostream* DebugOut = nullptr;
+
+  // When set, the body of a 2xx answer is handed over here piece by piece as it arrives, and the
+  // result's body stays empty; bodies of other answers (redirects, errors, answers retried) are
+  // kept as usual. A failing sink ends the exchange with its error. Leave it unset with Debug: the
+  // trace shows (masked) the body it is given.
+  std::function<Status(std::string_view)> BodySink;
 };
 
 }  // namespace ferno::http

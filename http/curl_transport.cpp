@@ -1,7 +1,5 @@
 #include "http/curl_transport.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
@@ -12,6 +10,7 @@
 #include "http/transport_failure.h"
 #include "support/ascii.h"
 #include "support/curl_library.h"
+#include "support/large_buffer.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -46,6 +45,11 @@ bool validHeaderValue(std::string_view value) {
     return (u < 0x20 && u != '\t') || u == 0x7F;
   });
 }
+
+// How much one read from the connection may take: a large answer then arrives in a few hundred
+// reads instead of thousands (each a system call, and a wait for the socket). The buffer is touched
+// only as far as data comes, so a small answer pays nothing for it.
+constexpr long kReceiveBufferBytes = 256L << 10;
 
 struct Exchange {
   const Context* ctx = nullptr;
@@ -110,21 +114,6 @@ auto guarded(Exchange& ex, decltype(std::declval<Work>()()) abortValue, Work&& w
   return abortValue;
 }
 
-// A body of many megabytes is filled once from start to end: large pages take one fault per 2 MB
-// instead of one per 4 KB (where the system gives large pages only on request).
-void adviseLargeBuffer(std::string& body) {
-#ifdef MADV_HUGEPAGE
-  constexpr std::size_t kLargePage = std::size_t{2} << 20;
-  if (body.capacity() < 2 * kLargePage) return;
-  const auto first = reinterpret_cast<std::uintptr_t>(body.data());
-  const std::uintptr_t start = (first + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t end = (first + body.capacity()) & ~(kLargePage - 1);
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-  (void)body;
-#endif
-}
-
 // One header line of the answer; returns what libcurl expects back (0 ends the transfer).
 std::size_t takeHeaderLine(Exchange& ex, std::string_view line) {
   const std::size_t length = line.size();
@@ -176,8 +165,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) noex
       ex->bodyStarted = true;
       // A decoded body is usually longer than the announced (encoded) length; that is only a start.
       const std::uint64_t announced = announcedLength(ex->response.header).value_or(0);
-      body.reserve(std::max(static_cast<std::size_t>(std::min<std::uint64_t>(announced, ex->maxBodyBytes)), length));
-      adviseLargeBuffer(body);
+      reserveLargeBuffer(body, std::max(static_cast<std::size_t>(std::min<std::uint64_t>(announced, ex->maxBodyBytes)), length));
     }
     body.append(data, length);
     return length;
@@ -297,6 +285,7 @@ Result<Response> CurlTransport::roundTrip(const Request& request) {
   curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
   curl.easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
   curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl.easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   bool decode = !request.header.has("Accept-Encoding");
   if (decode) curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl decodes
   if (insecure_) {

@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "output/table.h"
 #include "output/write_all.h"
+#include "support/large_buffer.h"
 #include "support/utf8.h"
 
 namespace ferno::output {
@@ -20,7 +22,41 @@ struct Cell {
   std::uint32_t size;
   std::uint32_t width;  // code points
 };
-using Line = std::vector<Cell>;
+using Line = std::span<const Cell>;
+
+// The lines of a section: every cell in one array, each line a run of it (a large table would
+// otherwise make one allocation per line), the last line possibly empty.
+class Lines {
+ public:
+  Lines() : starts_{0} {}
+  // Room for the cells and lines of `text` at once, counted from its separators.
+  explicit Lines(std::string_view text) : Lines() {
+    std::size_t separators = 0, breaks = 0;
+    for (const char c : text) {
+      separators += c == '\t' || c == '\v' || c == '\n' || c == '\f';
+      breaks += c == '\n' || c == '\f';
+    }
+    reserveLargeBuffer(cells_, separators + 1);
+    reserveLargeBuffer(starts_, breaks + 1);
+  }
+
+  std::size_t size() const { return starts_.size(); }
+  Line operator[](std::size_t i) const {
+    const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : cells_.size();
+    return Line(cells_.data() + starts_[i], end - starts_[i]);
+  }
+
+  void add(Cell cell) { cells_.push_back(cell); }
+  void newLine() { starts_.push_back(cells_.size()); }
+  void clear() {
+    cells_.clear();
+    starts_.assign(1, 0);
+  }
+
+ private:
+  std::vector<Cell> cells_;
+  std::vector<std::size_t> starts_;
+};
 
 Cell cellOf(std::string_view text) {
   return Cell{text.data(), static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(utf8::runeCount(text))};
@@ -28,6 +64,8 @@ Cell cellOf(std::string_view text) {
 
 class Aligner {
  public:
+  static constexpr std::size_t kFlushThreshold = 1 << 20;
+
   // With a sink, the text goes there in large pieces as it is laid out instead of piling up.
   Aligner(std::string& out, std::size_t padding, std::ostream* sink = nullptr)
       : out_(out), padding_(padding), sink_(sink) {}
@@ -42,7 +80,7 @@ class Aligner {
 
   // Lays out one section of lines (the text between form feeds); `lastIsPartial` tells whether the
   // last line has no line break of its own.
-  void section(const std::vector<Line>& lines) {
+  void section(const Lines& lines) {
     lines_ = &lines;
     widths_.clear();
     format(lines.size());
@@ -86,7 +124,7 @@ class Aligner {
   void writeLines(std::size_t line0, std::size_t line1) {
     const auto& lines = *lines_;
     for (std::size_t i = line0; i < line1; ++i) {
-      const Line& line = lines[i];
+      const Line line = lines[i];
       for (std::size_t j = 0; j < line.size(); ++j) {
         out_.append(line[j].data, line[j].size);
         if (j < widths_.size() && widths_[j] > line[j].width) out_.append(widths_[j] - line[j].width, ' ');
@@ -96,40 +134,35 @@ class Aligner {
     }
   }
 
-  static constexpr std::size_t kFlushThreshold = 1 << 20;
-
   std::string& out_;
   std::size_t padding_;
   std::ostream* sink_;
-  const std::vector<Line>* lines_ = nullptr;
+  const Lines* lines_ = nullptr;
   std::vector<std::size_t> widths_;
 };
 
 // Splits the text into lines of cells and hands each section to the aligner.
 void align(std::string_view text, Aligner& aligner) {
-  std::vector<Line> lines(1);
+  Lines lines(text);
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c != '\t' && c != '\v' && c != '\n' && c != '\f') continue;
     const std::string_view cell = text.substr(start, i - start);
-    lines.back().push_back(cellOf(cell));
+    lines.add(cellOf(cell));
     start = i + 1;
     if (c == '\n' || c == '\f') {
-      // Lines of a table have as many cells as the one before: one allocation each, no regrowth.
-      const std::size_t cells = lines.back().size();
-      lines.emplace_back();
-      lines.back().reserve(cells);
+      lines.newLine();
       if (c == '\f') {
         // A form feed ends the column blocks: what came before is laid out on its own.
         aligner.section(lines);
-        lines.assign(1, Line{});
+        lines.clear();
       }
     }
   }
   if (start < text.size()) {
     const std::string_view cell = text.substr(start);
-    lines.back().push_back(cellOf(cell));
+    lines.add(cellOf(cell));
   }
   aligner.section(lines);
 }
@@ -146,6 +179,7 @@ std::string alignTabs(std::string_view text, std::size_t padding) {
 
 Status writeAlignedTabs(std::ostream& out, std::string_view text, std::size_t padding) {
   std::string buffer;
+  if (text.size() >= Aligner::kFlushThreshold) reserveLargeBuffer(buffer, Aligner::kFlushThreshold + (Aligner::kFlushThreshold >> 2));
   Aligner aligner(buffer, padding, &out);
   errno = 0;
   align(text, aligner);

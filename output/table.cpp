@@ -7,6 +7,7 @@
 #include "output/write_all.h"
 #include "support/json_path.h"
 #include "support/json_value.h"
+#include "support/large_buffer.h"
 #include "support/number_format.h"
 #include "support/quote.h"
 #include "support/text.h"
@@ -104,7 +105,11 @@ std::string headerLine(const std::vector<std::string>& columns) {
 void appendRow(std::string& text, const std::vector<std::string>& columns, const rapidjson::Value& row) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i) text.push_back('\t');
-    text += terminalSafe(lookupPath(row, columns[i]), LineBreaks::Keep);
+    // The cell as lookupPath gives it, without copying a text value first.
+    const rapidjson::Value* v = getMemberPath(row, columns[i]);
+    if (!v) continue;
+    if (v->IsString()) appendTerminalSafe(text, stringOf(*v), LineBreaks::Keep);
+    else appendTerminalSafe(text, stringify(*v), LineBreaks::Keep);
   }
   text.push_back('\n');
 }
@@ -129,7 +134,10 @@ Result<bool> renderArrayTable(std::string_view body, std::ostream& out, const Re
     if (auto st = renderJSON(body, out); !st) return fail(st.error());
     return true;
   }
-  std::string text = headerLine(columns);
+  std::string text;
+  // The cells are a fraction of the answer's text; room for a quarter of it is seldom outgrown.
+  reserveLargeBuffer(text, body.size() / 4);
+  text += headerLine(columns);
   (*elements)->forEach([&](const rapidjson::Value& element) {
     if (element.IsObject()) appendRow(text, columns, element);
   });

@@ -50,6 +50,8 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   options.All = state.control.All;
   options.MaxPages = state.control.MaxPages;
   options.Wait = state.control.Wait;
+  // Raw output is the answer as it is: written as it arrives (and then not formatted again).
+  if (global.output == "raw") options.RawOutput = &cmd.out();
   // A person watching a terminal sees how far --all or --wait has got; scripts see nothing, and
   // neither does a debug trace, which has standard error to itself.
   if ((options.All || options.Wait) && !options.Client.Debug) options.Progress = progressLineFor(cmd.err());
@@ -57,6 +59,7 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   auto result = state.hooks.invoke(cmd.context(), inputs, options);
   if (!result) return fail(result.error());
   if (result->dryRun) return state.hooks.writeDryRun(cmd.out(), result->dryRun);
+  if (result->written) return {};
   return state.hooks.formatOutput(result->body, global.output, cmd.out(), spec.Output);
 }
 

@@ -1,9 +1,11 @@
 #include "runtime/operation.h"
 
 #include <algorithm>
+#include <ostream>
 #include <type_traits>
 
 #include "http/client.h"
+#include "output/write_all.h"
 #include "runtime/body.h"
 #include "runtime/body_json.h"
 #include "runtime/nested_path.h"
@@ -54,6 +56,39 @@ void setQueryValue(http::FormValues& query, const std::string& name, const Opera
 std::string withQuery(std::string path, const http::FormValues& query) {
   if (query.empty()) return path;
   return path + "?" + http::encodeForm(query);
+}
+
+// Pieces of the answer are gathered up to this size before they are written: a few hundred writes
+// for an answer of many megabytes instead of one per piece the connection hands over.
+constexpr std::size_t kRawWriteBytes = std::size_t{256} << 10;
+
+// One exchange whose 2xx body goes to the raw output as it arrives, so that a large answer is never
+// held whole. Only a 2xx answer is final (retries, the refresh after a 401 and redirects all follow
+// other statuses), so nothing written is ever taken back. A transfer cut short fails as it would
+// have without the output, once what arrived is written; a failing output ends the transfer with its
+// own error, as writing the whole body afterwards would have.
+Result<InvokeResult> writeAsItArrives(const http::Context& ctx, const OperationOptions& options,
+                                      const std::string& path, const http::RequestBody& body,
+                                      http::ClientOptions& client) {
+  std::ostream& out = *options.RawOutput;
+  std::string pending;
+  std::optional<Error> writeFailure;
+  auto writePending = [&]() -> Status {
+    Status written = output::writeAll(out, pending);
+    pending.clear();
+    if (!written) writeFailure = written.error();
+    return written;
+  };
+  client.BodySink = [&](std::string_view piece) -> Status {
+    if (pending.empty()) pending.reserve(kRawWriteBytes);
+    pending.append(piece);
+    return pending.size() >= kRawWriteBytes ? writePending() : Status{};
+  };
+  auto result = http::DoRaw(ctx, options.Host, options.Spec.Method, path, body, client);
+  if (!writeFailure && !pending.empty()) (void)writePending();
+  if (writeFailure) return fail(*writeFailure);
+  if (!result) return fail(result.error());
+  return InvokeResult{{}, nullptr, true};
 }
 
 }  // namespace
@@ -273,6 +308,8 @@ Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationIn
     }
     return InvokeResult{std::move(first->Body), nullptr};
   }
+
+  if (options.RawOutput && !client.Debug) return writeAsItArrives(ctx, options, path, body, client);
 
   auto bytes = http::DoRaw(ctx, options.Host, spec.Method, path, body, client);
   if (!bytes) return fail(bytes.error());

@@ -2,6 +2,7 @@
 // Operation invocation: from an operation command's flag values to one finished request (or a
 // described one, all pages, or a followed long-running operation).
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,10 @@ struct OperationOptions {
   bool Wait = false;    // follow a 202 answer until the operation completes
   // Told about pages and polls while All or Wait runs; absent: nothing is shown.
   std::shared_ptr<ModeProgress> Progress{};
+  // Where the answer goes when it is written as it is (-o raw). When set, a single 2xx answer that
+  // nothing else needs whole (no debug trace, no pages to merge, no operation to follow) is written
+  // there as it arrives instead of being returned; InvokeResult::written then says so.
+  std::ostream* RawOutput = nullptr;
 };
 
 // What the user supplied.
@@ -48,10 +53,12 @@ struct OperationInputs {
   std::vector<std::string> SetStrs;  // --set-str entries in command-line order
 };
 
-// Exactly one of the two is meaningful: `dryRun` when the options asked for a dry run, else `body`.
+// Exactly one of the two is meaningful: `dryRun` when the options asked for a dry run, else `body`
+// (empty when `written`: the answer went to OperationOptions::RawOutput as it arrived).
 struct InvokeResult {
   std::string body;
   std::shared_ptr<const DryRunRequest> dryRun;
+  bool written = false;
 };
 
 Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationInputs& inputs,

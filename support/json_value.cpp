@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "support/large_buffer.h"
 #include "support/utf8.h"
 
 namespace ferno {
@@ -56,6 +58,8 @@ constexpr std::array<bool, 256> kStopOutside = stopBytes("\"[]{}");
 struct Prepared {
   std::optional<std::string> fixed;  // set when the text had to change
   std::optional<std::size_t> tooDeep;  // offset where the nesting limit was passed
+  std::size_t childContainers = 0;      // objects and arrays directly inside the top-level value
+  int maxDepth = 0;                     // the deepest nesting of objects and arrays
 };
 
 // One pass over the text before parsing: replaces invalid UTF-8 bytes by U+FFFD and unpaired
@@ -93,7 +97,9 @@ Prepared prepare(std::string_view s) {
       if (c == '"') {
         inString = true;
       } else if (c == '[' || c == '{') {
-        if (++depth > kMaxDepth) {
+        if (++depth == 2) ++p.childContainers;
+        p.maxDepth = std::max(p.maxDepth, depth);
+        if (depth > kMaxDepth) {
           p.tooDeep = i;
           return p;
         }
@@ -160,6 +166,10 @@ const char* reason(rapidjson::ParseErrorCode code) {
 // numbers (zeros with long fractions or large exponents, values just past the largest double) into
 // arbitrary values, reading past the end of its power table on the way.
 constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+// The reader's recursive mode is faster, but takes call stack for each level of nesting: it is used
+// only for text known to nest no deeper than this.
+constexpr unsigned kShallowParseFlags = rapidjson::kParseNumbersAsStringsFlag;
+constexpr int kShallowDepth = 64;
 
 // One JSON number (as the reader has checked its syntax) as the event a decoder would have seen:
 // integers that fit 64 bits stay integers, everything else becomes the nearest double. Fails only
@@ -255,18 +265,21 @@ class CheckStream {
   const char* end_;
 };
 
-// Where each element of a top-level array ends. A scalar is reported once the reader has taken its
-// last character; the end of an object or array is reported before its closing bracket is taken.
+// Where each element of a top-level array begins and ends. A scalar is reported once the reader has
+// taken its last character; the end of an object or array is reported before its closing bracket is
+// taken. An element begins after the blanks and the comma that follow the one before.
 struct ElementEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ElementEnds> {
   const CheckStream* stream = nullptr;
   std::string_view input;
-  std::vector<std::size_t> ends;
+  std::vector<std::pair<std::size_t, std::size_t>>* spans = nullptr;
+  std::size_t nextBegin = 0;  // where the search for the next element's beginning starts
   int depth = 0;
+  bool recursive = false;  // read by the reader's recursive mode
 
   std::optional<std::size_t> outOfRange;
 
   bool Default() {
-    if (depth == 1) ends.push_back(stream->Tell());
+    if (depth == 1) addEnd(stream->Tell());
     return true;
   }
   bool RawNumber(const char*, rapidjson::SizeType length, bool) {
@@ -282,8 +295,16 @@ struct ElementEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ElementEnds
 
  private:
   bool endContainer() {
-    if (--depth == 1) ends.push_back(closingBracket() + 1);
+    // The recursive mode reports the end after taking the bracket, the iterative one before.
+    if (--depth == 1) addEnd(recursive ? stream->Tell() : closingBracket() + 1);
     return true;
+  }
+  void addEnd(std::size_t end) {
+    std::size_t begin = nextBegin;
+    while (begin < end && (isBlank(input[begin]) || input[begin] == ',')) ++begin;
+    if (spans->size() == spans->capacity()) reserveLargeBuffer(*spans, 2 * spans->size());
+    spans->emplace_back(begin, end);
+    nextBegin = end;
   }
   std::size_t closingBracket() const {
     std::size_t at = stream->Tell();
@@ -311,14 +332,24 @@ Result<std::optional<JsonArrayElements>> JsonArrayElements::open(std::string_vie
   ElementEnds ends;
   ends.stream = &stream;
   ends.input = input;
-  if (auto result = reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, ends); result.IsError()) return fail(parseFailure(result, ends.outOfRange));
-  out.spans_.reserve(ends.ends.size());
-  std::size_t begin = first + 1;
-  for (std::size_t end : ends.ends) {
-    while (begin < end && (isBlank(input[begin]) || input[begin] == ',')) ++begin;
-    out.spans_.emplace_back(begin, end);
-    begin = end;
+  ends.spans = &out.spans_;
+  // A list answer's elements are mostly objects, counted already: the spans are made room for once.
+  reserveLargeBuffer(out.spans_, p.childContainers + 16);
+  ends.nextBegin = first + 1;
+  out.shallow_ = p.maxDepth <= kShallowDepth;
+  if (out.shallow_) {
+    ends.recursive = true;
+    if (!reader.Parse<kShallowParseFlags | rapidjson::kParseInsituFlag>(stream, ends).IsError())
+      return std::optional<JsonArrayElements>(std::move(out));
+    // The failure is reported as the other mode words it (where it stopped may differ): read again.
+    stream = CheckStream(input.data(), input.size());
+    ends.nextBegin = first + 1;
+    ends.depth = 0;
+    ends.outOfRange.reset();
+    ends.recursive = false;
+    out.spans_.clear();
   }
+  if (auto result = reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, ends); result.IsError()) return fail(parseFailure(result, ends.outOfRange));
   return std::optional<JsonArrayElements>(std::move(out));
 }
 
@@ -326,8 +357,10 @@ void JsonArrayElements::forEach(const std::function<void(const rapidjson::Value&
   const std::string_view input = fixed_ ? std::string_view(*fixed_) : text_;
   // One pool for every element, emptied after each, so the memory in use stays one element's. Its
   // first block is kept across elements, so most elements allocate nothing.
-  std::vector<char> firstBlock(std::size_t{1} << 18);
-  rapidjson::MemoryPoolAllocator<> pool(firstBlock.data(), firstBlock.size());
+  // (Left uninitialised: only what the elements use is ever touched.)
+  constexpr std::size_t kFirstBlock = std::size_t{1} << 18;
+  const std::unique_ptr<char[]> firstBlock(new char[kFirstBlock]);
+  rapidjson::MemoryPoolAllocator<> pool(firstBlock.get(), kFirstBlock);
   // Each element is copied to a scratch buffer and decoded in place there, so its strings are not
   // copied a second time.
   std::string scratch;
@@ -337,8 +370,9 @@ void JsonArrayElements::forEach(const std::function<void(const rapidjson::Value&
     scratch.assign(input, begin, end - begin);
     rapidjson::InsituStringStream stream(scratch.data());
     ExactNumbers<rapidjson::Document> events{element, nullptr, std::nullopt};
-    auto generate = [&](rapidjson::Document&) {
-      return !reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, events).IsError();  // checked when opened
+    auto generate = [&](rapidjson::Document&) {  // checked when opened
+      if (shallow_) return !reader.Parse<kShallowParseFlags | rapidjson::kParseInsituFlag>(stream, events).IsError();
+      return !reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, events).IsError();
     };
     element.Populate(generate);
     each(element);
@@ -369,25 +403,32 @@ Result<rapidjson::Document> decodeJSON(std::string_view text) {
 
 void appendSortedMembers(const rapidjson::Value& object, std::vector<const rapidjson::Value::Member*>& out) {
   if (!object.IsObject()) return;
+  using Member = rapidjson::Value::Member;
+  const std::size_t n = object.MemberCount();
   const std::size_t base = out.size();
-  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) out.push_back(&*it);
-  const auto first = out.begin() + static_cast<std::ptrdiff_t>(base);
-  auto less = [](const auto* a, const auto* b) {
-    // Keys mostly differ in their first byte: decide on it before a full comparison (as bytes,
-    // unsigned, as the full comparison orders them).
-    const std::string_view x = stringOf(a->name), y = stringOf(b->name);
+  // Keys compare as bytes, unsigned; most differ in their first byte, decided before a full comparison.
+  auto less = [](std::string_view x, std::string_view y) {
     if (!x.empty() && !y.empty() && x[0] != y[0]) return static_cast<unsigned char>(x[0]) < static_cast<unsigned char>(y[0]);
     return x < y;
   };
-  const std::size_t n = out.size() - base;
   if (n <= 16) {
-    // Small objects are the common case; insertion sort is stable and needs no buffer.
-    for (std::size_t i = 1; i < n; ++i)
-      for (std::size_t j = i; j > 0 && less(first[j], first[j - 1]); --j) std::swap(first[j], first[j - 1]);
-  } else {
-    std::stable_sort(first, out.end(), less);
+    // Small objects are the common case: insertion sort (stable, no buffer) on keys read once.
+    std::array<std::pair<std::string_view, const Member*>, 16> keyed;
+    std::size_t count = 0;
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+      std::pair<std::string_view, const Member*> next{stringOf(it->name), &*it};
+      std::size_t j = count++;
+      for (; j > 0 && less(next.first, keyed[j - 1].first); --j) keyed[j] = keyed[j - 1];
+      keyed[j] = next;
+    }
+    // Of members with equal keys the last in the document stays (the sort keeps document order).
+    for (std::size_t i = 0; i < count; ++i)
+      if (i + 1 == count || keyed[i].first != keyed[i + 1].first) out.push_back(keyed[i].second);
+    return;
   }
-  // Of members with equal keys the last in the document stays (stable sort keeps document order).
+  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) out.push_back(&*it);
+  const auto first = out.begin() + static_cast<std::ptrdiff_t>(base);
+  std::stable_sort(first, out.end(), [&](const Member* a, const Member* b) { return less(stringOf(a->name), stringOf(b->name)); });
   std::size_t kept = base;
   for (std::size_t i = base; i < out.size(); ++i) {
     if (i + 1 < out.size() && stringOf(out[i]->name) == stringOf(out[i + 1]->name)) continue;

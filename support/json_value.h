@@ -36,6 +36,7 @@ class JsonArrayElements {
   std::string_view text_;
   std::optional<std::string> fixed_;  // the text with invalid UTF-8 replaced, when it had any
   std::vector<std::pair<std::size_t, std::size_t>> spans_;  // each element's [begin, end) in the text
+  bool shallow_ = false;  // nested no deeper than the reader's recursive mode is used for
 };
 
 // The members of an object as a map would hold them: in ascending byte order of their keys, the last

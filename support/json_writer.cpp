@@ -8,6 +8,7 @@
 #include <rapidjson/reader.h>
 
 #include "support/json_value.h"
+#include "support/large_buffer.h"
 #include "support/number_format.h"
 #include "support/utf8.h"
 
@@ -86,7 +87,7 @@ void appendJSONString(std::string& out, std::string_view s) {
 JsonWriter::JsonWriter(JsonStyle style) : style_(style) {}
 
 JsonWriter::JsonWriter(JsonStyle style, std::ostream& sink) : style_(style), sink_(&sink) {
-  out_.reserve(kFlushThreshold + (kFlushThreshold >> 2));
+  reserveLargeBuffer(out_, kFlushThreshold + (kFlushThreshold >> 2));
 }
 
 void JsonWriter::indent() {

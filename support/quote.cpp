@@ -85,15 +85,21 @@ std::string quote(std::string_view s) {
   return out;
 }
 
-std::string terminalSafe(std::string_view s, LineBreaks lineBreaks) {
+void appendTerminalSafe(std::string& out, std::string_view s, LineBreaks lineBreaks) {
   // A carriage return right before a line feed moves nothing that the line feed does not move anyway.
   auto kept = [&](long cp, size_t i) {
     return lineBreaks == LineBreaks::Keep &&
            (cp == '\n' || cp == '\t' || (cp == '\r' && i + 1 < s.size() && s[i + 1] == '\n'));
   };
-  std::string out;
-  out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
+    // Printable ASCII, most of any text, is copied in runs without decoding.
+    size_t run = i;
+    while (run < s.size() && static_cast<unsigned char>(s[run]) >= 0x20 && static_cast<unsigned char>(s[run]) < 0x7F) ++run;
+    if (run > i) {
+      out.append(s, i, run - i);
+      i = run;
+      if (i == s.size()) break;
+    }
     auto [cp, len] = decodeRune(s, i);
     if (cp < 0) {
       appendInvalidByte(out, s[i]);
@@ -104,6 +110,12 @@ std::string terminalSafe(std::string_view s, LineBreaks lineBreaks) {
     }
     i += len;
   }
+}
+
+std::string terminalSafe(std::string_view s, LineBreaks lineBreaks) {
+  std::string out;
+  out.reserve(s.size());
+  appendTerminalSafe(out, s, lineBreaks);
   return out;
 }
 

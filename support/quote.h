@@ -21,6 +21,8 @@ enum class LineBreaks {
 // \u009b), invalid UTF-8 bytes as \xNN; every other character, and with LineBreaks::Keep line feeds
 // and tabs, stays as it is. Machine output (JSON, YAML, raw) never goes through this.
 std::string terminalSafe(std::string_view s, LineBreaks lineBreaks = LineBreaks::Escape);
+// The same, appended to `out`.
+void appendTerminalSafe(std::string& out, std::string_view s, LineBreaks lineBreaks = LineBreaks::Escape);
 
 // "[a b c]": list elements separated by single blanks inside square brackets.
 std::string bracketList(const std::vector<std::string>& items);

@@ -10,6 +10,7 @@
 #include <rapidjson/document.h>
 
 #include "support/json_value.h"
+#include "support/large_buffer.h"
 #include "support/number_format.h"
 #include "support/text.h"
 #include "support/utf8.h"
@@ -123,12 +124,26 @@ void appendSingleQuoted(std::string& out, std::string_view s) {
   out.push_back('\'');
 }
 
+// yamlScalar, appended to `out`.
+void appendYamlScalar(std::string& out, std::string_view s) {
+  if (s.empty() || anyNeedsEscape(s, false) || resolvesToOtherType(s)) {
+    appendDoubleQuoted(out, s);
+  } else if (plainAllowed(s)) {
+    out.append(s);
+  } else {
+    appendSingleQuoted(out, s);
+  }
+}
+
 // Whether a string with line breaks can be written as a literal block scalar.
 bool literalAllowed(std::string_view s) {
   if (s.find('\n') == std::string_view::npos) return false;
   if (anyNeedsEscape(s, true)) return false;
   return s.find_first_not_of(" \n") != std::string_view::npos;
 }
+
+// Text goes to the sink in large pieces: few calls into the stream, each a plain write.
+constexpr std::size_t kYamlFlushBytes = std::size_t{1} << 20;
 
 class YamlEmitter {
  public:
@@ -169,8 +184,9 @@ class YamlEmitter {
   // nested as deep as its sender chose needs no deeper call stack.
   struct Open {
     const rapidjson::Value* container;
-    std::vector<const rapidjson::Value::Member*> members;  // a mapping's, in writing order
-    rapidjson::SizeType next = 0;
+    std::size_t members = 0;  // a mapping's members start here in members_, in writing order
+    std::size_t count = 0;    // how many entries
+    std::size_t next = 0;
     int indent = 0;
     bool firstInline = false;
   };
@@ -186,7 +202,7 @@ class YamlEmitter {
       case rapidjson::kFalseType: out_ += "false"; break;
       case rapidjson::kTrueType: out_ += "true"; break;
       case rapidjson::kNumberType: out_ += formatShortestG(v.GetDouble()); break;
-      case rapidjson::kStringType: out_ += yamlScalar(stringOf(v)); break;
+      case rapidjson::kStringType: appendYamlScalar(out_, stringOf(v)); break;
       case rapidjson::kObjectType: out_ += "{}"; break;
       case rapidjson::kArrayType: out_ += "[]"; break;
     }
@@ -195,7 +211,7 @@ class YamlEmitter {
   }
 
   void maybeFlush() {
-    if (sink_ && out_.size() >= (1u << 16)) flush();
+    if (sink_ && out_.size() >= kYamlFlushBytes) flush();
   }
 
   // A literal block scalar whose header goes at the cursor; the content lines are indented by
@@ -253,19 +269,23 @@ class YamlEmitter {
   }
 
   void mapping(const rapidjson::Value& obj, int indent, bool firstInline) {
-    auto members = sortedMembers(obj);
+    // The members of every open mapping share one buffer, so a mapping costs no allocation.
+    const std::size_t base = members_.size();
+    appendSortedMembers(obj, members_);
+    const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
+    const std::size_t n = members_.size() - base;
     auto less = [](const auto* a, const auto* b) { return naturalLess(stringOf(a->name), stringOf(b->name)); };
-    if (members.size() <= 16) {
-      for (std::size_t i = 1; i < members.size(); ++i)
-        for (std::size_t j = i; j > 0 && less(members[j], members[j - 1]); --j) std::swap(members[j], members[j - 1]);
+    if (n <= 16) {
+      for (std::size_t i = 1; i < n; ++i)
+        for (std::size_t j = i; j > 0 && less(first[j], first[j - 1]); --j) std::swap(first[j], first[j - 1]);
     } else {
-      std::stable_sort(members.begin(), members.end(), less);
+      std::stable_sort(first, members_.end(), less);
     }
-    open_.push_back(Open{&obj, std::move(members), 0, indent, firstInline});
+    open_.push_back(Open{&obj, base, n, 0, indent, firstInline});
   }
 
   void sequence(const rapidjson::Value& arr, int indent, bool firstInline) {
-    open_.push_back(Open{&arr, {}, 0, indent, firstInline});
+    open_.push_back(Open{&arr, 0, arr.Size(), 0, indent, firstInline});
   }
 
   // Writes the entries of the open mappings and sequences, innermost first, until none is open.
@@ -273,7 +293,8 @@ class YamlEmitter {
     while (!open_.empty()) {
       Open& top = open_.back();
       const bool isMapping = top.container->IsObject();
-      if (top.next == (isMapping ? top.members.size() : top.container->Size())) {
+      if (top.next == top.count) {
+        if (isMapping) members_.resize(top.members);
         open_.pop_back();
         continue;
       }
@@ -281,19 +302,17 @@ class YamlEmitter {
       const int indent = top.indent;
       if (!isMapping) {
         out_ += "- ";
-        value((*top.container)[top.next++], indent, true);  // may open a collection: `top` is stale after
+        value((*top.container)[static_cast<rapidjson::SizeType>(top.next++)], indent, true);  // may open a collection: `top` is stale after
         continue;
       }
-      const auto* m = top.members[top.next++];
-      const std::string key = yamlScalar(stringOf(m->name));
-      if (key.size() > 1000) {
+      const auto* m = members_[top.members + top.next++];
+      const std::size_t keyAt = out_.size();
+      appendYamlScalar(out_, stringOf(m->name));
+      if (out_.size() - keyAt > 1000) {
         // Implicit keys are limited in length; long ones use the explicit form.
-        out_ += "? ";
-        out_ += key;
+        out_.insert(keyAt, "? ");
         out_.push_back('\n');
         spaces(indent);
-      } else {
-        out_ += key;
       }
       out_.push_back(':');
       value(m->value, indent, false);
@@ -303,19 +322,14 @@ class YamlEmitter {
   std::string& out_;
   std::ostream* sink_;
   std::vector<Open> open_;
+  std::vector<const rapidjson::Value::Member*> members_;
 };
 
 }  // namespace
 
 std::string yamlScalar(std::string_view s) {
   std::string out;
-  if (s.empty() || anyNeedsEscape(s, false) || resolvesToOtherType(s)) {
-    appendDoubleQuoted(out, s);
-  } else if (plainAllowed(s)) {
-    out.assign(s);
-  } else {
-    appendSingleQuoted(out, s);
-  }
+  appendYamlScalar(out, s);
   return out;
 }
 
@@ -386,6 +400,7 @@ void appendYAML(std::string& out, const rapidjson::Value& v) {
 }
 
 void YamlSequenceWriter::item(const rapidjson::Value& v) {
+  if (empty_) reserveLargeBuffer(buffer_, kYamlFlushBytes + (kYamlFlushBytes >> 2));
   empty_ = false;
   YamlEmitter(buffer_, &out_).sequenceItem(v);
 }

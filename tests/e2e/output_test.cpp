@@ -91,5 +91,39 @@ TEST_F(OutputTest, TablesUseTheOperationsColumns) {
             "httpbin  client-2   Batch job     gold       http://localhost:9090/callback  Y2xpZW50LTItc2VjcmV0\n");
 }
 
+TEST_F(OutputTest, RawAnswersAreWrittenWholeAndBreakAsTheOtherFormatsDo) {
+  // Large enough to arrive in many pieces.
+  std::string body = "[";
+  for (int i = 0; body.size() < (std::size_t{3} << 20); ++i)
+    body += (i ? "," : "") + std::string(R"({"key_id":"key-)") + std::to_string(i) + R"(","note":"é \u4e2d <x>"})";
+  body += "]";
+  auto respond = [&](const char* extra) {
+    gateway().reset();
+    rapidjson::Document rule = parseJson(std::string(R"({"status":200,"path":"/hello","content_type":"application/vnd.x+json")") + extra + "}");
+    rule.AddMember("body", rapidjson::Value(body.c_str(), static_cast<rapidjson::SizeType>(body.size()), rule.GetAllocator()), rule.GetAllocator());
+    gateway().control("POST", "respond", compact(rule));
+  };
+
+  respond("");
+  RunResult whole = vorn({"health", "hello", "-o", "raw"});
+  EXPECT_EQ(whole.exitCode, 0) << whole.err;
+  EXPECT_EQ(whole.err, "");
+  EXPECT_TRUE(whole.out == body) << whole.out.size() << " bytes of " << body.size();
+
+  // Cut midway: the failure reads and exits as it does where the whole body is needed first (a
+  // table; json and yaml put errors in an envelope of their own); raw output has written what
+  // arrived.
+  respond(R"(,"cut_after":100000)");
+  RunResult cutRaw = vorn({"health", "hello", "-o", "raw"});
+  respond(R"(,"cut_after":100000)");
+  RunResult cutTable = vorn({"health", "hello", "-o", "table"});
+  EXPECT_NE(cutRaw.exitCode, 0);
+  EXPECT_EQ(cutRaw.exitCode, cutTable.exitCode);
+  EXPECT_NE(cutRaw.err, "");
+  EXPECT_EQ(cutRaw.err, cutTable.err);
+  EXPECT_EQ(cutTable.out, "");
+  EXPECT_TRUE(cutRaw.out == body.substr(0, 100000)) << cutRaw.out.size() << " bytes";
+}
+
 }  // namespace
 }  // namespace ferno::e2e

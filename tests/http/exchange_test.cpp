@@ -560,5 +560,50 @@ TEST(BodySink, SuccessBodiesStreamIntoTheSinkOthersStayInTheResponse) {
   EXPECT_EQ(failed.error().text(), "disk full");
 }
 
+TEST(BodySink, TheOptionsSinkGetsOnlyTheFinalSuccessBody) {
+  // Retried answers, the 401 before a refresh and redirects are never final: their bodies must not
+  // reach a sink that writes as it goes, since nothing written can be taken back.
+  struct Case {
+    std::string name;
+    std::vector<Reply> replies;
+    int wantStatus;  // 0: success
+    std::string wantSunk, wantErrorBody;
+  };
+  const std::vector<Case> cases = {
+      {"retried 503", {json(503, "busy"), json(200, "done")}, 0, "done", ""},
+      {"refresh after 401", {json(401, "expired"), json(200, "fresh")}, 0, "fresh", ""},
+      {"redirect", {json(302, "moved", {{"Location", "/items"}}), json(200, "there")}, 0, "there", ""},
+      {"error", {json(404, "not here")}, 404, "", "not here"},
+      {"empty success", {json(204)}, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestServer server;
+    server.script(c.replies);
+    FakeTime time;
+    ClientOptions opts;
+    opts.RefreshAuth = [](const Context&) -> Result<std::shared_ptr<const Authenticator>> {
+      return std::make_shared<BearerAuth>("new");
+    };
+    std::string sunk;
+    opts.BodySink = [&](std::string_view piece) -> Status {
+      sunk += piece;
+      return {};
+    };
+    auto result = DoRawFull(time.ctx, server.url(), "GET", "/items", std::monostate{}, opts);
+    EXPECT_EQ(sunk, c.wantSunk);
+    if (c.wantStatus == 0) {
+      ASSERT_TRUE(result) << result.error().text();
+      EXPECT_EQ(result->Body, "");
+    } else {
+      ASSERT_FALSE(result);
+      const auto* e = find<HTTPError>(result.error());
+      ASSERT_NE(e, nullptr) << result.error().text();
+      EXPECT_EQ(e->Status, c.wantStatus);
+      EXPECT_EQ(e->Body, c.wantErrorBody);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ferno::http

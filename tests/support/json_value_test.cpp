@@ -126,7 +126,9 @@ TEST(DecodeJSON, NestingIsLimitedToTenThousandLevels) {
 
 // Each element of a top-level array, decoded one at a time, is what decoding the whole text gives.
 TEST(JsonArrayElements, ElementsAreThoseOfTheWholeDocument) {
-  const char* texts[] = {
+  // Nesting past a few dozen levels is read by another mode of the reader.
+  const std::string deep = "[" + std::string(100, '[') + "1" + std::string(100, ']') + R"(, {"a":[{"b":2}]}, 3])";
+  const std::string texts[] = {
       "[]",
       " \n[ ]\t",
       "[1]",
@@ -134,8 +136,9 @@ TEST(JsonArrayElements, ElementsAreThoseOfTheWholeDocument) {
       R"([{"s":"] } , ["},{"k]":"{"},"\"]\\",[[[ ]]],{"n":{"m":{"o":[{}]}}}])",
       "[\"bad \xff byte\", \"\\ud800 lone\", {\"\xc3\": 1}]",
       R"([9007199254740993, 0.1, 1e-400])",
+      deep,
   };
-  for (const char* text : texts) {
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     auto whole = decodeJSON(text);
     ASSERT_TRUE(whole);
@@ -155,7 +158,10 @@ TEST(JsonArrayElements, ElementsAreThoseOfTheWholeDocument) {
 }
 
 TEST(JsonArrayElements, FailsAsDecodeJSONBeforeHandingOutAnything) {
-  for (const char* bad : {"[1,]", "[1] [2]", "[{\"a\":1}, {\"b\":}]", "[1, 2", "[\"a\tb\"]", "[1e400]"}) {
+  const std::string deepBad = std::string(70, '[') + "1,]" + std::string(69, ']');
+  for (const std::string& bad : {std::string("[1,]"), std::string("[1] [2]"), std::string("[{\"a\":1}, {\"b\":}]"),
+                                 std::string("[1, 2"), std::string("[\"a\tb\"]"), std::string("[1e400]"),
+                                 std::string("[{\"a\":[1}]"), deepBad}) {
     SCOPED_TRACE(bad);
     auto whole = decodeJSON(bad);
     ASSERT_FALSE(whole);

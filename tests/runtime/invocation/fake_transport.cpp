@@ -14,8 +14,17 @@ Result<http::Response> FakeTransport::roundTrip(const http::Request& request) {
   http::Response response;
   response.statusCode = next.status;
   response.status = fmt::format("{} Scripted", next.status);
-  response.body = std::move(next.body);
   for (auto& [name, value] : next.headers) response.header.add(name, std::move(value));
+  std::string_view arrived = next.body;
+  if (next.cutAfter) arrived = arrived.substr(0, *next.cutAfter);
+  if (request.bodySink && next.status >= 200 && next.status <= 299) {
+    const std::size_t third = (arrived.size() + 2) / 3;
+    for (std::size_t at = 0; at < arrived.size(); at += third)
+      if (Status taken = request.bodySink(arrived.substr(at, third)); !taken) return fail(taken.error());
+  } else {
+    response.body = std::string(arrived);
+  }
+  if (next.cutAfter) response.bodyError = Error("connection closed");
   return response;
 }
 

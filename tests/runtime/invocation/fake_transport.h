@@ -3,6 +3,7 @@
 // an invocation sends without a network.
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,16 @@ struct ScriptedResponse {
   int status = 200;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers{};
+  // When set, the connection breaks after this many bytes of the body.
+  std::optional<std::size_t> cutAfter{};
 };
 
 class FakeTransport : public http::Transport {
  public:
   Result<http::Response> roundTrip(const http::Request& request) override;
 
-  // Answers in order; when the script runs out, 200 with an empty body.
+  // Answers in order; when the script runs out, 200 with an empty body. A 2xx body goes to the
+  // request's body sink, when it has one, in three pieces.
   std::deque<ScriptedResponse> script;
   std::vector<http::Request> sent;
 };

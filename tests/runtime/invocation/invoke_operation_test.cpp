@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "http/http_error.h"
@@ -195,6 +196,82 @@ TEST_F(InvokeOperationTest, DryRunSendsNothingWhateverTheOtherSwitches) {
   o.Wait = true;
   (void)invoke(in, o);
   EXPECT_TRUE(transport->sent.empty());
+}
+
+TEST_F(InvokeOperationTest, RawOutputIsWrittenAsItArrivesWhenNothingElseNeedsTheBody) {
+  const std::string body = R"([{"id":"a"},{"id":"b"}])";
+  const CommandSpec reload{.Method = "POST", .PathTpl = "/vorn/reload"};
+  struct Case {
+    std::string name;
+    bool debug, wait;
+    bool wantWritten;
+  };
+  const Case cases[] = {
+      {"plain", false, false, true},
+      {"debug trace shows the body", true, false, false},
+      {"wait may follow the answer", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    transport->script.push_back({200, body, {{"Content-Type", "application/json"}}});
+    std::ostringstream out, trace;
+    auto o = options(reload);
+    o.RawOutput = &out;
+    o.Wait = c.wait;
+    o.Client.Debug = c.debug;
+    o.Client.DebugOut = &trace;
+    auto r = invoke({}, o);
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(r->written, c.wantWritten);
+    EXPECT_EQ(out.str(), c.wantWritten ? body : "");
+    EXPECT_EQ(r->body, c.wantWritten ? "" : body);
+    EXPECT_EQ(trace.str().find("{\"id\":\"a\"}") != std::string::npos, c.debug) << trace.str();
+  }
+}
+
+TEST_F(InvokeOperationTest, RawOutputFailsAsTheHeldBodyWould) {
+  OperationInputs in;
+  in.Values["keyID"] = std::string("k1");
+  struct Case {
+    std::string name;
+    testing::ScriptedResponse answer;
+    std::string wantWritten;  // with raw output
+  };
+  const Case cases[] = {
+      {"error status", {404, R"({"error":"no such key"})"}, ""},
+      {"transfer cut short", {200, "0123456789", {}, 4}, "0123"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    transport->script.push_back(c.answer);
+    auto held = invoke(in, options(kGet));
+    transport->script.push_back(c.answer);
+    std::ostringstream out;
+    auto o = options(kGet);
+    o.RawOutput = &out;
+    auto written = invoke(in, o);
+    ASSERT_FALSE(held);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().text(), held.error().text());
+    EXPECT_EQ(find<http::HTTPError>(written.error()) != nullptr, find<http::HTTPError>(held.error()) != nullptr);
+    EXPECT_EQ(out.str(), c.wantWritten);
+  }
+}
+
+TEST_F(InvokeOperationTest, RawOutputThatFailsEndsTheTransferWithItsOwnError) {
+  OperationInputs in;
+  in.Values["keyID"] = std::string("k1");
+  for (std::size_t size : {std::size_t{10}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    transport->script.push_back({200, std::string(size, 'x')});
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    auto o = options(kGet);
+    o.RawOutput = &out;
+    auto r = invoke(in, o);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), "write output: stream error");
+  }
 }
 
 }  // namespace
