@@ -23,10 +23,12 @@ Command& Command::setUse(std::string use) {
   return *this;
 }
 
-std::string Command::name() const {
-  const auto end = use_.find_first_of(" \t\n");
-  return use_.substr(0, end);
+std::string_view Command::nameView() const {
+  const std::string_view use = use_;
+  return use.substr(0, use.find_first_of(" \t\n"));
 }
+
+std::string Command::name() const { return std::string(nameView()); }
 
 Command& Command::setAliases(std::vector<std::string> aliases) {
   aliases_ = std::move(aliases);
@@ -34,7 +36,7 @@ Command& Command::setAliases(std::vector<std::string> aliases) {
 }
 
 bool Command::isNamed(std::string_view word) const {
-  if (name() == word) return true;
+  if (nameView() == word) return true;
   return std::find(aliases_.begin(), aliases_.end(), word) != aliases_.end();
 }
 
@@ -269,14 +271,14 @@ std::vector<Command*> Command::commands() const {
   std::vector<Command*> out;
   out.reserve(children_.size());
   for (const auto& c : children_) out.push_back(c.get());
-  std::stable_sort(out.begin(), out.end(), [](const Command* a, const Command* b) { return a->name() < b->name(); });
+  std::stable_sort(out.begin(), out.end(), [](const Command* a, const Command* b) { return a->nameView() < b->nameView(); });
   return out;
 }
 
 Command* Command::findChild(std::string_view word) const {
   ensureChildren();
   for (const auto& c : children_)
-    if (c->name() == word) return c.get();
+    if (c->nameView() == word) return c.get();
   for (const auto& c : children_)
     if (c->isNamed(word)) return c.get();
   return nullptr;

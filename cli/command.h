@@ -49,6 +49,7 @@ class Command {
   Command& setUse(std::string use);
   const std::string& use() const { return use_; }
   std::string name() const;
+  std::string_view nameView() const;  // the same, without a copy
   Command& setAliases(std::vector<std::string> aliases);
   const std::vector<std::string>& aliases() const { return aliases_; }
   // Whether `word` is this command's name or one of its aliases.

@@ -56,9 +56,9 @@ Status BuildFlat(cli::Command& root, std::string_view service, std::span<const C
   for (size_t i = 0; i < groups->size(); ++i) {
     cli::Command& group = *(*groups)[i];
     group.setGroupId(std::string(kModulesGroupID));
-    const std::string name = group.name();
+    const std::string_view name = group.nameView();
     for (size_t j = 0; j < i; ++j)
-      if ((*groups)[j]->name() == name)
+      if ((*groups)[j]->nameView() == name)
         return failf("flat mount command {} conflicts with another generated command", quote(name));
     if (root.findChild(name) != nullptr)
       return failf("flat mount command {} conflicts with existing root command", quote(name));
