@@ -9,10 +9,8 @@
 
 #include "catalog/catalog_tree.h"
 #include "catalog/prebuilt_catalog.h"
-#include "config/embedded_manifest.h"
-#include "ferno/app.h"
+#include "app/program_tree.h"
 #include "support/cpp_literal.h"
-#include "generated/modules.h"
 
 namespace {
 
@@ -50,18 +48,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: vorn-catalog-data <source.cpp>\n";
     return 2;
   }
-  auto manifest = ferno::config::Load(ferno::config::kEmbeddedManifest);
-  if (!manifest) {
-    std::cerr << "vorn-catalog-data: " << manifest.error().text() << '\n';
-    return 1;
-  }
-  std::unique_ptr<ferno::cli::Command> root = ferno::NewApp(*manifest);
-  if (ferno::Status mounted = ferno::generated::MountModules(*root); !mounted) {
-    std::cerr << "vorn-catalog-data: " << mounted.error().text() << '\n';
+  auto root = ferno::app::buildProgramTree();
+  if (!root) {
+    std::cerr << "vorn-catalog-data: " << root.error().text() << '\n';
     return 1;
   }
   // Every entry, hidden ones included; the program picks what each command lists.
-  const ferno::catalog::Catalog all = ferno::catalog::BuildCatalog(*root, "", "", true, {});
+  const ferno::catalog::Catalog all = ferno::catalog::BuildCatalog(**root, "", "", true, {});
   ferno::Result<std::string> bytes = ferno::catalog::encodePrebuiltCatalog(all.Commands);
   if (!bytes) {
     std::cerr << "vorn-catalog-data: " << bytes.error().text() << '\n';

@@ -2,15 +2,14 @@
 // queries (a plain one, a longer one, a misspelt word), and the whole computed search for one query.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/program_tree.h"
 #include "catalog/catalog_tree.h"
 #include "catalog/search.h"
-#include "config/embedded_manifest.h"
-#include "ferno/app.h"
-#include "generated/modules.h"
 
 namespace {
 
@@ -18,9 +17,9 @@ using namespace ferno;
 
 const cli::Command& programTree() {
   static const std::unique_ptr<cli::Command> root = [] {
-    auto tree = NewApp(config::embeddedManifest());
-    if (!generated::MountModules(*tree)) std::abort();
-    return tree;
+    auto tree = app::buildProgramTree();
+    if (!tree) std::abort();
+    return std::move(*tree);
   }();
   return *root;
 }
