@@ -125,8 +125,8 @@ searchView newSearchView(const CatalogCommand& entry, std::string& record) {
 }
 
 int scoreField(std::string_view field, std::string_view word, int weight) {
-  if (contains(field, word) || contains(normalizeSearchText(field), word)) return weight;
-  return 0;
+  const std::string normalized = normalizeSearchText(field);
+  return scoreField(searchText{field, normalized}, word, weight);
 }
 
 int scoreField(const searchText& field, std::string_view word, int weight) {

@@ -1,7 +1,6 @@
 // Build-time tool: loads and checks a manifest (the compiled-in one, or a YAML file) and writes it as
 // C++ source, so the program does not parse its own manifest at every start.
 //   vorn_manifest_gen OUT.cpp FUNCTION [MANIFEST.yaml]
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
