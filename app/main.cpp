@@ -6,9 +6,10 @@
 #include "app/program_mount.h"
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
+#include "support/standard_streams.h"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
+  ferno::useDescriptorStandardStreams();
   std::vector<std::string> args(argv + 1, argv + argc);
   ferno::runAndExit(ferno::config::embeddedManifest(), ferno::app::MountProgram, "", "", "", std::move(args),
                     std::cout, std::cerr);

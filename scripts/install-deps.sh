@@ -2,7 +2,7 @@
 # Installs everything vorn needs to build and test, from Debian's packages. Safe to run again.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git lld
   libcurl4-openssl-dev rapidjson-dev libyaml-cpp-dev libfmt-dev libssl-dev libarchive-dev
   libcpp-httplib-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   openssl bash

@@ -1,0 +1,144 @@
+// The standard streams over their descriptors: each case runs in a child process, since the streams
+// are the process's own.
+#include "support/standard_streams.h"
+
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ferno {
+namespace {
+
+struct ChildRun {
+  std::string out;
+  std::string err;
+  int exitCode = -1;
+};
+
+std::string readAllFrom(int fd) {
+  std::string data;
+  char chunk[65536];
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) data.append(chunk, static_cast<std::size_t>(n));
+  return data;
+}
+
+// Runs `body` in a child whose standard streams are the descriptor buffers, with `input` on its
+// standard input; `closeOutput` closes the reading end of its standard output at once.
+ChildRun runChild(const std::function<int()>& body, const std::string& input = "", bool closeOutput = false) {
+  int in[2], out[2], err[2];
+  EXPECT_EQ(::pipe(in), 0);
+  EXPECT_EQ(::pipe(out), 0);
+  EXPECT_EQ(::pipe(err), 0);
+  if (closeOutput) ::close(out[0]);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[1], err[0], err[1]}) ::close(fd);
+    if (!closeOutput) ::close(out[0]);
+    std::signal(SIGPIPE, SIG_IGN);
+    useDescriptorStandardStreams();
+    const int code = body();
+    std::cout.flush();
+    ::_exit(code);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  // The input is small enough for the pipe, or the child reads it while we wait.
+  const pid_t writer = input.size() > 0 ? ::fork() : -1;
+  if (writer == 0) {
+    for (std::size_t done = 0; done < input.size();) {
+      const ssize_t n = ::write(in[1], input.data() + done, input.size() - done);
+      if (n <= 0) ::_exit(1);
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(in[1]);
+  ChildRun run;
+  if (!closeOutput) run.out = readAllFrom(out[0]);
+  run.err = readAllFrom(err[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (writer > 0) ::waitpid(writer, nullptr, 0);
+  if (!closeOutput) ::close(out[0]);
+  ::close(err[0]);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(StandardStreams, SmallAndLargeWritesArriveWholeAndInOrder) {
+  const std::string large(200 * 1024, 'x');
+  const std::string almostFull(64 * 1024 - 3, 'y');
+  ChildRun run = runChild([&] {
+    std::cout << "a" << 42 << '\n';
+    std::cout.write(large.data(), static_cast<std::streamsize>(large.size()));
+    std::cout << "b";
+    std::cout << almostFull << "cdef";  // crosses the buffer's end
+    for (int i = 0; i < 70000; ++i) std::cout.put('z');
+    return 0;
+  });
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "a42\n" + large + "b" + almostFull + "cdef" + std::string(70000, 'z'));
+}
+
+TEST(StandardStreams, ErrorStreamWritesAtOnceAndKeepsItsPlaceBetweenOutputs) {
+  // The child ends without flushing anything: what reached standard error was written already.
+  ChildRun run = runChild([] {
+    std::cerr << "warning: " << 1 << '\n';
+    std::cerr << "second\n";
+    ::_exit(7);
+    return 0;
+  });
+  EXPECT_EQ(run.exitCode, 7);
+  EXPECT_EQ(run.err, "warning: 1\nsecond\n");
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(StandardStreams, InputIsReadWholeByLinesAndByBlocks) {
+  std::string input = "first line\nsecond\n";
+  for (int i = 0; i < 30000; ++i) input += "block " + std::to_string(i) + "\n";
+  ChildRun run = runChild(
+      [] {
+        std::string line1, line2;
+        std::getline(std::cin, line1);
+        std::getline(std::cin, line2);
+        std::string rest((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+        std::cout << line1 << '|' << line2 << '|' << rest.size() << '|' << rest.substr(rest.size() - 12);
+        return std::cin.bad() ? 1 : 0;
+      },
+      input);
+  const std::string rest = input.substr(std::string("first line\nsecond\n").size());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "first line|second|" + std::to_string(rest.size()) + "|" + rest.substr(rest.size() - 12));
+}
+
+TEST(StandardStreams, RefusedWriteMarksTheStreamBad) {
+  const ChildRun small = runChild(
+      [] {
+        std::cout << "nobody reads this";
+        std::cout.flush();
+        return std::cout.bad() ? 3 : 0;
+      },
+      "", /*closeOutput=*/true);
+  EXPECT_EQ(small.exitCode, 3);
+  const ChildRun large = runChild(
+      [] {
+        const std::string big(256 * 1024, 'q');
+        std::cout.write(big.data(), static_cast<std::streamsize>(big.size()));
+        return std::cout.bad() ? 3 : 0;
+      },
+      "", /*closeOutput=*/true);
+  EXPECT_EQ(large.exitCode, 3);
+}
+
+}  // namespace
+}  // namespace ferno
