@@ -12,7 +12,6 @@
 #include "ferno/verify.h"
 #include "ferno/version.h"
 #include "output/formatter.h"
-#include "support/text.h"
 
 namespace ferno {
 namespace {
@@ -27,15 +26,6 @@ constexpr std::string_view kBanner =
 
 }  // namespace
 
-void rewriteCompletionHelp(cli::Command& command, std::string_view name) {
-  const std::string program(name);
-  for (cli::Command* child : command.commands()) {
-    std::string help = replaceAll(child->longHelp(), "__ferno completion", program + " __ferno completion");
-    child->setLong(replaceAll(help, "for __ferno", "for " + program));
-    rewriteCompletionHelp(*child, name);
-  }
-}
-
 std::unique_ptr<cli::Command> metaCmd(const std::shared_ptr<const config::Manifest>& manifest) {
   auto meta = cli::newCommand("__ferno", "Ferno control commands");
   meta->setHidden();
@@ -46,9 +36,9 @@ std::unique_ptr<cli::Command> metaCmd(const std::shared_ptr<const config::Manife
   });
   meta->addCommand(std::move(version));
   meta->addCommand(verifyCmd(manifest));
-  // Install paths in the help name the program itself, not the meta command.
+  // Install paths in the help name the program itself, not the meta command; the shell commands
+  // take the full path when first made, after `__ferno` has joined the root.
   cli::addCompletionCommand(*meta, manifest->CLI.Name);
-  rewriteCompletionHelp(*meta, manifest->CLI.Name);
   return meta;
 }
 

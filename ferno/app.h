@@ -22,10 +22,6 @@ std::unique_ptr<cli::Command> NewApp(const std::shared_ptr<config::Manifest>& ma
 // The hidden `__ferno` meta command: version, verify and shell completion.
 std::unique_ptr<cli::Command> metaCmd(const std::shared_ptr<const config::Manifest>& manifest);
 
-// Puts the program name in front of "__ferno completion" and after "for " in the long help of every
-// descendant of `command`, since the completion command is built before `__ferno` joins the root.
-void rewriteCompletionHelp(cli::Command& command, std::string_view name);
-
 // Runs the command tree and turns its outcome into an exit status.
 int Execute(cli::Command& root);
 

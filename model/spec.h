@@ -38,12 +38,35 @@ struct SchemaProperty {
   SchemaSpec Schema{};
 };
 
+// Where a request body's schema tree is: a record, or a function that makes the record when first
+// asked. A module keeps its schema trees packed (offsets, no pointers) because every pointer of a
+// static table costs each start of the program a write by the loader, on pages most runs never read.
+class SchemaRef {
+ public:
+  using Make = const SchemaSpec* (*)(std::uint32_t index);
+
+  constexpr SchemaRef() = default;
+  // A record converts, so that a body built in code names its schema directly.
+  constexpr SchemaRef(const SchemaSpec* schema) : schema_(schema) {}  // NOLINT(google-explicit-constructor)
+  constexpr SchemaRef(Make make, std::uint32_t index) : make_(make), index_(index) {}
+
+  // The record; nullptr when there is none.
+  const SchemaSpec* get() const { return make_ != nullptr ? make_(index_) : schema_; }
+  operator const SchemaSpec*() const { return get(); }  // NOLINT(google-explicit-constructor)
+  const SchemaSpec* operator->() const { return get(); }
+
+ private:
+  const SchemaSpec* schema_ = nullptr;
+  Make make_ = nullptr;
+  std::uint32_t index_ = 0;
+};
+
 struct RequestBody {
   bool Required = false;
   // Sent as Content-Type when a body is sent.
   std::string_view MediaType{};
-  // Shape of the body; nullptr when the module gives none.
-  const SchemaSpec* Schema = nullptr;
+  // Shape of the body; empty (nullptr) when the module gives none.
+  SchemaRef Schema{};
   // A JSON object text: the fixed envelope of the body.
   std::string_view Template{};
   // Dotted path inside the envelope where the user's fields go.

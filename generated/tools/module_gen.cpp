@@ -413,23 +413,39 @@ class Emitter {
     return name;
   }
 
-  // Children come before their parents in the node table, so every reference is to an earlier object.
+  // The schema trees, packed (see packed_schemas.h): children come before their parents in the node
+  // table, so every reference is to an earlier node. schemaAt makes the records on first use.
   void schemas(const Schemas& s) {
-    for (size_t i = 0; i < s.nodes.size(); ++i) {
-      const Node& n = s.nodes[i];
-      std::string id = std::to_string(i);
-      std::string props;
-      if (!n.properties.empty()) {
-        props = "schema_props_" + id;
-        os_ << "constexpr SchemaProperty " << props << "[] = {\n";
-        for (const auto& [name, idx] : n.properties) os_ << "    {" << lit(name) << ", schema_" << idx << "},\n";
-        os_ << "};\n";
-      }
-      std::string required = views("schema_required_" + id, n.required);
-      os_ << "constexpr SchemaSpec schema_" << id << "";
-      Init{os_}(".Ref", optLit(n.ref))(".Type", optLit(n.type))(".Properties", props)(".Required", required)(
-          ".Items", n.items < 0 ? "" : "&schema_" + std::to_string(n.items)).close(";\n");
+    std::string text;
+    std::map<std::string, size_t> offsets;
+    auto packed = [&](const std::string& value) {
+      if (value.empty()) return std::string("{}");
+      auto [at, added] = offsets.emplace(value, text.size());
+      if (added) text += value;
+      return "{" + std::to_string(at->second) + ", " + std::to_string(value.size()) + "}";
+    };
+    std::ostringstream nodes, properties, required;
+    size_t propertyCount = 0, requiredCount = 0;
+    for (const Node& n : s.nodes) {
+      nodes << "    {" << packed(n.ref) << ", " << packed(n.type) << ", " << propertyCount << ", " << n.properties.size()
+            << ", " << requiredCount << ", " << n.required.size() << ", " << n.items << "},\n";
+      for (const auto& [name, idx] : n.properties) properties << "    {" << packed(name) << ", " << idx << "},\n";
+      for (const std::string& name : n.required) required << "    " << packed(name) << ",\n";
+      propertyCount += n.properties.size();
+      requiredCount += n.required.size();
     }
+    if (s.nodes.empty()) return;
+    os_ << "constexpr std::string_view kSchemaText = " << lit(text) << ";\n"
+        << "constexpr PackedSchemaNode kSchemaNodes[] = {\n" << nodes.str() << "};\n";
+    os_ << "constexpr PackedSchemaProperty kSchemaProperties[] = {\n"
+        << (propertyCount ? properties.str() : "    {},\n") << "};\n";
+    os_ << "constexpr PackedText kSchemaRequired[] = {\n" << (requiredCount ? required.str() : "    {},\n") << "};\n\n"
+        << "const SchemaSpec* schemaAt(std::uint32_t index) {\n"
+        << "  static const SchemaTable table = unpackSchemas({kSchemaText, kSchemaNodes,\n"
+        << "      std::span(kSchemaProperties, " << propertyCount << "), std::span(kSchemaRequired, " << requiredCount
+        << ")});\n"
+        << "  return &table.Nodes[index];\n"
+        << "}\n";
   }
 
   void op(const Op& o, size_t index) {
@@ -459,7 +475,7 @@ class Emitter {
       body = "&body_" + id;
       os_ << "constexpr RequestBody body_" << id;
       Init{os_}(".Required", o.bodyRequired ? "true" : "")(".MediaType", optLit(o.mediaType))(
-          ".Schema", o.schema < 0 ? "" : "&schema_" + std::to_string(o.schema))(".Template", optLit(o.bodyTemplate))(
+          ".Schema", o.schema < 0 ? "" : "{schemaAt, " + std::to_string(o.schema) + "}")(".Template", optLit(o.bodyTemplate))(
           ".MergePath", optLit(o.mergePath))
           .close(";\n");
     }
@@ -614,6 +630,7 @@ std::vector<Op> readOps(const Value& doc, Schemas& schemas) {
 
 void generate(const Schemas& schemas, const std::vector<Op>& ops, std::ostream& os) {
   os << "// Generated from the operation data file by module_gen; do not edit.\n"
+        "#include \"generated/packed_schemas.h\"\n"
         "#include \"generated/vorn_module.h\"\n\n"
         "namespace ferno::generated {\n"
         "namespace {\n\n"

@@ -79,34 +79,19 @@ TEST(CompletionRequests, EngineCanBeCalledDirectly) {
   EXPECT_EQ(result.directive, kCompNoFileComp);
 }
 
-// What the program's spine does to the completion help after building it under a detached parent.
-void rewriteCompletionHelp(Command& command, const std::string& name) {
-  for (Command* child : command.commands()) {
-    std::string text = child->longHelp();
-    auto replace = [&](const std::string& from, const std::string& to) {
-      for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    };
-    replace("__ferno completion", name + " __ferno completion");
-    replace("for __ferno", "for " + name);
-    child->setLong(text);
-    rewriteCompletionHelp(*child, name);
-  }
-}
-
 std::unique_ptr<Command> spineLikeRoot(std::ostringstream& out) {
   auto root = newCommand("vorn", "Root");
   static std::ostringstream err;
   root->setOut(out).setErr(err).setSilenceErrors().setSilenceUsage();
   auto meta = newCommand("__ferno", "Ferno control commands");
   meta->setHidden();
-  addCompletionCommand(*meta);
-  rewriteCompletionHelp(*meta, "vorn");
+  // Built before `__ferno` joins the root, as the program's spine does.
+  addCompletionCommand(*meta, "vorn");
   root->addCommand(std::move(meta));
   return root;
 }
 
-TEST(CompletionCommand, HelpNamesTheProgramAfterTheRewrite) {
+TEST(CompletionCommand, HelpNamesTheFullPathWhenBuiltBeforeJoiningTheRoot) {
   std::ostringstream out;
   auto root = spineLikeRoot(out);
   Command& completion = *root->findCommand({"__ferno", "completion"});
