@@ -3,9 +3,27 @@
 #include <algorithm>
 #include <iostream>
 
+#include "cli/command_extras.h"
+
 namespace ferno::cli {
 
 Command::Command(std::string use, std::string shortHelp) : use_(std::move(use)), short_(std::move(shortHelp)) {}
+
+Command::Extras& Command::extras() const {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+const Command::Extras& Command::extrasOrEmpty() const {
+  static const Extras kNone;
+  return extras_ ? *extras_ : kNone;
+}
+
+const std::string& Command::deprecated() const { return extrasOrEmpty().deprecated; }
+const std::string& Command::version() const { return extrasOrEmpty().version; }
+const CompletionFunc& Command::argsCompletion() const { return extrasOrEmpty().argsCompletion; }
+const std::vector<std::string>& Command::validArgs() const { return extrasOrEmpty().validArgs; }
+const std::vector<CommandGroup>& Command::groups() const { return extrasOrEmpty().groups; }
 
 void Command::ensureHelpFlag() const {
   // Made on first use of the flags, before any other flag, so mounting many commands stays cheap.
@@ -61,7 +79,7 @@ Command& Command::setHidden(bool hidden) {
 }
 
 Command& Command::setDeprecated(std::string message) {
-  deprecated_ = std::move(message);
+  extras().deprecated = std::move(message);
   return *this;
 }
 
@@ -71,29 +89,32 @@ Command& Command::setGroupId(std::string id) {
 }
 
 Command& Command::setAnnotation(std::string key, std::string value) {
-  std::erase_if(deferredAnnotations_, [&](const auto& deferred) { return deferred.first == key; });
-  annotations_[std::move(key)] = std::move(value);
+  Extras& x = extras();
+  std::erase_if(x.deferredAnnotations, [&](const auto& deferred) { return deferred.first == key; });
+  x.annotations[std::move(key)] = std::move(value);
   return *this;
 }
 
 Command& Command::setDeferredAnnotation(std::string key, std::function<std::string()> make) {
-  std::erase_if(deferredAnnotations_, [&](const auto& deferred) { return deferred.first == key; });
-  annotations_.erase(key);
-  deferredAnnotations_.emplace_back(std::move(key), std::move(make));
+  Extras& x = extras();
+  std::erase_if(x.deferredAnnotations, [&](const auto& deferred) { return deferred.first == key; });
+  x.annotations.erase(key);
+  x.deferredAnnotations.emplace_back(std::move(key), std::move(make));
   return *this;
 }
 
 const std::map<std::string, std::string>& Command::annotations() const {
+  if (!extras_) return extrasOrEmpty().annotations;
   // Taken out first: making a text must not see or disturb the pending list.
-  auto pending = std::move(deferredAnnotations_);
-  deferredAnnotations_.clear();
-  for (auto& [key, make] : pending) annotations_[std::move(key)] = make();
-  return annotations_;
+  auto pending = std::move(extras_->deferredAnnotations);
+  extras_->deferredAnnotations.clear();
+  for (auto& [key, make] : pending) extras_->annotations[std::move(key)] = make();
+  return extras_->annotations;
 }
 
 std::map<std::string, std::string>& Command::annotations() {
   static_cast<const Command&>(*this).annotations();
-  return annotations_;
+  return extras().annotations;
 }
 
 const std::string& Command::longHelp() const {
@@ -139,17 +160,17 @@ const FlagSet& Command::flags() const {
 
 FlagSet& Command::persistentFlags() {
   prepareFlags();
-  return persistentFlags_;
+  return extras().persistentFlags;
 }
 
 const FlagSet& Command::persistentFlags() const {
   prepareFlags();
-  return persistentFlags_;
+  return extrasOrEmpty().persistentFlags;
 }
 
 Command& Command::setVersion(std::string version) {
-  version_ = std::move(version);
-  if (!version_.empty() && !versionFlag_) {
+  extras().version = std::move(version);
+  if (!extras_->version.empty() && !versionFlag_) {
     ensureHelpFlag();
     versionFlag_ = &flags_.add<bool>({"version", 'v'}, false, "version for " + name()).markBuiltIn();
   }
@@ -157,15 +178,16 @@ Command& Command::setVersion(std::string version) {
 }
 
 Command& Command::setVersionTemplate(std::string tmpl) {
-  versionTemplate_ = std::move(tmpl);
+  extras().versionTemplate = std::move(tmpl);
   return *this;
 }
 
 std::string Command::versionText() const {
-  std::string text = versionTemplate_.empty() ? "{{.Name}} version {{.Version}}\n" : versionTemplate_;
+  const Extras& x = extrasOrEmpty();
+  std::string text = x.versionTemplate.empty() ? "{{.Name}} version {{.Version}}\n" : x.versionTemplate;
   const std::pair<std::string_view, std::string> fields[] = {
       {"{{.Use}}", use_},         {"{{.Name}}", name()},   {"{{.CommandPath}}", commandPath()},
-      {"{{.Short}}", short_},     {"{{.Version}}", version_},
+      {"{{.Short}}", short_},     {"{{.Version}}", x.version},
   };
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
@@ -189,7 +211,7 @@ Command& Command::setRun(RunFunc run) {
 }
 
 Command& Command::setPersistentPreRun(RunFunc hook) {
-  persistentPreRun_ = std::move(hook);
+  extras().persistentPreRun = std::move(hook);
   return *this;
 }
 
@@ -199,12 +221,12 @@ Command& Command::setArgsValidator(ArgsValidator validator) {
 }
 
 Command& Command::setArgsCompletion(CompletionFunc fn) {
-  argsCompletion_ = std::move(fn);
+  extras().argsCompletion = std::move(fn);
   return *this;
 }
 
 Command& Command::setValidArgs(std::vector<std::string> values) {
-  validArgs_ = std::move(values);
+  extras().validArgs = std::move(values);
   return *this;
 }
 
@@ -307,19 +329,20 @@ std::string Command::useLine() const {
 }
 
 bool Command::isAvailable() const {
-  if (hidden_ || !deprecated_.empty()) return false;
+  if (hidden_ || !deprecated().empty()) return false;
   if (runnable()) return true;
   if (makeChildren_) return pendingChildAvailable_;
   return std::any_of(children_.begin(), children_.end(), [](const auto& c) { return c->isAvailable(); });
 }
 
 Command& Command::addGroup(std::string id, std::string title) {
-  groups_.push_back(CommandGroup{std::move(id), std::move(title)});
+  extras().groups.push_back(CommandGroup{std::move(id), std::move(title)});
   return *this;
 }
 
 bool Command::hasGroup(std::string_view id) const {
-  return std::any_of(groups_.begin(), groups_.end(), [&](const CommandGroup& g) { return g.id == id; });
+  const std::vector<CommandGroup>& all = groups();
+  return std::any_of(all.begin(), all.end(), [&](const CommandGroup& g) { return g.id == id; });
 }
 
 Flag* Command::lookupFlag(std::string_view name) const {
@@ -343,7 +366,7 @@ bool Command::flagChanged(std::string_view name) const {
 
 std::vector<Flag*> Command::localFlags() const {
   std::vector<Flag*> out = flags().all();
-  for (Flag* f : persistentFlags_.all())
+  for (Flag* f : extrasOrEmpty().persistentFlags.all())
     if (!flags_.lookup(f->name())) out.push_back(f);
   return out;
 }
@@ -368,7 +391,8 @@ std::vector<Flag*> Command::allFlags() const {
 void Command::resetFlags() {
   // Flags a pending setup will make start at their defaults anyway.
   for (Flag* f : flags_.all()) f->reset();
-  for (Flag* f : persistentFlags_.all()) f->reset();
+  if (extras_)
+    for (Flag* f : extras_->persistentFlags.all()) f->reset();
   for (const auto& c : children_) c->resetFlags();
 }
 

@@ -64,7 +64,7 @@ class Command {
   bool hidden() const { return hidden_; }
   // Running a deprecated command prints `Command "x" is deprecated, <message>` to err().
   Command& setDeprecated(std::string message);
-  const std::string& deprecated() const { return deprecated_; }
+  const std::string& deprecated() const;
   Command& setGroupId(std::string id);
   const std::string& groupId() const { return groupId_; }
   Command& setAnnotation(std::string key, std::string value);
@@ -77,7 +77,7 @@ class Command {
   // (Every command has -h/--help, "help for <name>", from the first use of its flags.) Each built-in flag gives its
   // one-letter form to a flag of the command's own that asks for it.
   Command& setVersion(std::string version);
-  const std::string& version() const { return version_; }
+  const std::string& version() const;
   // Supports {{.Use}}, {{.Name}}, {{.CommandPath}}, {{.Short}} and {{.Version}}; default
   // "{{.Name}} version {{.Version}}\n".
   Command& setVersionTemplate(std::string tmpl);
@@ -91,9 +91,9 @@ class Command {
   Command& setArgsValidator(ArgsValidator validator);
   // Completion of positional arguments: a function, or a fixed list.
   Command& setArgsCompletion(CompletionFunc fn);
-  const CompletionFunc& argsCompletion() const { return argsCompletion_; }
+  const CompletionFunc& argsCompletion() const;
   Command& setValidArgs(std::vector<std::string> values);
-  const std::vector<std::string>& validArgs() const { return validArgs_; }
+  const std::vector<std::string>& validArgs() const;
   // A failing command prints no usage text when this or an ancestor silences usage.
   Command& setSilenceUsage(bool silence = true);
   bool silenceUsage() const { return silenceUsage_; }
@@ -141,7 +141,7 @@ class Command {
   bool isAvailable() const;
 
   Command& addGroup(std::string id, std::string title);
-  const std::vector<CommandGroup>& groups() const { return groups_; }
+  const std::vector<CommandGroup>& groups() const;
   bool hasGroup(std::string_view id) const;
 
   // --- Flags.
@@ -199,21 +199,21 @@ class Command {
   std::string long_;
   std::string example_;
   bool hidden_ = false;
-  std::string deprecated_;
   std::string groupId_;
-  mutable std::map<std::string, std::string> annotations_;
-  mutable std::vector<std::pair<std::string, std::function<std::string()>>> deferredAnnotations_;
   // Deferred parts: logically const readers complete them, hence mutable.
   mutable SetupFunc setup_;
   mutable Status setupStatus_;
-  std::string version_;
-  std::string versionTemplate_;
+
+  // What few commands set (the root's version, groups and persistent flags, annotations, ...),
+  // kept apart and made on first write, so that the many commands that set none stay small: a
+  // short run builds dozens of commands, and each page of memory it touches costs it time.
+  struct Extras;
+  mutable std::unique_ptr<Extras> extras_;
+  Extras& extras() const;  // made when missing
+  const Extras& extrasOrEmpty() const;
 
   RunFunc run_;
-  RunFunc persistentPreRun_;
   ArgsValidator argsValidator_;
-  CompletionFunc argsCompletion_;
-  std::vector<std::string> validArgs_;
   bool silenceUsage_ = false;
   bool silenceErrors_ = false;
   bool disableFlagParsing_ = false;
@@ -223,11 +223,8 @@ class Command {
   mutable ChildrenFunc makeChildren_;
   bool pendingChildAvailable_ = false;  // what isAvailable says while the children are pending
   void ensureChildren() const;
-  std::vector<CommandGroup> groups_;
 
   FlagSet flags_;
-  FlagSet persistentFlags_;
-  GlobalFlags globalFlags_;  // bound to the global flags when this is a root with them
   friend void addGlobalFlags(Command& root, std::string_view hostEnv, std::vector<std::string> outputFormats);
   friend const GlobalFlags& globalFlags(const Command& cmd);
   void ensureHelpFlag() const;

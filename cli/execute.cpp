@@ -5,6 +5,7 @@
 
 #include "cli/builtins.h"
 #include "cli/command.h"
+#include "cli/command_extras.h"
 #include "cli/completion.h"
 #include "cli/parse.h"
 #include "cli/suggest.h"
@@ -116,8 +117,8 @@ Execution Command::executeReportingCommand() {
     if (auto ok = checkRequiredFlags(cmd); !ok) return ok;
 
     for (Command* c = &cmd; c; c = c->parent_) {
-      if (c->persistentPreRun_) {
-        if (auto ok = c->persistentPreRun_(cmd, positional); !ok) return ok;
+      if (const RunFunc& hook = c->extrasOrEmpty().persistentPreRun) {
+        if (auto ok = hook(cmd, positional); !ok) return ok;
         break;
       }
     }

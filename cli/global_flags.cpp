@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "cli/command.h"
+#include "cli/command_extras.h"
 
 namespace ferno::cli {
 
@@ -11,7 +12,7 @@ constexpr std::string_view kHostnameFlag = "hostname";
 }  // namespace
 
 void addGlobalFlags(Command& root, std::string_view hostEnv, std::vector<std::string> outputFormats) {
-  GlobalFlags& values = root.globalFlags_;
+  GlobalFlags& values = root.extras().globalFlags;
   FlagSet& flags = root.persistentFlags();
   flags.bind<std::string>(values.hostname, std::string(kHostnameFlag), "",
                           fmt::format("Server hostname (overrides ${})", hostEnv));
@@ -22,7 +23,7 @@ void addGlobalFlags(Command& root, std::string_view hostEnv, std::vector<std::st
   flags.bind<bool>(values.debug, "debug", false, "Print HTTP request/response details to stderr").markHidden();
 }
 
-const GlobalFlags& globalFlags(const Command& cmd) { return cmd.root().globalFlags_; }
+const GlobalFlags& globalFlags(const Command& cmd) { return cmd.root().extrasOrEmpty().globalFlags; }
 
 Flag* hostnameFlag(Command& root) { return root.root().persistentFlags().lookup(kHostnameFlag); }
 

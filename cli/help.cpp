@@ -48,10 +48,10 @@ std::string Command::usageString() const {
     // The name column is as wide as the longest listed name (at least 11).
     std::size_t pad = 11;
     for (const Command* c : listed) pad = std::max(pad, c->name().size());
-    if (groups_.empty()) {
+    if (groups().empty()) {
       out += "\n\nAvailable Commands:" + commandLines(listed, pad);
     } else {
-      for (const CommandGroup& group : groups_) {
+      for (const CommandGroup& group : groups()) {
         std::vector<Command*> members;
         for (Command* c : listed)
           if (c->groupId() == group.id) members.push_back(c);
