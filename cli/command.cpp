@@ -7,7 +7,18 @@
 
 namespace ferno::cli {
 
-Command::Command(std::string use, std::string shortHelp) : use_(std::move(use)), short_(std::move(shortHelp)) {}
+namespace {
+
+std::size_t firstWordSize(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && text[n] != ' ' && text[n] != '\t' && text[n] != '\n') ++n;
+  return n;
+}
+
+}  // namespace
+
+Command::Command(std::string use, std::string shortHelp)
+    : use_(std::move(use)), nameSize_(firstWordSize(use_)), short_(std::move(shortHelp)) {}
 
 Command::Extras& Command::extras() const {
   if (!extras_) extras_ = std::make_unique<Extras>();
@@ -36,14 +47,10 @@ Command::~Command() = default;
 
 Command& Command::setUse(std::string use) {
   use_ = std::move(use);
+  nameSize_ = firstWordSize(use_);
   if (helpFlag_) helpFlag_->setUsage("help for " + name());
   if (versionFlag_) versionFlag_->setUsage("version for " + name());
   return *this;
-}
-
-std::string_view Command::nameView() const {
-  const std::string_view use = use_;
-  return use.substr(0, use.find_first_of(" \t\n"));
 }
 
 std::string Command::name() const { return std::string(nameView()); }

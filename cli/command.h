@@ -49,7 +49,7 @@ class Command {
   Command& setUse(std::string use);
   const std::string& use() const { return use_; }
   std::string name() const;
-  std::string_view nameView() const;  // the same, without a copy
+  std::string_view nameView() const { return std::string_view(use_).substr(0, nameSize_); }  // without a copy
   Command& setAliases(std::vector<std::string> aliases);
   const std::vector<std::string>& aliases() const { return aliases_; }
   // Whether `word` is this command's name or one of its aliases.
@@ -194,6 +194,7 @@ class Command {
 
  private:
   std::string use_;
+  std::size_t nameSize_ = 0;  // the name is use_'s first word; looked up often while mounting
   std::vector<std::string> aliases_;
   std::string short_;
   std::string long_;
