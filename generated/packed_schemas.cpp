@@ -2,14 +2,6 @@
 
 namespace ferno::generated {
 
-namespace {
-
-std::string_view textAt(std::string_view text, PackedText at) {
-  return at.Size == 0 ? std::string_view{} : text.substr(at.Offset, at.Size);
-}
-
-}  // namespace
-
 SchemaTable unpackSchemas(const PackedSchemas& packed) {
   SchemaTable table;
   // Sized once: nodes and properties are referred to by address.

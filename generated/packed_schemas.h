@@ -6,15 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "generated/packed_text.h"
 #include "model/spec.h"
 
 namespace ferno::generated {
-
-// Bytes [Offset, Offset + Size) of the schema text; empty when Size is 0.
-struct PackedText {
-  std::uint32_t Offset = 0;
-  std::uint32_t Size = 0;
-};
 
 // One node; its properties and required names are ranges of the property and name tables, and
 // `Items` is the index of its element node, or -1.

@@ -287,7 +287,9 @@ Result<Response> CurlTransport::roundTrip(const Request& request) {
   curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl.easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   bool decode = !request.header.has("Accept-Encoding");
-  if (decode) curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl decodes
+  // gzip only: quick for a server to make and for us to undo. Brotli at a server's usual setting
+  // costs more time to make than it saves on the small answers most calls get.
+  if (decode) curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
   if (insecure_) {
     curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
     curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace ferno::model {
 
@@ -171,6 +172,37 @@ struct ParamSpec {
   bool Deprecated = false;
 };
 
+// An operation's parameters: a list, or a function that makes the operation's list when first
+// asked (a module keeps its parameter tables packed, as it does its schema trees). Reads as a span.
+class ParamList {
+ public:
+  using Make = std::span<const ParamSpec> (*)(std::uint32_t index);
+
+  constexpr ParamList() = default;
+  // Any contiguous list of ParamSpec converts, so that a spec built in code names its list directly.
+  template <class List>
+    requires(!std::is_same_v<std::remove_cvref_t<List>, ParamList> &&
+             std::is_convertible_v<List &&, std::span<const ParamSpec>>)
+  constexpr ParamList(List&& list) : list_(std::span<const ParamSpec>(list)) {}  // NOLINT
+  constexpr ParamList(Make make, std::uint32_t index) : make_(make), index_(index) {}
+
+  std::span<const ParamSpec> span() const { return make_ != nullptr ? make_(index_) : list_; }
+  operator std::span<const ParamSpec>() const { return span(); }  // NOLINT(google-explicit-constructor)
+  const ParamSpec* begin() const { return span().data(); }
+  const ParamSpec* end() const {
+    const auto all = span();
+    return all.data() + all.size();
+  }
+  std::size_t size() const { return span().size(); }
+  bool empty() const { return span().empty(); }
+  const ParamSpec& operator[](std::size_t i) const { return span()[i]; }
+
+ private:
+  std::span<const ParamSpec> list_{};
+  Make make_ = nullptr;
+  std::uint32_t index_ = 0;
+};
+
 struct CommandSpec {
   std::string_view Group{};
   std::string_view Use{};
@@ -188,7 +220,7 @@ struct CommandSpec {
   // Relative to the host, one {Name} placeholder per path parameter.
   std::string_view PathTpl{};
   std::string_view DefaultHostname{};
-  std::span<const ParamSpec> Params{};
+  ParamList Params{};
   // nullptr when the operation takes no body.
   const model::RequestBody* RequestBody = nullptr;
   OutputHints Output{};

@@ -400,6 +400,20 @@ class Init {
 
 std::string optLit(const std::string& s) { return s.empty() ? "" : lit(s); }
 
+// One text holding every distinct string of a packed table; each string is referred to as
+// {offset, size}, "{}" when empty.
+struct TextPool {
+  std::string text;
+  std::map<std::string, size_t> offsets;
+
+  std::string ref(const std::string& value) {
+    if (value.empty()) return "{}";
+    auto [at, added] = offsets.emplace(value, text.size());
+    if (added) text += value;
+    return "{" + std::to_string(at->second) + ", " + std::to_string(value.size()) + "}";
+  }
+};
+
 class Emitter {
  public:
   explicit Emitter(std::ostream& os) : os_(os) {}
@@ -416,14 +430,8 @@ class Emitter {
   // The schema trees, packed (see packed_schemas.h): children come before their parents in the node
   // table, so every reference is to an earlier node. schemaAt makes the records on first use.
   void schemas(const Schemas& s) {
-    std::string text;
-    std::map<std::string, size_t> offsets;
-    auto packed = [&](const std::string& value) {
-      if (value.empty()) return std::string("{}");
-      auto [at, added] = offsets.emplace(value, text.size());
-      if (added) text += value;
-      return "{" + std::to_string(at->second) + ", " + std::to_string(value.size()) + "}";
-    };
+    TextPool pool;
+    auto packed = [&](const std::string& value) { return pool.ref(value); };
     std::ostringstream nodes, properties, required;
     size_t propertyCount = 0, requiredCount = 0;
     for (const Node& n : s.nodes) {
@@ -435,7 +443,7 @@ class Emitter {
       requiredCount += n.required.size();
     }
     if (s.nodes.empty()) return;
-    os_ << "constexpr std::string_view kSchemaText = " << lit(text) << ";\n"
+    os_ << "constexpr std::string_view kSchemaText = " << lit(pool.text) << ";\n"
         << "constexpr PackedSchemaNode kSchemaNodes[] = {\n" << nodes.str() << "};\n";
     os_ << "constexpr PackedSchemaProperty kSchemaProperties[] = {\n"
         << (propertyCount ? properties.str() : "    {},\n") << "};\n";
@@ -452,22 +460,18 @@ class Emitter {
     std::string id = std::to_string(index);
     os_ << "\n// " << o.group << " / " << o.use << "\n";
 
+    // The parameters go to the packed table (see params()); the spec names them by operation.
     std::string params;
-    if (!o.params.empty()) {
-      std::vector<std::string> enums;
-      for (size_t i = 0; i < o.params.size(); ++i)
-        enums.push_back(views("enum_" + id + "_" + std::to_string(i), o.params[i].enumValues));
-      params = "params_" + id;
-      os_ << "constexpr ParamSpec " << params << "[] = {\n";
-      for (size_t i = 0; i < o.params.size(); ++i) {
-        const Param& p = o.params[i];
-        os_ << "    ";
-        Init{os_}(".Name", lit(p.name))(".Flag", lit(p.flag))(".In", lit(p.in))(".ValueType", lit(p.type))(
-            ".Help", lit(p.help))(".Required", p.required ? "true" : "")(".Default", optLit(p.def))(".Enum", enums[i])(
-            ".Format", optLit(p.format))(".Deprecated", p.deprecated ? "true" : "")
-            .close(",\n");
-      }
-      os_ << "};\n";
+    opParams_.emplace_back(paramCount_, o.params.size());
+    if (!o.params.empty()) params = "{paramsAt, " + id + "}";
+    for (const Param& p : o.params) {
+      packedParams_ << "    {" << paramText_.ref(p.name) << ", " << paramText_.ref(p.flag) << ", " << paramText_.ref(p.in)
+                    << ", " << paramText_.ref(p.type) << ", " << paramText_.ref(p.help) << ", " << paramText_.ref(p.def)
+                    << ", " << paramText_.ref(p.format) << ", " << enumCount_ << ", " << p.enumValues.size() << ", "
+                    << (p.required ? "true" : "false") << ", " << (p.deprecated ? "true" : "false") << "},\n";
+      for (const std::string& value : p.enumValues) packedEnums_ << "    " << paramText_.ref(value) << ",\n";
+      enumCount_ += p.enumValues.size();
+      ++paramCount_;
     }
 
     std::string body;
@@ -581,9 +585,34 @@ class Emitter {
 
   std::string specsTable() const { return specs_.str(); }
 
+  // The parameters of every operation, packed (see packed_params.h), after all operations: paramsAt
+  // makes one operation's records when its command is first built.
+  void params() {
+    os_ << "\nconstexpr std::string_view kParamText = " << lit(paramText_.text) << ";\n"
+        << "constexpr PackedParam kPackedParams[] = {\n" << (paramCount_ ? packedParams_.str() : "    {},\n") << "};\n"
+        << "constexpr PackedText kParamEnums[] = {\n" << (enumCount_ ? packedEnums_.str() : "    {},\n") << "};\n"
+        << "constexpr std::uint32_t kOperationParams[][2] = {\n";
+    for (const auto& [first, count] : opParams_) os_ << "    {" << first << ", " << count << "},\n";
+    os_ << "};\n\n"
+        << "std::span<const ParamSpec> paramsAt(std::uint32_t op) {\n"
+        << "  static std::once_flag made[" << opParams_.size() << "];\n"
+        << "  static ParamTable tables[" << opParams_.size() << "];\n"
+        << "  std::call_once(made[op], [op] {\n"
+        << "    tables[op] = unpackParams({kParamText, std::span(kPackedParams, " << paramCount_
+        << "), std::span(kParamEnums, " << enumCount_ << ")},\n"
+        << "                              kOperationParams[op][0], kOperationParams[op][1]);\n"
+        << "  });\n"
+        << "  return tables[op].Params;\n"
+        << "}\n";
+  }
+
  private:
   std::ostream& os_;
   std::ostringstream specs_;
+  TextPool paramText_;
+  std::ostringstream packedParams_, packedEnums_;
+  size_t paramCount_ = 0, enumCount_ = 0;
+  std::vector<std::pair<size_t, size_t>> opParams_;  // first parameter and count, per operation
 };
 
 // The module block: display name, command name and where the API description came from.
@@ -630,14 +659,18 @@ std::vector<Op> readOps(const Value& doc, Schemas& schemas) {
 
 void generate(const Schemas& schemas, const std::vector<Op>& ops, std::ostream& os) {
   os << "// Generated from the operation data file by module_gen; do not edit.\n"
+        "#include <mutex>\n\n"
+        "#include \"generated/packed_params.h\"\n"
         "#include \"generated/packed_schemas.h\"\n"
         "#include \"generated/vorn_module.h\"\n\n"
         "namespace ferno::generated {\n"
         "namespace {\n\n"
-        "using namespace ferno::model;\n\n";
+        "using namespace ferno::model;\n\n"
+        "std::span<const ParamSpec> paramsAt(std::uint32_t op);\n\n";
   Emitter e(os);
   e.schemas(schemas);
   for (size_t i = 0; i < ops.size(); ++i) e.op(ops[i], i);
+  e.params();
   os << "\nconstexpr CommandSpec kSpecs[] = {\n" << e.specsTable() << "};\n\n"
      << "}  // namespace\n\n"
      << "std::span<const model::CommandSpec> VornSpecs() { return kSpecs; }\n\n"

@@ -40,6 +40,17 @@ std::string gzipped(const std::string& plain) {
   return out;
 }
 
+TEST(Encoding, AsksForGzipAndUndoesIt) {
+  const std::string plain = "{\"key\": \"" + std::string(5000, 'k') + "\"}";
+  TestServer server;
+  server.always(Reply{200, gzipped(plain), "application/octet-stream", {{"Content-Encoding", "gzip"}}});
+  auto got = DoRawFull(Context::background(), server.url(), "GET", "/small", std::monostate{}, ClientOptions{});
+  ASSERT_TRUE(got) << got.error().text();
+  EXPECT_EQ(got->Body, plain);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].header("Accept-Encoding"), "gzip");
+}
+
 TEST(BodyLimit, LargerAnswersFail) {
   const std::string big(kSmallLimit + 1, 'x');
   const std::string bomb = gzipped(std::string(8 * kSmallLimit, 'x'));
