@@ -7,9 +7,14 @@ namespace ferno::auth {
 
 std::unique_ptr<cli::Command> NewCommand(std::shared_ptr<const config::Manifest> manifest) {
   auto group = cli::newCommand("auth", "Authenticate " + manifest->CLI.Name + " with a host");
-  group->addCommand(newLogin(manifest));
-  group->addCommand(newStatus(manifest));
-  group->addCommand(newLogout(manifest));
+  // Made when first asked for: most runs never look inside `auth`.
+  group->setDeferredChildren(
+      [manifest](cli::Command& self) {
+        self.addCommand(newLogin(manifest));
+        self.addCommand(newStatus(manifest));
+        self.addCommand(newLogout(manifest));
+      },
+      /*hasAvailableChild=*/true);
   return group;
 }
 

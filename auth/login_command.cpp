@@ -142,15 +142,19 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
 std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const config::Manifest> manifest) {
   auto options = std::make_shared<LoginOptions>();
   auto login = cli::newCommand("login", "Authenticate with a host");
-  cli::FlagSet& flags = login->flags();
-  const std::string& defaultType = manifest->Auth.DefaultType;
-  flags.bind<std::string>(options->AuthType, "auth-type", defaultType,
-                   defaultType.empty() ? "Authentication type: bearer (default), apikey, basic, oauth"
-                                       : "Authentication type: bearer, apikey, basic, oauth");
-  flags.bind<std::string>(options->Provider, "provider", "", "OAuth provider hint passed to the service");
-  flags.bind<bool>(options->WithToken, "with-token", false, "Read token/key from stdin");
-  flags.bind<bool>(options->DeviceAuth, "device-auth", false, "Use OAuth device login");
-  flags.bind<bool>(options->SkipValidate, "skip-validate", false, "Do not validate credentials against the server");
+  // The flags are made when first needed: every run builds this command, few use it.
+  login->setDeferredSetup([manifest, options](cli::Command& cmd) -> Status {
+    cli::FlagSet& flags = cmd.flags();
+    const std::string& defaultType = manifest->Auth.DefaultType;
+    flags.bind<std::string>(options->AuthType, "auth-type", defaultType,
+                            defaultType.empty() ? "Authentication type: bearer (default), apikey, basic, oauth"
+                                                : "Authentication type: bearer, apikey, basic, oauth");
+    flags.bind<std::string>(options->Provider, "provider", "", "OAuth provider hint passed to the service");
+    flags.bind<bool>(options->WithToken, "with-token", false, "Read token/key from stdin");
+    flags.bind<bool>(options->DeviceAuth, "device-auth", false, "Use OAuth device login");
+    flags.bind<bool>(options->SkipValidate, "skip-validate", false, "Do not validate credentials against the server");
+    return {};
+  });
   login->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>&) {
     return runLogin(cmd, *manifest, *options);
   });

@@ -29,16 +29,20 @@ constexpr std::string_view kBanner =
 std::unique_ptr<cli::Command> metaCmd(const std::shared_ptr<const config::Manifest>& manifest) {
   auto meta = cli::newCommand("__ferno", "Ferno control commands");
   meta->setHidden();
-  auto version = cli::newCommand("version", "Print version information");
-  version->setArgsValidator(cli::noArgs()).setRun([](cli::Command& cmd, const std::vector<std::string>&) -> Status {
-    cmd.out() << cmd.root().name() << ' ' << versionInfo() << '\n';
-    return {};
-  });
-  meta->addCommand(std::move(version));
-  meta->addCommand(verifyCmd(manifest));
-  // Install paths in the help name the program itself, not the meta command; the shell commands
-  // take the full path when first made, after `__ferno` has joined the root.
-  cli::addCompletionCommand(*meta, manifest->CLI.Name);
+  // Made when first asked for: only agents and scripts look inside `__ferno`.
+  meta->setDeferredChildren(
+      [manifest](cli::Command& self) {
+        auto version = cli::newCommand("version", "Print version information");
+        version->setArgsValidator(cli::noArgs()).setRun([](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+          cmd.out() << cmd.root().name() << ' ' << versionInfo() << '\n';
+          return {};
+        });
+        self.addCommand(std::move(version));
+        self.addCommand(verifyCmd(manifest));
+        // Install paths in the help name the program itself, not the meta command.
+        cli::addCompletionCommand(self, manifest->CLI.Name);
+      },
+      /*hasAvailableChild=*/true);
   return meta;
 }
 

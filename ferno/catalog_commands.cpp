@@ -67,8 +67,11 @@ cli::CompletionFunc commandPathCompletion(std::shared_ptr<const config::Manifest
 std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const config::Manifest> manifest) {
   auto options = std::make_shared<CatalogOptions>();
   auto show = cli::newCommand("show <path...>", "Show one generated command");
-  addJSONFlag(*show, options->json, "Emit command JSON");
-  show->flags().bind<bool>(options->includeHidden, "include-hidden", false, "Include hidden commands");
+  show->setDeferredSetup([options](cli::Command& cmd) -> Status {
+    addJSONFlag(cmd, options->json, "Emit command JSON");
+    cmd.flags().bind<bool>(options->includeHidden, "include-hidden", false, "Include hidden commands");
+    return {};
+  });
   show->setArgsValidator(cli::minimumNArgs(1));
   show->setArgsCompletion(commandPathCompletion(manifest, options));
   show->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
@@ -91,7 +94,10 @@ std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const config::Manif
 std::unique_ptr<cli::Command> newSchemaCommand() {
   auto options = std::make_shared<CatalogOptions>();
   auto schema = cli::newCommand("schema", "Print command catalog schema version");
-  addJSONFlag(*schema, options->json, "Emit schema JSON");
+  schema->setDeferredSetup([options](cli::Command& cmd) -> Status {
+    addJSONFlag(cmd, options->json, "Emit schema JSON");
+    return {};
+  });
   schema->setArgsValidator(cli::noArgs());
   schema->setRun([options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     if (options->json)
@@ -128,8 +134,12 @@ void writeCommandSummary(const cli::Command& cmd, const CatalogCommand& entry) {
 std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const config::Manifest> manifest) {
   auto options = std::make_shared<CatalogOptions>();
   auto commands = cli::newCommand("commands", "List generated commands");
-  addJSONFlag(*commands, options->json, "Emit catalog JSON");
-  commands->flags().bind<bool>(options->includeHidden, "include-hidden", false, "Include hidden commands");
+  // Flags and subcommands are made when first needed: most runs use neither.
+  commands->setDeferredSetup([options](cli::Command& cmd) -> Status {
+    addJSONFlag(cmd, options->json, "Emit catalog JSON");
+    cmd.flags().bind<bool>(options->includeHidden, "include-hidden", false, "Include hidden commands");
+    return {};
+  });
   commands->setArgsValidator(cli::noArgs());
   commands->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     if (const catalog::PrebuiltCatalog* prebuilt = catalog::prebuiltCatalogOf(cmd.root())) {
@@ -143,16 +153,23 @@ std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const config::M
     writeSummaries(cmd, all.Commands, [](const CatalogCommand& entry) -> const CatalogCommand& { return entry; });
     return flushed(cmd);
   });
-  commands->addCommand(newShowCommand(manifest));
-  commands->addCommand(newSchemaCommand());
+  commands->setDeferredChildren(
+      [manifest](cli::Command& self) {
+        self.addCommand(newShowCommand(manifest));
+        self.addCommand(newSchemaCommand());
+      },
+      /*hasAvailableChild=*/true);
   return commands;
 }
 
 std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const config::Manifest> manifest) {
   auto options = std::make_shared<CatalogOptions>();
   auto search = cli::newCommand("search <query>", "Search generated commands");
-  addJSONFlag(*search, options->json, "Emit search results JSON");
-  search->flags().bind<int>(options->limit, "limit", catalog::kDefaultSearchLimit, "Maximum number of results");
+  search->setDeferredSetup([options](cli::Command& cmd) -> Status {
+    addJSONFlag(cmd, options->json, "Emit search results JSON");
+    cmd.flags().bind<int>(options->limit, "limit", catalog::kDefaultSearchLimit, "Maximum number of results");
+    return {};
+  });
   search->setArgsValidator(cli::minimumNArgs(1));
   search->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
     if (const catalog::PrebuiltCatalog* prebuilt = catalog::prebuiltCatalogOf(cmd.root())) {

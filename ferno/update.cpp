@@ -54,7 +54,10 @@ bool isYes(std::string_view answer) {
 
 std::unique_ptr<cli::Command> updateCmd(std::shared_ptr<const config::Manifest> manifest) {
   auto cmd = cli::newCommand("update", "Update this CLI from GitHub Releases");
-  cmd->flags().add<bool>("yes", false, "Update without prompting");
+  cmd->setDeferredSetup([](cli::Command& c) -> Status {
+    c.flags().add<bool>("yes", false, "Update without prompting");
+    return {};
+  });
   cmd->setArgsValidator(cli::noArgs()).setRun([manifest](cli::Command& c, const std::vector<std::string>&) {
     return runGitHubUpdate(c, *manifest, c.flags().lookup("yes")->value<bool>());
   });

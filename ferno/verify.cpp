@@ -83,7 +83,10 @@ std::string verifyReportJSON(const verifyReport& report) {
 std::unique_ptr<cli::Command> verifyCmd(std::shared_ptr<const config::Manifest> manifest) {
   auto cmd = cli::newCommand("verify", "Verify generated CLI contract");
   // The report is JSON either way; the flag is accepted for callers that always pass it.
-  cmd->flags().add<bool>("json", false, "Emit verify JSON");
+  cmd->setDeferredSetup([](cli::Command& c) -> Status {
+    c.flags().add<bool>("json", false, "Emit verify JSON");
+    return {};
+  });
   cmd->setArgsValidator(cli::noArgs()).setRun([manifest](cli::Command& c, const std::vector<std::string>&) -> Status {
     const verifyReport report = verifyGenerated(c.root(), manifest);
     std::ostream& out = c.out();
