@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ios>
 #include <iostream>
 #include <new>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -69,7 +71,9 @@ DescriptorBuffer::int_type DescriptorBuffer::underflow() {
   for (;;) {
     const ssize_t got = ::read(fd_, buffer_, size_);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return traits_type::eof();
+    // The stream turns this into badbit, so a failed read is not taken for the end of the input.
+    if (got < 0) throw std::ios_base::failure("read", std::error_code(errno, std::system_category()));
+    if (got == 0) return traits_type::eof();
     setg(buffer_, buffer_, buffer_ + got);
     return traits_type::to_int_type(*gptr());
   }

@@ -7,8 +7,9 @@ namespace ferno {
 
 // A stream buffer over one descriptor: output is gathered in `buffer` and written with write(2)
 // (pieces at least as large as the buffer go out directly); input is read with read(2). It owns
-// neither the descriptor nor the buffer. A failed write or read ends the stream's use (the stream
-// sets badbit); interrupted calls are repeated. One buffer serves one direction.
+// neither the descriptor nor the buffer. A failed write or read sets the stream's badbit (a read
+// error is not the end of the input); interrupted calls are repeated. One buffer serves one
+// direction.
 class DescriptorBuffer : public std::streambuf {
  public:
   DescriptorBuffer(int fd, char* buffer, std::size_t size) noexcept;

@@ -443,7 +443,8 @@ class Emitter {
       requiredCount += n.required.size();
     }
     if (s.nodes.empty()) return;
-    os_ << "constexpr std::string_view kSchemaText = " << lit(pool.text) << ";\n"
+    // With its length: the text may hold NUL bytes.
+    os_ << "constexpr std::string_view kSchemaText(" << lit(pool.text) << ", " << pool.text.size() << ");\n"
         << "constexpr PackedSchemaNode kSchemaNodes[] = {\n" << nodes.str() << "};\n";
     os_ << "constexpr PackedSchemaProperty kSchemaProperties[] = {\n"
         << (propertyCount ? properties.str() : "    {},\n") << "};\n";
@@ -588,8 +589,9 @@ class Emitter {
   // The parameters of every operation, packed (see packed_params.h), after all operations: paramsAt
   // makes one operation's records when its command is first built.
   void params() {
-    os_ << "\nconstexpr std::string_view kParamText = " << lit(paramText_.text) << ";\n"
-        << "constexpr PackedParam kPackedParams[] = {\n" << (paramCount_ ? packedParams_.str() : "    {},\n") << "};\n"
+    if (paramCount_ == 0) return;  // nothing names paramsAt
+    os_ << "\nconstexpr std::string_view kParamText(" << lit(paramText_.text) << ", " << paramText_.text.size() << ");\n"
+        << "constexpr PackedParam kPackedParams[] = {\n" << packedParams_.str() << "};\n"
         << "constexpr PackedText kParamEnums[] = {\n" << (enumCount_ ? packedEnums_.str() : "    {},\n") << "};\n"
         << "constexpr std::uint32_t kOperationParams[][2] = {\n";
     for (const auto& [first, count] : opParams_) os_ << "    {" << first << ", " << count << "},\n";
@@ -665,8 +667,9 @@ void generate(const Schemas& schemas, const std::vector<Op>& ops, std::ostream& 
         "#include \"generated/vorn_module.h\"\n\n"
         "namespace ferno::generated {\n"
         "namespace {\n\n"
-        "using namespace ferno::model;\n\n"
-        "std::span<const ParamSpec> paramsAt(std::uint32_t op);\n\n";
+        "using namespace ferno::model;\n\n";
+  if (std::any_of(ops.begin(), ops.end(), [](const Op& o) { return !o.params.empty(); }))
+    os << "std::span<const ParamSpec> paramsAt(std::uint32_t op);\n\n";
   Emitter e(os);
   e.schemas(schemas);
   for (size_t i = 0; i < ops.size(); ++i) e.op(ops[i], i);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,6 +120,18 @@ TEST(StandardStreams, InputIsReadWholeByLinesAndByBlocks) {
   const std::string rest = input.substr(std::string("first line\nsecond\n").size());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "first line|second|" + std::to_string(rest.size()) + "|" + rest.substr(rest.size() - 12));
+}
+
+TEST(StandardStreams, FailedReadMarksTheStreamBadNotEnded) {
+  const ChildRun run = runChild([] {
+    // Reading a folder fails (EISDIR): that is an error, not the end of the input.
+    const int folder = ::open("/", O_RDONLY | O_DIRECTORY);
+    if (folder < 0 || ::dup2(folder, STDIN_FILENO) < 0) return 9;
+    std::string line;
+    std::getline(std::cin, line);
+    return std::cin.bad() ? 3 : (std::cin.eof() ? 4 : 0);
+  });
+  EXPECT_EQ(run.exitCode, 3);
 }
 
 TEST(StandardStreams, RefusedWriteMarksTheStreamBad) {
