@@ -34,9 +34,10 @@ port=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/gateway.out" | head -1
 export XDG_CONFIG_HOME="$work/config" VORN_HOST="http://127.0.0.1:$port"
 echo test-token | "$vorn" auth login --hostname "$VORN_HOST" --with-token --skip-validate >/dev/null 2>&1
 
+# The first four are the shortest runs, whose functions go first.
 runs=(
-  "--version" "--help" "keys --help" "keys get-key --help" "commands --json" "commands"
-  "search keys" "search keys --json" "no-such-command" "keys get-key"
+  "--version" "--help" "commands --json" "search keys"
+  "keys --help" "keys get-key --help" "commands" "search keys --json" "no-such-command" "keys get-key"
   "keys get-key --key-id k1" "keys get-key --key-id k1 -o raw" "keys get-key --key-id k1 -o json"
   "keys get-key --key-id k1 -o yaml" "keys list-keys" "auth status"
 )
@@ -48,12 +49,16 @@ for args in "${runs[@]}"; do
   n=$((n + 1))
 done
 
-# Function names listed under the program's own object (not libc's or libcurl's), those that more
-# of the runs execute first, so that the shortest runs find theirs together at the front.
+# Function names listed under the program's own object (not libc's or libcurl's): those of the
+# shortest runs first, then the others; within each, those that more of the runs execute first.
 for run in "$work"/run.*; do
-  awk -v prog="$vorn" '
+  short=0
+  case "$run" in "$work"/run.[0-3]) short=1 ;; esac
+  awk -v prog="$vorn" -v first="$short" '
     /^ob=/ { ob = substr($0, 4); next }
-    /^fn=/ { if (ob == prog) print substr($0, 4) }
-  ' "$run" | grep -E '^(_Z|[A-Za-z_][A-Za-z0-9_.]*$)' | LC_ALL=C sort -u
-done | LC_ALL=C sort | uniq -c | LC_ALL=C sort -k1,1nr -k2,2 | awk '{ print $2 }' >"$root/app/startup_functions.txt"
+    /^fn=/ { if (ob == prog) print substr($0, 4) "\t" first }
+  ' "$run" | grep -P '^(_Z|[A-Za-z_][A-Za-z0-9_.]*\t)' | LC_ALL=C sort -u
+done | awk -F '\t' '{ runs[$1]++; if ($2 == 1) first[$1] = 1 }
+  END { for (f in runs) printf "%d\t%d\t%s\n", (f in first), runs[f], f }' |
+  LC_ALL=C sort -t "$(printf '\t')" -k1,1nr -k2,2nr -k3,3 | cut -f3 >"$root/app/startup_functions.txt"
 echo "$(wc -l <"$root/app/startup_functions.txt") functions written to app/startup_functions.txt"
