@@ -97,7 +97,7 @@ bench() {  # bench JSON [hyperfine options] COMMANDS...
 }
 
 echo "$("$vorn" --version 2>/dev/null | head -1)"
-echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $runs runs per command; medians"
+echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $runs runs per command ($(( runs * 20 )) for start-up, $(( runs * 5 )) for the GET, at most 5 for the large answer); medians"
 
 # --- 1. start-up -------------------------------------------------------------------------------
 startup=("true" "jq --version" "$vorn --version" "$vorn --help")
@@ -105,7 +105,11 @@ for extra in "commands --json" "search keys"; do
   # The catalog commands exist only once the catalog is built in.
   if "$vorn" $extra >/dev/null 2>&1; then startup+=("$vorn $extra"); else echo "(skipped: vorn $extra is not available)"; fi
 done
+# A run of a few milliseconds is at the mercy of the machine's moment: many more runs steady the median.
+runs_before=$runs
+runs=$(( runs * 20 ))
 bench "$work/startup.json" -N "${startup[@]}"
+runs=$runs_before
 : >"$work/startup.peaks"
 for c in "${startup[@]}"; do peak "$c" "$c" >>"$work/startup.peaks"; done
 report "start-up (reference: true)" "$work/startup.json" "$work/startup.peaks"
@@ -123,7 +127,10 @@ echo test-token | "$vorn" auth login --hostname "$base" --with-token --skip-vali
 
 # --- 2. one small GET --------------------------------------------------------------------------
 get=("curl -s -H 'Authorization: Bearer test-token' $base/vorn/keys/k1" "$vorn keys get-key --key-id k1 -o raw")
+runs_before=$runs
+runs=$(( runs * 5 ))
 bench "$work/get.json" -N "${get[@]}"
+runs=$runs_before
 : >"$work/get.peaks"
 for c in "${get[@]}"; do peak "$c" "$c" >>"$work/get.peaks"; done
 report "one small GET (reference: curl -s)" "$work/get.json" "$work/get.peaks"
