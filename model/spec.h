@@ -5,7 +5,8 @@
 // records) so that a module's tables can be constant-initialised static data: building the command
 // tree at start-up then copies a few pointers per operation instead of allocating strings. Whoever
 // builds a record at run time (tests, shortcut copies) owns the storage the views point into and
-// keeps it alive as long as the record is used.
+// keeps it alive as long as the record is used. The two largest parts, parameter lists and request
+// body schemas, may instead be made on first use (ParamList, SchemaRef).
 //
 // Optional fields are empty views, empty spans, false or nullptr unless the module sets them; a
 // nested record that "may be absent" is a pointer, nullptr when absent. Nested records are shared by
