@@ -430,19 +430,18 @@ class Emitter {
   // The schema trees, packed (see packed_schemas.h): children come before their parents in the node
   // table, so every reference is to an earlier node. schemaAt makes the records on first use.
   void schemas(const Schemas& s) {
+    if (s.nodes.empty()) return;  // nothing names schemaAt
     TextPool pool;
-    auto packed = [&](const std::string& value) { return pool.ref(value); };
     std::ostringstream nodes, properties, required;
     size_t propertyCount = 0, requiredCount = 0;
     for (const Node& n : s.nodes) {
-      nodes << "    {" << packed(n.ref) << ", " << packed(n.type) << ", " << propertyCount << ", " << n.properties.size()
-            << ", " << requiredCount << ", " << n.required.size() << ", " << n.items << "},\n";
-      for (const auto& [name, idx] : n.properties) properties << "    {" << packed(name) << ", " << idx << "},\n";
-      for (const std::string& name : n.required) required << "    " << packed(name) << ",\n";
+      nodes << "    {" << pool.ref(n.ref) << ", " << pool.ref(n.type) << ", " << propertyCount << ", "
+            << n.properties.size() << ", " << requiredCount << ", " << n.required.size() << ", " << n.items << "},\n";
+      for (const auto& [name, idx] : n.properties) properties << "    {" << pool.ref(name) << ", " << idx << "},\n";
+      for (const std::string& name : n.required) required << "    " << pool.ref(name) << ",\n";
       propertyCount += n.properties.size();
       requiredCount += n.required.size();
     }
-    if (s.nodes.empty()) return;
     // With its length: the text may hold NUL bytes.
     os_ << "constexpr std::string_view kSchemaText(" << lit(pool.text) << ", " << pool.text.size() << ");\n"
         << "constexpr PackedSchemaNode kSchemaNodes[] = {\n" << nodes.str() << "};\n";
