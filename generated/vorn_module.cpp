@@ -4,6 +4,6 @@
 
 namespace ferno::generated {
 
-Status MountFlat(cli::Command& root) { return runtime::BuildFlat(root, kVornServiceName, VornSpecs()); }
+Status MountFlat(cli::Command& root) { return runtime::BuildFlat(root, kVornServiceName, VornSpecList()); }
 
 }  // namespace ferno::generated

@@ -1,6 +1,6 @@
 #pragma once
-// The Vorn Gateway API module: 65 operation records (constant-initialised tables generated
-// at build time from vorn-gateway-api.json) and the function that mounts them under the root.
+// The Vorn Gateway API module: 65 operation records (generated at build time from
+// vorn-gateway-api.json, each made when first asked for) and the function that mounts them.
 #include <span>
 #include <string_view>
 
@@ -15,6 +15,8 @@ inline constexpr std::string_view kVornServiceName = "Vorn Gateway API";
 
 // The module's operation records, in mount order (groups ascending, operations ascending by name).
 std::span<const model::CommandSpec> VornSpecs();
+// The same records, each made only when first asked for.
+model::SpecList VornSpecList();
 
 // Mounts the module's group and operation commands under `root` (which must define the command
 // group "modules"); fails only on a name conflict.

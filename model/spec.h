@@ -232,4 +232,50 @@ struct CommandSpec {
   std::span<const KnownError> KnownErrors{};
 };
 
+// What mounting reads of every operation of a module; the rest of a record can wait until the
+// operation's command is built.
+struct SpecHead {
+  std::string_view Group{};
+  bool Hidden = false;
+  bool Deprecated = false;
+  bool HasShortcuts = false;
+};
+
+// A module's operation records: a list, or functions that make each record when first asked (a
+// generated module makes them on first use, so that a run builds only the records it needs).
+// Records are never moved once made: references to them stay valid as long as the module is used.
+class SpecList {
+ public:
+  struct Maker {
+    std::uint32_t Count = 0;
+    SpecHead (*Head)(std::uint32_t index) = nullptr;
+    const CommandSpec& (*At)(std::uint32_t index) = nullptr;
+    // Every record, in order, as one list.
+    std::span<const CommandSpec> (*All)() = nullptr;
+  };
+
+  constexpr SpecList() = default;
+  // Any contiguous list of CommandSpec converts, so that specs built in code mount directly.
+  template <class List>
+    requires(!std::is_same_v<std::remove_cvref_t<List>, SpecList> &&
+             std::is_convertible_v<List &&, std::span<const CommandSpec>>)
+  constexpr SpecList(List&& list) : list_(std::span<const CommandSpec>(list)) {}  // NOLINT
+  constexpr explicit SpecList(const Maker& maker) : maker_(maker) {}
+
+  std::size_t size() const { return maker_.At != nullptr ? maker_.Count : list_.size(); }
+  SpecHead head(std::size_t i) const {
+    if (maker_.At != nullptr) return maker_.Head(static_cast<std::uint32_t>(i));
+    const CommandSpec& spec = list_[i];
+    return {spec.Group, spec.Hidden, spec.Deprecated, !spec.Shortcuts.empty()};
+  }
+  const CommandSpec& operator[](std::size_t i) const {
+    return maker_.At != nullptr ? maker_.At(static_cast<std::uint32_t>(i)) : list_[i];
+  }
+  std::span<const CommandSpec> all() const { return maker_.At != nullptr ? maker_.All() : list_; }
+
+ private:
+  std::span<const CommandSpec> list_{};
+  Maker maker_{};
+};
+
 }  // namespace ferno::model

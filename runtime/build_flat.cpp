@@ -20,25 +20,26 @@ std::unique_ptr<cli::Command> newGroupCommand(std::string_view group) {
 
 }  // namespace
 
-Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view service,
-                                                               std::span<const CommandSpec> specs) {
+Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view service, SpecList specs) {
   std::vector<std::unique_ptr<cli::Command>> groups;
   std::vector<std::string_view> groupNames;  // exact group value of each entry of `groups`
   std::vector<bool> anyAvailable;            // whether an operation of the group shows in listings
-  for (const CommandSpec& spec : specs) {
-    auto found = std::find(groupNames.begin(), groupNames.end(), spec.Group);
+  for (size_t op = 0; op < specs.size(); ++op) {
+    const SpecHead head = specs.head(op);
+    auto found = std::find(groupNames.begin(), groupNames.end(), head.Group);
     const size_t index = static_cast<size_t>(found - groupNames.begin());
     if (found == groupNames.end()) {
-      groups.push_back(newGroupCommand(spec.Group));
-      groupNames.push_back(spec.Group);
+      groups.push_back(newGroupCommand(head.Group));
+      groupNames.push_back(head.Group);
       anyAvailable.push_back(false);
     }
-    if (!spec.Hidden && !spec.Deprecated) anyAvailable[index] = true;
+    if (!head.Hidden && !head.Deprecated) anyAvailable[index] = true;
   }
   for (size_t i = 0; i < groups.size(); ++i) {
     auto makeOperations = [service, specs, group = groupNames[i]](cli::Command& parent) {
-      for (const CommandSpec& spec : specs) {
-        if (spec.Group != group) continue;
+      for (size_t op = 0; op < specs.size(); ++op) {
+        if (specs.head(op).Group != group) continue;
+        const CommandSpec& spec = specs[op];
         auto cmd = buildDeferredCmd(spec, defaultOperationRunHooks());
         catalog::DeferCatalogCommand(*cmd, service, spec);
         parent.addCommand(std::move(cmd));
@@ -49,7 +50,7 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
   return groups;
 }
 
-Status BuildFlat(cli::Command& root, std::string_view service, std::span<const CommandSpec> specs) {
+Status BuildFlat(cli::Command& root, std::string_view service, SpecList specs) {
   auto groups = buildGroups(service, specs);
   if (!groups) return fail(groups.error());
 
@@ -64,11 +65,15 @@ Status BuildFlat(cli::Command& root, std::string_view service, std::span<const C
       return failf("flat mount command {} conflicts with existing root command", quote(name));
   }
 
-  if (auto ok = ValidateShortcuts(specs, rootCommandNames(root, *groups)); !ok) return ok;
+  // Shortcuts are rare: without any, no record needs making and no name list building.
+  bool anyShortcuts = false;
+  for (size_t op = 0; op < specs.size() && !anyShortcuts; ++op) anyShortcuts = specs.head(op).HasShortcuts;
+  if (anyShortcuts)
+    if (auto ok = ValidateShortcuts(specs.all(), rootCommandNames(root, *groups)); !ok) return ok;
 
   for (auto& group : *groups) root.addCommand(std::move(group));
   addHostnameCompletion(root);
-  return mountShortcuts(root, specs);
+  return anyShortcuts ? mountShortcuts(root, specs.all()) : Status{};
 }
 
 }  // namespace ferno::runtime

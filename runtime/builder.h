@@ -54,13 +54,12 @@ const OperationRunHooks& defaultOperationRunHooks();
 //   flat mount command "certs" conflicts with another generated command
 //   flat mount command "auth" conflicts with existing root command
 // The specs' storage and the service name must outlive the commands (module specs are static data).
-Status BuildFlat(cli::Command& root, std::string_view service, std::span<const CommandSpec> specs);
+Status BuildFlat(cli::Command& root, std::string_view service, SpecList specs);
 
 // The group commands of a module, in order of first appearance, each holding its operation
 // commands in spec order; not yet attached anywhere. The operation commands are made the first time
 // their group's children are asked for, so a run that needs none of them does not pay for them.
-Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view service,
-                                                               std::span<const CommandSpec> specs);
+Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view service, SpecList specs);
 
 // One operation command with its flags and run step. Fails only when the spec defines a flag name
 // twice (its parameter flags collide with each other or with their secret siblings).

@@ -1,9 +1,11 @@
-// Build-time generator: turns the reviewed operation data file into constant-initialised C++ tables
-// of ferno::model::CommandSpec records, and into the module's command reference page of the agent
-// skill. It checks the data against the rules the builder and the invocation rely on, so a bad edit
+// Build-time generator: turns the reviewed operation data file into C++ that makes the
+// ferno::model::CommandSpec records on first use (packed tables and field-by-field code, no tables of
+// pointers), and into the module's command reference page of the agent skill. It checks the data against the rules the builder and the invocation rely on, so a bad edit
 // of the data file fails the build instead of a command.
 //
-// Usage: module_gen <data.json> <output.cpp> <reference.md>
+// Usage: module_gen <data.json> <output.cpp> <reference.md> [namespace]
+// The optional namespace (inside ferno::generated) holds the module's functions instead, so that a
+// test can build a second module beside the real one.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -381,25 +383,6 @@ Op readOp(const Value& v, const std::string& where0, Schemas& schemas) {
 
 std::string lit(const std::string& s) { return ferno::cppStringLiteral(s); }
 
-// Writes one designated-initialiser list; empty values are left to the members' defaults.
-class Init {
- public:
-  explicit Init(std::ostream& os) : os_(os) { os_ << "{"; }
-  Init& operator()(const char* name, const std::string& value) {
-    if (value.empty()) return *this;
-    os_ << (first_ ? "" : ", ") << name << " = " << value;
-    first_ = false;
-    return *this;
-  }
-  void close(const char* tail = "") { os_ << "}" << tail; }
-
- private:
-  std::ostream& os_;
-  bool first_ = true;
-};
-
-std::string optLit(const std::string& s) { return s.empty() ? "" : lit(s); }
-
 // One text holding every distinct string of a packed table; each string is referred to as
 // {offset, size}, "{}" when empty.
 struct TextPool {
@@ -417,15 +400,6 @@ struct TextPool {
 class Emitter {
  public:
   explicit Emitter(std::ostream& os) : os_(os) {}
-
-  // Emits a static array of string views; returns its name, or "" for an empty list.
-  std::string views(const std::string& name, const std::vector<std::string>& values) {
-    if (values.empty()) return "";
-    os_ << "constexpr std::string_view " << name << "[] = {";
-    for (size_t i = 0; i < values.size(); ++i) os_ << (i ? ", " : "") << lit(values[i]);
-    os_ << "};\n";
-    return name;
-  }
 
   // The schema trees, packed (see packed_schemas.h): children come before their parents in the node
   // table, so every reference is to an earlier node. schemaAt makes the records on first use.
@@ -456,14 +430,11 @@ class Emitter {
         << "}\n";
   }
 
+  // One operation: its parameters go to the packed table (see params()), its head to the head table,
+  // and the rest to one case of makeSpec, which writes the record field by field (spec_record.h).
   void op(const Op& o, size_t index) {
-    std::string id = std::to_string(index);
-    os_ << "\n// " << o.group << " / " << o.use << "\n";
-
-    // The parameters go to the packed table (see params()); the spec names them by operation.
-    std::string params;
+    const std::string id = std::to_string(index);
     opParams_.emplace_back(paramCount_, o.params.size());
-    if (!o.params.empty()) params = "{paramsAt, " + id + "}";
     for (const Param& p : o.params) {
       packedParams_ << "    {" << paramText_.ref(p.name) << ", " << paramText_.ref(p.flag) << ", " << paramText_.ref(p.in)
                     << ", " << paramText_.ref(p.type) << ", " << paramText_.ref(p.help) << ", " << paramText_.ref(p.def)
@@ -473,117 +444,150 @@ class Emitter {
       enumCount_ += p.enumValues.size();
       ++paramCount_;
     }
+    heads_ << "    {" << groupText_.ref(o.group) << ", " << (o.hidden ? "true" : "false") << ", "
+           << (o.deprecated ? "true" : "false") << ", " << (o.shortcuts.empty() ? "false" : "true") << "},\n";
 
-    std::string body;
-    if (o.hasBody) {
-      body = "&body_" + id;
-      os_ << "constexpr RequestBody body_" << id;
-      Init{os_}(".Required", o.bodyRequired ? "true" : "")(".MediaType", optLit(o.mediaType))(
-          ".Schema", o.schema < 0 ? "" : "{schemaAt, " + std::to_string(o.schema) + "}")(".Template", optLit(o.bodyTemplate))(
-          ".MergePath", optLit(o.mergePath))
-          .close(";\n");
+    std::ostream& c = cases_;
+    c << "    case " << id << ": {  // " << o.group << " / " << o.use << "\n";
+    size_t texts = o.aliases.size() + o.columns.size() + o.scopes.size() + o.notes.size() + o.prerequisites.size();
+    size_t hints = 0, presets = 0;
+    for (const Example& e : o.examples) {
+      texts += e.followUps.size();
+      hints += e.hasOutputHints ? 1 : 0;
     }
+    for (const Shortcut& sc : o.shortcuts) presets += sc.params.size();
+    auto reserve = [&](const char* vector, size_t n) {
+      if (n > 0) c << "      r." << vector << ".reserve(" << n << ");\n";
+    };
+    reserve("Texts", texts);
+    reserve("KnownErrors", o.knownErrors.size());
+    reserve("Examples", o.examples.size());
+    reserve("ExampleHints", hints);
+    reserve("Shortcuts", o.shortcuts.size());
+    reserve("ShortcutParams", presets);
+    auto set = [&](const std::string& target, const std::string& value) {
+      if (!value.empty()) c << "      " << target << " = " << sv(value) << ";\n";
+    };
+    auto flag = [&](const std::string& target, bool value) {
+      if (value) c << "      " << target << " = true;\n";
+    };
+    auto list = [&](const std::string& target, const std::vector<std::string>& values) {
+      if (values.empty()) return;
+      for (const std::string& v : values) c << "      r.Texts.push_back(" << sv(v) << ");\n";
+      c << "      " << target << " = r.lastTexts(" << values.size() << ");\n";
+    };
 
-    std::string pagination, streaming, security;
+    set("s.Group", o.group);
+    set("s.Use", o.use);
+    list("s.Aliases", o.aliases);
+    for (const Shortcut& sc : o.shortcuts) {
+      c << "      {\n        auto& shortcut = r.Shortcuts.emplace_back();\n"
+        << "        shortcut.Use = " << sv(sc.use) << ";\n";
+      for (const auto& [key, value] : sc.params)
+        c << "        {\n          auto& preset = r.ShortcutParams.emplace_back();\n"
+          << "          preset.Key = " << sv(key) << ";\n          preset.Value = " << sv(value) << ";\n        }\n";
+      if (!sc.params.empty())
+        c << "        shortcut.Params = {r.ShortcutParams.data() + r.ShortcutParams.size() - " << sc.params.size() << ", "
+          << sc.params.size() << "};\n";
+      c << "      }\n";
+    }
+    if (!o.shortcuts.empty()) c << "      s.Shortcuts = r.Shortcuts;\n";
+    set("s.Short", o.shortHelp);
+    set("s.Long", o.longHelp);
+    set("s.Example", o.example);
+    for (const Example& e : o.examples) {
+      c << "      {\n        auto& example = r.Examples.emplace_back();\n";
+      if (!e.summary.empty()) c << "        example.Summary = " << sv(e.summary) << ";\n";
+      if (!e.command.empty()) c << "        example.Command = " << sv(e.command) << ";\n";
+      if (!e.bodyShape.empty()) c << "        example.BodyShape = " << sv(e.bodyShape) << ";\n";
+      if (e.hasOutputHints) {
+        c << "        auto& hints = r.ExampleHints.emplace_back();\n";
+        if (!e.idPath.empty()) c << "        hints.IDPath = " << sv(e.idPath) << ";\n";
+        if (!e.listPath.empty()) c << "        hints.ListPath = " << sv(e.listPath) << ";\n";
+        c << "        example.OutputHints = &hints;\n";
+      }
+      for (const std::string& f : e.followUps) c << "        r.Texts.push_back(" << sv(f) << ");\n";
+      if (!e.followUps.empty()) c << "        example.FollowUpCommands = r.lastTexts(" << e.followUps.size() << ");\n";
+      c << "      }\n";
+    }
+    if (!o.examples.empty()) c << "      s.Examples = r.Examples;\n";
+    set("s.OperationID", o.operationID);
+    flag("s.Hidden", o.hidden);
+    flag("s.Deprecated", o.deprecated);
+    set("s.Method", o.method);
+    set("s.PathTpl", o.path);
+    set("s.DefaultHostname", o.defaultHostname);
+    if (!o.params.empty()) c << "      s.Params = {paramsAt, " << id << "};\n";
+    if (o.hasBody) {
+      flag("r.Body.Required", o.bodyRequired);
+      set("r.Body.MediaType", o.mediaType);
+      if (o.schema >= 0) c << "      r.Body.Schema = {schemaAt, " << o.schema << "};\n";
+      set("r.Body.Template", o.bodyTemplate);
+      set("r.Body.MergePath", o.mergePath);
+      c << "      s.RequestBody = &r.Body;\n";
+    }
+    set("s.Output.ListPath", o.listPath);
+    list("s.Output.DefaultColumns", o.columns);
+    set("s.Output.ResponseMediaType", o.responseMediaType);
     if (o.hasPagination) {
-      pagination = "&pagination_" + id;
-      os_ << "constexpr PaginationHint pagination_" << id;
-      Init{os_}(".Strategy", lit(o.pagination.strategy))(".TokenParam", optLit(o.pagination.tokenParam))(
-          ".TokenField", optLit(o.pagination.tokenField))(".LimitParam", optLit(o.pagination.limitParam))
-          .close(";\n");
+      set("r.Pagination.Strategy", o.pagination.strategy);
+      set("r.Pagination.TokenParam", o.pagination.tokenParam);
+      set("r.Pagination.TokenField", o.pagination.tokenField);
+      set("r.Pagination.LimitParam", o.pagination.limitParam);
+      c << "      s.Output.Pagination = &r.Pagination;\n";
     }
     if (o.hasStreaming) {
-      streaming = "&streaming_" + id;
-      os_ << "constexpr StreamingHint streaming_" << id;
-      Init{os_}(".Strategy", lit(o.streaming)).close(";\n");
+      set("r.Streaming.Strategy", o.streaming);
+      c << "      s.Output.Streaming = &r.Streaming;\n";
     }
     if (o.hasSecurity) {
-      std::string scopes = views("scopes_" + id, o.scopes);
-      security = "&security_" + id;
-      os_ << "constexpr SecurityHint security_" << id;
-      Init{os_}(".Public", o.securityPublic ? "true" : "")(".Scopes", scopes).close(";\n");
+      flag("r.Security.Public", o.securityPublic);
+      list("r.Security.Scopes", o.scopes);
+      c << "      s.Security = &r.Security;\n";
     }
-
-    std::string columns = views("columns_" + id, o.columns);
-    std::string aliases = views("aliases_" + id, o.aliases);
-    std::string notes = views("notes_" + id, o.notes);
-    std::string prerequisites = views("prerequisites_" + id, o.prerequisites);
-
-    std::string knownErrors;
-    if (!o.knownErrors.empty()) {
-      knownErrors = "known_errors_" + id;
-      os_ << "constexpr KnownError " << knownErrors << "[] = {";
-      for (const auto& [status, cause] : o.knownErrors) {
-        Init{os_}(".Status", std::to_string(status))(".Cause", optLit(cause)).close(", ");
-      }
-      os_ << "};\n";
+    list("s.Notes", o.notes);
+    list("s.Prerequisites", o.prerequisites);
+    for (const auto& [status, cause] : o.knownErrors) {
+      c << "      {\n        auto& known = r.KnownErrors.emplace_back();\n        known.Status = " << status << ";\n";
+      if (!cause.empty()) c << "        known.Cause = " << sv(cause) << ";\n";
+      c << "      }\n";
     }
-
-    std::string examples;
-    if (!o.examples.empty()) {
-      std::vector<std::string> hints, followUps;
-      for (size_t i = 0; i < o.examples.size(); ++i) {
-        const Example& e = o.examples[i];
-        std::string eid = id + "_" + std::to_string(i);
-        followUps.push_back(views("follow_ups_" + eid, e.followUps));
-        if (e.hasOutputHints) {
-          os_ << "constexpr ExampleOutputHints example_hints_" << eid;
-          Init{os_}(".IDPath", optLit(e.idPath))(".ListPath", optLit(e.listPath)).close(";\n");
-          hints.push_back("&example_hints_" + eid);
-        } else {
-          hints.emplace_back();
-        }
-      }
-      examples = "examples_" + id;
-      os_ << "constexpr CommandExample " << examples << "[] = {\n";
-      for (size_t i = 0; i < o.examples.size(); ++i) {
-        const Example& e = o.examples[i];
-        os_ << "    ";
-        Init{os_}(".Summary", optLit(e.summary))(".Command", optLit(e.command))(".BodyShape", optLit(e.bodyShape))(
-            ".OutputHints", hints[i])(".FollowUpCommands", followUps[i])
-            .close(",\n");
-      }
-      os_ << "};\n";
-    }
-
-    std::string shortcuts;
-    if (!o.shortcuts.empty()) {
-      std::vector<std::string> presets;
-      for (size_t i = 0; i < o.shortcuts.size(); ++i) {
-        const Shortcut& s = o.shortcuts[i];
-        if (s.params.empty()) {
-          presets.emplace_back();
-          continue;
-        }
-        std::string name = "shortcut_params_" + id + "_" + std::to_string(i);
-        os_ << "constexpr ShortcutParam " << name << "[] = {";
-        for (const auto& [k, val] : s.params) Init{os_}(".Key", lit(k))(".Value", lit(val)).close(", ");
-        os_ << "};\n";
-        presets.push_back(name);
-      }
-      shortcuts = "shortcuts_" + id;
-      os_ << "constexpr CommandShortcut " << shortcuts << "[] = {";
-      for (size_t i = 0; i < o.shortcuts.size(); ++i)
-        Init{os_}(".Use", lit(o.shortcuts[i].use))(".Params", presets[i]).close(", ");
-      os_ << "};\n";
-    }
-
-    std::ostringstream output;
-    Init{output}(".ListPath", optLit(o.listPath))(".DefaultColumns", columns)(
-        ".ResponseMediaType", optLit(o.responseMediaType))(".Pagination", pagination)(".Streaming", streaming)
-        .close();
-
-    specs_ << "    ";
-    Init{specs_}(".Group", lit(o.group))(".Use", lit(o.use))(".Aliases", aliases)(".Shortcuts", shortcuts)(
-        ".Short", lit(o.shortHelp))(".Long", optLit(o.longHelp))(".Example", optLit(o.example))(".Examples", examples)(
-        ".OperationID", lit(o.operationID))(".Hidden", o.hidden ? "true" : "")(".Deprecated", o.deprecated ? "true" : "")(
-        ".Method", lit(o.method))(".PathTpl", lit(o.path))(".DefaultHostname", optLit(o.defaultHostname))(
-        ".Params", params)(".RequestBody", body)(".Output", output.str())(".Security", security)(".Notes", notes)(
-        ".Prerequisites", prerequisites)(".KnownErrors", knownErrors)
-        .close(",\n");
+    if (!o.knownErrors.empty()) c << "      s.KnownErrors = r.KnownErrors;\n";
+    c << "      return;\n    }\n";
+    ++opCount_;
   }
 
-  std::string specsTable() const { return specs_.str(); }
+  // The heads of every operation and the function that writes a record, after all operations.
+  void specs() {
+    os_ << "\n// What mounting reads of every operation.\n"
+        << "constexpr char kGroupText[] = " << lit(groupText_.text) << ";\n"
+        << "constexpr PackedSpecHead kHeads[] = {\n" << (opCount_ ? heads_.str() : "    {},\n") << "};\n\n"
+        << "SpecHead headAt(std::uint32_t op) {\n"
+        << "  return unpackHead(std::string_view(kGroupText, sizeof kGroupText - 1), kHeads[op]);\n"
+        << "}\n\n"
+        << "void makeSpec(std::uint32_t op, SpecRecord& r) {\n"
+        << "  [[maybe_unused]] CommandSpec& s = r.Spec;\n"
+        << "  switch (op) {\n" << cases_.str() << "  }\n"
+        << "}\n\n"
+        << "const CommandSpec& specAt(std::uint32_t op) {\n"
+        << "  static std::once_flag made[" << std::max<size_t>(opCount_, 1) << "];\n"
+        << "  static std::unique_ptr<SpecRecord> records[" << std::max<size_t>(opCount_, 1) << "];\n"
+        << "  std::call_once(made[op], [op] {\n"
+        << "    records[op] = std::make_unique<SpecRecord>();\n"
+        << "    makeSpec(op, *records[op]);\n"
+        << "  });\n"
+        << "  return records[op]->Spec;\n"
+        << "}\n\n"
+        << "std::span<const CommandSpec> allSpecs() {\n"
+        << "  static const std::vector<CommandSpec> all = [] {\n"
+        << "    std::vector<CommandSpec> specs;\n"
+        << "    specs.reserve(" << opCount_ << ");\n"
+        << "    for (std::uint32_t op = 0; op < " << opCount_ << "; ++op) specs.push_back(specAt(op));\n"
+        << "    return specs;\n"
+        << "  }();\n"
+        << "  return all;\n"
+        << "}\n";
+  }
 
   // The parameters of every operation, packed (see packed_params.h), after all operations: paramsAt
   // makes one operation's records when its command is first built.
@@ -608,8 +612,13 @@ class Emitter {
   }
 
  private:
+  // A C++ expression of type std::string_view for `value`, exact even if it holds NUL bytes.
+  static std::string sv(const std::string& value) { return lit(value) + "sv"; }
+
   std::ostream& os_;
-  std::ostringstream specs_;
+  std::ostringstream heads_, cases_;
+  TextPool groupText_;
+  size_t opCount_ = 0;
   TextPool paramText_;
   std::ostringstream packedParams_, packedEnums_;
   size_t paramCount_ = 0, enumCount_ = 0;
@@ -658,25 +667,31 @@ std::vector<Op> readOps(const Value& doc, Schemas& schemas) {
   return ops;
 }
 
-void generate(const Schemas& schemas, const std::vector<Op>& ops, std::ostream& os) {
+// `inner`, when not empty, is a namespace inside ferno::generated for the module's functions.
+void generate(const Schemas& schemas, const std::vector<Op>& ops, const std::string& inner, std::ostream& os) {
   os << "// Generated from the operation data file by module_gen; do not edit.\n"
-        "#include <mutex>\n\n"
+        "#include <memory>\n"
+        "#include <mutex>\n"
+        "#include <vector>\n\n"
         "#include \"generated/packed_params.h\"\n"
         "#include \"generated/packed_schemas.h\"\n"
+        "#include \"generated/spec_record.h\"\n"
         "#include \"generated/vorn_module.h\"\n\n"
-        "namespace ferno::generated {\n"
+        "namespace ferno::generated" << (inner.empty() ? "" : "::" + inner) << " {\n"
         "namespace {\n\n"
-        "using namespace ferno::model;\n\n";
+        "using namespace ferno::model;\n"
+        "using namespace std::string_view_literals;\n\n";
   if (std::any_of(ops.begin(), ops.end(), [](const Op& o) { return !o.params.empty(); }))
     os << "std::span<const ParamSpec> paramsAt(std::uint32_t op);\n\n";
   Emitter e(os);
   e.schemas(schemas);
   for (size_t i = 0; i < ops.size(); ++i) e.op(ops[i], i);
   e.params();
-  os << "\nconstexpr CommandSpec kSpecs[] = {\n" << e.specsTable() << "};\n\n"
-     << "}  // namespace\n\n"
-     << "std::span<const model::CommandSpec> VornSpecs() { return kSpecs; }\n\n"
-     << "}  // namespace ferno::generated\n";
+  e.specs();
+  os << "\n}  // namespace\n\n"
+     << "std::span<const model::CommandSpec> VornSpecs() { return allSpecs(); }\n\n"
+     << "model::SpecList VornSpecList() { return model::SpecList({" << ops.size() << ", headAt, specAt, allSpecs}); }\n\n"
+     << "}  // namespace ferno::generated" << (inner.empty() ? "" : "::" + inner) << "\n";
 }
 
 // The group command's name: the first word of the lower-cased group name, as the builder names it.
@@ -757,8 +772,8 @@ bool writeFile(const char* path, const std::string& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: module_gen <data.json> <output.cpp> <reference.md>\n";
+  if (argc != 4 && argc != 5) {
+    std::cerr << "usage: module_gen <data.json> <output.cpp> <reference.md> [namespace]\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -778,7 +793,7 @@ int main(int argc, char** argv) {
   try {
     Schemas schemas;
     std::vector<Op> ops = readOps(doc, schemas);
-    generate(schemas, ops, tables);
+    generate(schemas, ops, argc == 5 ? argv[4] : "", tables);
     reference(readModule(doc), ops, page);
   } catch (const DataError& e) {
     std::cerr << "module_gen: " << argv[1] << ": " << e.what() << "\n";
