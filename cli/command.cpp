@@ -442,15 +442,21 @@ std::istream& Command::in() const {
 }
 
 Command& Command::setContext(Context ctx) {
-  context_ = std::move(ctx);
-  contextSet_ = true;
+  // In place when there is one: a reference handed out earlier then sees the new context.
+  if (context_)
+    *context_ = std::move(ctx);
+  else
+    context_ = std::make_unique<Context>(std::move(ctx));
   return *this;
 }
 
 const Context& Command::context() const {
   for (const Command* c = this; c; c = c->parent_)
-    if (c->contextSet_) return c->context_;
-  return root().context_;
+    if (c->context_) return *c->context_;
+  // None set: the root's own background context, the same one at every ask.
+  const Command& top = root();
+  top.context_ = std::make_unique<Context>();
+  return *top.context_;
 }
 
 }  // namespace ferno::cli

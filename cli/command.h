@@ -237,8 +237,8 @@ class Command {
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;
   std::istream* in_ = nullptr;
-  Context context_;
-  bool contextSet_ = false;
+  // Set by setContext, or (on the root only) made when first asked for; most commands have none.
+  mutable std::unique_ptr<Context> context_;
 };
 
 // A new command owned by the caller until added to a parent.

@@ -16,34 +16,33 @@ Flag& FlagSet::define(FlagName name, FlagKind kind, std::string usage, std::uniq
     return *raw;
   };
   if (raw->name().empty()) return refuse(Error("flag without a name"));
-  if (byName_.contains(raw->name())) return refuse(Error("flag redefined: " + raw->name()));
+  if (lookup(raw->name()) != nullptr) return refuse(Error("flag redefined: " + raw->name()));
   const char shorthand = raw->shorthand();
   if (shorthand != 0) {
-    if (auto it = byShorthand_.find(shorthand); it != byShorthand_.end()) {
-      Flag* holder = it->second;
+    if (Flag* holder = lookupShorthand(shorthand)) {
       if (!holder->builtIn_)
         return refuse(errorf("unable to redefine {} shorthand for flag {}: it's already used for {} flag",
                              quote(std::string(1, shorthand)), quote(raw->name()), quote(holder->name())));
       holder->shorthand_ = 0;
-      byShorthand_.erase(it);
     }
   }
   // The set's own flags come before the built-in ones.
   ordered_.insert(std::find_if(ordered_.begin(), ordered_.end(), [](const Flag* f) { return f->builtIn_; }), raw);
   raw->set_ = this;
-  byName_.emplace(raw->name(), raw);
-  if (shorthand != 0) byShorthand_.emplace(shorthand, raw);
   return *raw;
 }
 
 Flag* FlagSet::lookup(std::string_view name) const {
-  auto it = byName_.find(std::string(name));
-  return it == byName_.end() ? nullptr : it->second;
+  for (Flag* flag : ordered_)
+    if (flag->name() == name) return flag;
+  return nullptr;
 }
 
 Flag* FlagSet::lookupShorthand(char shorthand) const {
-  auto it = byShorthand_.find(shorthand);
-  return it == byShorthand_.end() ? nullptr : it->second;
+  if (shorthand == 0) return nullptr;
+  for (Flag* flag : ordered_)
+    if (flag->shorthand() == shorthand) return flag;
+  return nullptr;
 }
 
 bool FlagSet::changed(std::string_view name) const {

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "support/error.h"
@@ -319,9 +318,9 @@ class FlagSet {
   Flag& define(FlagName name, FlagKind kind, std::string usage, std::unique_ptr<detail::FlagSlot> slot);
 
   std::vector<std::unique_ptr<Flag>> owned_;
+  // The set's flags; looked up by a scan, which for the few dozen flags a command has costs less
+  // than building hash tables for every command of a run.
   std::vector<Flag*> ordered_;
-  std::unordered_map<std::string, Flag*> byName_;
-  std::unordered_map<char, Flag*> byShorthand_;
   Status status_;
   friend class Flag;  // markBuiltIn() moves the flag behind the set's own flags
 };
