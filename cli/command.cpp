@@ -253,6 +253,16 @@ Command& Command::setDisableFlagParsing(bool disable) {
 }
 
 Command& Command::setDeferredChildren(ChildrenFunc make, bool hasAvailableChild) {
+  return setDeferredChildrenByName(
+      [make = std::move(make)](Command& cmd, std::string_view name) {
+        if (!name.empty()) return false;
+        make(cmd);
+        return true;
+      },
+      hasAvailableChild);
+}
+
+Command& Command::setDeferredChildrenByName(ChildrenByNameFunc make, bool hasAvailableChild) {
   makeChildren_ = std::move(make);
   pendingChildAvailable_ = hasAvailableChild;
   return *this;
@@ -260,10 +270,10 @@ Command& Command::setDeferredChildren(ChildrenFunc make, bool hasAvailableChild)
 
 void Command::ensureChildren() const {
   if (!makeChildren_) return;
-  ChildrenFunc make = std::move(makeChildren_);
+  ChildrenByNameFunc make = std::move(makeChildren_);
   makeChildren_ = nullptr;
   // Commands are never created const; making the children is not a change their readers can see.
-  make(const_cast<Command&>(*this));
+  make(const_cast<Command&>(*this), {});
 }
 
 Command& Command::addCommand(std::unique_ptr<Command> child) {
@@ -305,6 +315,18 @@ std::vector<Command*> Command::commands() const {
 }
 
 Command* Command::findChild(std::string_view word) const {
+  for (const auto& c : children_)
+    if (c->nameView() == word) return c.get();
+  if (makeChildren_ && !word.empty()) {
+    // Just the child of that name, if the maker can make one alone; the rest stay pending (the
+    // maker is set aside meanwhile, so that adding the child does not make them all).
+    ChildrenByNameFunc make = std::move(makeChildren_);
+    makeChildren_ = nullptr;
+    const size_t before = children_.size();
+    const bool made = make(const_cast<Command&>(*this), word);
+    makeChildren_ = std::move(make);
+    if (made && children_.size() == before + 1 && children_.back()->nameView() == word) return children_.back().get();
+  }
   ensureChildren();
   for (const auto& c : children_)
     if (c->nameView() == word) return c.get();

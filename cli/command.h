@@ -118,6 +118,12 @@ class Command {
   // children exist, whether one of them will be available (see isAvailable).
   using ChildrenFunc = std::function<void(Command& cmd)>;
   Command& setDeferredChildren(ChildrenFunc make, bool hasAvailableChild);
+  // The same for a command that can also make a single child: called with a name, `make` adds the
+  // pending child of that name alone and says whether there was one; called with an empty name, it
+  // adds every child not made yet, all in their place. A run that names its command then builds
+  // that one only; anything that needs all children (listings, aliases) still gets them all.
+  using ChildrenByNameFunc = std::function<bool(Command& cmd, std::string_view name)>;
+  Command& setDeferredChildrenByName(ChildrenByNameFunc make, bool hasAvailableChild);
   // Takes ownership; returns the added child.
   Command& addCommand(std::unique_ptr<Command> child);
   // Detaches a child and hands it back (nullptr when `child` is not a child of this command).
@@ -221,7 +227,7 @@ class Command {
 
   Command* parent_ = nullptr;
   std::vector<std::unique_ptr<Command>> children_;
-  mutable ChildrenFunc makeChildren_;
+  mutable ChildrenByNameFunc makeChildren_;
   bool pendingChildAvailable_ = false;  // what isAvailable says while the children are pending
   void ensureChildren() const;
 

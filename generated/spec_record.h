@@ -39,16 +39,17 @@ struct SpecRecord {
   }
 };
 
-// What mounting reads of an operation, as offsets into the module's text of group names.
+// What mounting reads of an operation, as offsets into the module's text of heads.
 struct PackedSpecHead {
   PackedText Group;
+  PackedText Use;
   bool Hidden = false;
   bool Deprecated = false;
   bool HasShortcuts = false;
 };
 
 inline model::SpecHead unpackHead(std::string_view text, const PackedSpecHead& head) {
-  return {textAt(text, head.Group), head.Hidden, head.Deprecated, head.HasShortcuts};
+  return {textAt(text, head.Group), textAt(text, head.Use), head.Hidden, head.Deprecated, head.HasShortcuts};
 }
 
 }  // namespace ferno::generated

@@ -236,6 +236,7 @@ struct CommandSpec {
 // operation's command is built.
 struct SpecHead {
   std::string_view Group{};
+  std::string_view Use{};
   bool Hidden = false;
   bool Deprecated = false;
   bool HasShortcuts = false;
@@ -266,7 +267,7 @@ class SpecList {
   SpecHead head(std::size_t i) const {
     if (maker_.At != nullptr) return maker_.Head(static_cast<std::uint32_t>(i));
     const CommandSpec& spec = list_[i];
-    return {spec.Group, spec.Hidden, spec.Deprecated, !spec.Shortcuts.empty()};
+    return {spec.Group, spec.Use, spec.Hidden, spec.Deprecated, !spec.Shortcuts.empty()};
   }
   const CommandSpec& operator[](std::size_t i) const {
     return maker_.At != nullptr ? maker_.At(static_cast<std::uint32_t>(i)) : list_[i];

@@ -36,16 +36,42 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
     if (!head.Hidden && !head.Deprecated) anyAvailable[index] = true;
   }
   for (size_t i = 0; i < groups.size(); ++i) {
-    auto makeOperations = [service, specs, group = groupNames[i]](cli::Command& parent) {
-      for (size_t op = 0; op < specs.size(); ++op) {
-        if (specs.head(op).Group != group) continue;
+    // A run that names its operation builds that one command (and makes that one record); the
+    // others follow only when something needs them all.
+    auto makeOperations = [service, specs, group = groupNames[i], made = std::vector<std::pair<size_t, cli::Command*>>()](
+                              cli::Command& parent, std::string_view name) mutable {
+      auto build = [&](size_t op) {
         const CommandSpec& spec = specs[op];
         auto cmd = buildDeferredCmd(spec, defaultOperationRunHooks());
         catalog::DeferCatalogCommand(*cmd, service, spec);
-        parent.addCommand(std::move(cmd));
+        return cmd;
+      };
+      auto madeAlready = [&](size_t op) -> cli::Command* {
+        for (const auto& [index, cmd] : made)
+          if (index == op) return cmd;
+        return nullptr;
+      };
+      if (!name.empty()) {
+        for (size_t op = 0; op < specs.size(); ++op) {
+          const SpecHead head = specs.head(op);
+          if (head.Group != group || head.Use.substr(0, head.Use.find_first_of(" \t\n")) != name || madeAlready(op))
+            continue;
+          made.emplace_back(op, &parent.addCommand(build(op)));
+          return true;
+        }
+        return false;
       }
+      // Every operation in the module's order; one made earlier moves to its place.
+      for (size_t op = 0; op < specs.size(); ++op) {
+        if (specs.head(op).Group != group) continue;
+        if (cli::Command* cmd = madeAlready(op))
+          parent.addCommand(parent.removeCommand(*cmd));
+        else
+          parent.addCommand(build(op));
+      }
+      return true;
     };
-    groups[i]->setDeferredChildren(std::move(makeOperations), anyAvailable[i]);
+    groups[i]->setDeferredChildrenByName(std::move(makeOperations), anyAvailable[i]);
   }
   return groups;
 }

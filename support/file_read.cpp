@@ -1,5 +1,6 @@
 #include "support/file_read.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <istream>
@@ -28,31 +29,41 @@ Error tooLarge(const std::string& path, std::size_t maxBytes, std::string_view w
 Result<std::string> readOpenFile(int fd, const std::string& path, std::size_t maxBytes) {
   std::string data;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  if (sized) {
     if (static_cast<std::size_t>(st.st_size) > maxBytes) {
       ::close(fd);
       return fail(tooLarge(path, maxBytes));
     }
-    data.reserve(static_cast<std::size_t>(st.st_size));
+    // One byte more, so that the read that finds the end needs no larger string.
+    data.reserve(static_cast<std::size_t>(st.st_size) + 1);
   }
-  char buf[65536];
+  // Read straight into the string: no second copy, and no large buffer on the stack.
+  constexpr std::size_t kChunk = 65536;
   for (;;) {
+    std::size_t room = data.capacity() - data.size();
+    if (room == 0 || (!sized && room < kChunk)) room = std::max(kChunk, data.size());
     // One byte past the limit is enough to know the file is too large.
     const std::size_t left = maxBytes - data.size();
-    const std::size_t room = left < sizeof buf ? left + 1 : sizeof buf;
-    const ssize_t n = ::read(fd, buf, room);
+    const std::size_t want = left < room ? left + 1 : room;
+    const std::size_t had = data.size();
+    ssize_t n = 0;
+    int code = 0;
+    data.resize_and_overwrite(had + want, [&](char* bytes, std::size_t) {
+      n = ::read(fd, bytes + had, want);
+      code = errno;
+      return had + (n > 0 ? static_cast<std::size_t>(n) : 0);
+    });
     if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
+      if (code == EINTR) continue;
       ::close(fd);
       return fail(osError("read", path, code));
     }
     if (n == 0) break;
-    if (static_cast<std::size_t>(n) > maxBytes - data.size()) {
+    if (data.size() > maxBytes) {
       ::close(fd);
       return fail(tooLarge(path, maxBytes));
     }
-    data.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
   return data;

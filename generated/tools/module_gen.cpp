@@ -444,7 +444,7 @@ class Emitter {
       enumCount_ += p.enumValues.size();
       ++paramCount_;
     }
-    heads_ << "    {" << groupText_.ref(o.group) << ", " << (o.hidden ? "true" : "false") << ", "
+    heads_ << "    {" << headText_.ref(o.group) << ", " << headText_.ref(o.use) << ", " << (o.hidden ? "true" : "false") << ", "
            << (o.deprecated ? "true" : "false") << ", " << (o.shortcuts.empty() ? "false" : "true") << "},\n";
 
     std::ostream& c = cases_;
@@ -560,10 +560,10 @@ class Emitter {
   // The heads of every operation and the function that writes a record, after all operations.
   void specs() {
     os_ << "\n// What mounting reads of every operation.\n"
-        << "constexpr char kGroupText[] = " << lit(groupText_.text) << ";\n"
+        << "constexpr char kHeadText[] = " << lit(headText_.text) << ";\n"
         << "constexpr PackedSpecHead kHeads[] = {\n" << (opCount_ ? heads_.str() : "    {},\n") << "};\n\n"
         << "SpecHead headAt(std::uint32_t op) {\n"
-        << "  return unpackHead(std::string_view(kGroupText, sizeof kGroupText - 1), kHeads[op]);\n"
+        << "  return unpackHead(std::string_view(kHeadText, sizeof kHeadText - 1), kHeads[op]);\n"
         << "}\n\n"
         << "void makeSpec(std::uint32_t op, SpecRecord& r) {\n"
         << "  [[maybe_unused]] CommandSpec& s = r.Spec;\n"
@@ -617,7 +617,7 @@ class Emitter {
 
   std::ostream& os_;
   std::ostringstream heads_, cases_;
-  TextPool groupText_;
+  TextPool headText_;
   size_t opCount_ = 0;
   TextPool paramText_;
   std::ostringstream packedParams_, packedEnums_;

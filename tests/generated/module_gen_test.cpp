@@ -121,6 +121,7 @@ TEST(ModuleGen, TheListMadeOnFirstUseAgreesWithTheRecords) {
   for (size_t i = 0; i < list.size(); ++i) {
     const model::SpecHead head = list.head(i);
     EXPECT_EQ(head.Group, all[i].Group) << i;
+    EXPECT_EQ(head.Use, all[i].Use) << i;
     EXPECT_EQ(head.Hidden, all[i].Hidden) << i;
     EXPECT_EQ(head.Deprecated, all[i].Deprecated) << i;
     EXPECT_EQ(head.HasShortcuts, !all[i].Shortcuts.empty()) << i;

@@ -27,6 +27,16 @@ struct ReadCase {
 
 void write(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 
+// Text longer than one read, with no repeating period a misplaced chunk could hide behind.
+const std::string& manyReads() {
+  static const std::string text = [] {
+    std::string t;
+    for (int i = 0; t.size() < 300000; ++i) t += std::to_string(i) + ",";
+    return t;
+  }();
+  return text;
+}
+
 class ReadFileLimited : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadFileLimited, ReadsWholeFilesUpToTheLimit) {
@@ -48,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReadCase{"AtTheLimit", [](const std::string& p) { write(p, "0123456789"); }, 10, "0123456789", nullptr},
         ReadCase{"Empty", [](const std::string& p) { write(p, ""); }, 10, "", nullptr},
+        ReadCase{"ManyReads", [](const std::string& p) { write(p, manyReads()); }, 1 << 20, manyReads().c_str(), nullptr},
+        ReadCase{"EmptyDevice", [](const std::string& p) { fs::create_symlink("/dev/null", p); }, 10, "", nullptr},
         ReadCase{"OneByteOver", [](const std::string& p) { write(p, "0123456789!"); }, 10,
                  ": file is larger than 10 bytes", "read"},
         ReadCase{"EndlessDevice", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, 1 << 20,

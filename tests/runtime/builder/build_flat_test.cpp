@@ -49,6 +49,41 @@ TEST(BuildGroups, OneGroupPerExactNameInOrderOfFirstSight) {
   EXPECT_EQ(batch.shortHelp(), "Batch requests operations");
 }
 
+// A run that names its operation makes that one record and command; the others wait until something
+// needs them all (here: a lookup by alias), and the command made first stays the same command.
+TEST(BuildGroups, NamingAnOperationMakesItAlone) {
+  static std::vector<CommandSpec> specs;
+  static std::vector<std::uint32_t> made;
+  static constexpr std::string_view kAliases[] = {"ls"};
+  specs = {op("Keys", "add-key"), op("Keys", "get-key"), op("Keys", "list-keys")};
+  specs[2].Aliases = kAliases;
+  made.clear();
+  const SpecList::Maker maker{
+      3, [](std::uint32_t i) { return SpecHead{specs[i].Group, specs[i].Use}; },
+      [](std::uint32_t i) -> const CommandSpec& {
+        made.push_back(i);
+        return specs[i];
+      },
+      [] { return std::span<const CommandSpec>(specs); }};
+  auto groups = buildGroups("Test API", SpecList(maker));
+  ASSERT_TRUE(groups.has_value());
+  cli::Command& keys = *(*groups)[0];
+
+  cli::Command* get = keys.findChild("get-key");
+  ASSERT_NE(get, nullptr);
+  EXPECT_EQ(get->name(), "get-key");
+  EXPECT_EQ(made, (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(keys.findChild("get-key"), get);
+  EXPECT_EQ(keys.findChild("no-such-op"), nullptr);
+  EXPECT_EQ(made, (std::vector<std::uint32_t>{1, 0, 2}));  // an unknown name needs them all
+  const cli::Command* list = keys.findChild("ls");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->name(), "list-keys");
+  EXPECT_EQ(childNames(keys), (std::vector<std::string>{"add-key", "get-key", "list-keys"}));
+  EXPECT_EQ(keys.findChild("get-key"), get);
+  EXPECT_EQ(made.size(), 3u);
+}
+
 // A group shows in listings when one of its operations would, before its operations are made.
 TEST(BuildGroups, GroupAvailabilityFollowsItsOperations) {
   CommandSpec hidden = op("Hidden", "a"), deprecated = op("Old", "b"), mixed = op("Mixed", "c");
