@@ -8,6 +8,7 @@
 
 #include "http/response_head.h"
 #include "http/transport_failure.h"
+#include "http/url.h"
 #include "support/ascii.h"
 #include "support/curl_library.h"
 #include "support/large_buffer.h"
@@ -288,8 +289,14 @@ Result<Response> CurlTransport::roundTrip(const Request& request) {
   curl.easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   bool decode = !request.header.has("Accept-Encoding");
   // gzip only: quick for a server to make and for us to undo. Brotli at a server's usual setting
-  // costs more time to make than it saves on the small answers most calls get.
-  if (decode) curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+  // costs more time to make than it saves on the small answers most calls get. On the loopback
+  // interface there is no bandwidth to save, only the work on both sides: the answer is asked for as
+  // it is (and still decoded if a server compresses it anyway).
+  if (decode) {
+    auto parts = splitURL(request.url);
+    const bool loopback = parts && isLoopbackHost(parts->host);
+    curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, loopback ? "identity" : "gzip");
+  }
   if (insecure_) {
     curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
     curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);

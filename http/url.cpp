@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <arpa/inet.h>
+
 #include <fmt/format.h>
 
 #include "http/redact.h"
@@ -99,6 +101,14 @@ Result<URLParts> splitURL(std::string_view url) {
     parts.pathAndQuery.append(query);
   }
   return parts;
+}
+
+bool isLoopbackHost(std::string_view host) {
+  if (host == "localhost" || host.ends_with(".localhost") || host == "[::1]") return true;
+  // Dotted IPv4 with 127 first; anything else (names, other forms) is not taken for loopback.
+  const std::string text(host);
+  in_addr address{};
+  return ::inet_pton(AF_INET, text.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 }  // namespace ferno::http

@@ -25,4 +25,8 @@ struct URLParts {
 // Fails with "parse %q: <reason>" as checkURL does.
 Result<URLParts> splitURL(std::string_view url);
 
+// Whether a host (as URLParts gives it) names this machine's loopback interface: "localhost" and
+// names below it, 127.0.0.0/8, and [::1].
+bool isLoopbackHost(std::string_view host);
+
 }  // namespace ferno::http

@@ -40,7 +40,9 @@ std::string gzipped(const std::string& plain) {
   return out;
 }
 
-TEST(Encoding, AsksForGzipAndUndoesIt) {
+// The test server listens on the loopback interface: the answer is asked for as it is, and a
+// compressed one is still decoded.
+TEST(Encoding, OnLoopbackAsksForTheAnswerAsItIsAndStillUndoesGzip) {
   const std::string plain = "{\"key\": \"" + std::string(5000, 'k') + "\"}";
   TestServer server;
   server.always(Reply{200, gzipped(plain), "application/octet-stream", {{"Content-Encoding", "gzip"}}});
@@ -48,7 +50,7 @@ TEST(Encoding, AsksForGzipAndUndoesIt) {
   ASSERT_TRUE(got) << got.error().text();
   EXPECT_EQ(got->Body, plain);
   ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0].header("Accept-Encoding"), "gzip");
+  EXPECT_EQ(server.requests()[0].header("Accept-Encoding"), "identity");
 }
 
 TEST(BodyLimit, LargerAnswersFail) {

@@ -8,6 +8,7 @@
 #include "http/body.h"
 #include "http/client.h"
 #include "http/http_error.h"
+#include "http/url.h"
 
 namespace ferno::http {
 namespace {
@@ -27,6 +28,25 @@ TEST(BaseURL, NormalisesHosts) {
     auto got = BaseURL(c.host);
     ASSERT_TRUE(got) << c.host;
     EXPECT_EQ(*got, c.want) << c.host;
+  }
+}
+
+// Loopback hosts are asked for answers as they are; compression pays only across a network.
+TEST(LoopbackHost, ByHostOfTheURL) {
+  struct Case {
+    const char* url;
+    bool loopback;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8080/x", true},   {"http://127.9.8.7/", true},        {"http://LOCALHOST:1/", true},
+      {"http://api.localhost/", true},     {"http://[::1]:9000/", true},       {"https://gw.example.test/", false},
+      {"http://10.0.0.1/", false},         {"http://128.0.0.1/", false},       {"http://localhost.example/", false},
+      {"http://[::2]/", false},            {"http://127.0.0.1.example/", false},
+  };
+  for (const auto& c : cases) {
+    auto parts = splitURL(c.url);
+    ASSERT_TRUE(parts) << c.url;
+    EXPECT_EQ(isLoopbackHost(parts->host), c.loopback) << c.url;
   }
 }
 
