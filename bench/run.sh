@@ -39,6 +39,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
 fi
 cmake --build "$build" --target vorn vorn-gateway -j2 >/dev/null
+# A build leaves files to write back to disk; the disk's work would land in the first timings.
+sync
 vorn="$build/app/vorn"
 gateway="$build/gateway/vorn-gateway"
 
@@ -90,9 +92,10 @@ peak() {  # peak LABEL COMMAND_LINE
   printf '%s\t%s\n' "$1" "$(awk '{ kb = $1 } END { printf "%.1f", kb / 1024 }' "$work/peak")"
 }
 
+warmup=2
 bench() {  # bench JSON [hyperfine options] COMMANDS...
   local json=$1; shift
-  hyperfine --style none --warmup 2 --runs "$runs" --export-json "$json" "$@" >/dev/null 2>"$work/hyperfine.err" ||
+  hyperfine --style none --warmup "$warmup" --runs "$runs" --export-json "$json" "$@" >/dev/null 2>"$work/hyperfine.err" ||
     { cat "$work/hyperfine.err" >&2; return 1; }
 }
 
@@ -108,7 +111,9 @@ done
 # A run of a few milliseconds is at the mercy of the machine's moment: many more runs steady the median.
 runs_before=$runs
 runs=$(( runs * 20 ))
+warmup=20
 bench "$work/startup.json" -N "${startup[@]}"
+warmup=2
 runs=$runs_before
 : >"$work/startup.peaks"
 for c in "${startup[@]}"; do peak "$c" "$c" >>"$work/startup.peaks"; done
