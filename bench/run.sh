@@ -142,7 +142,7 @@ report "one small GET (reference: curl -s)" "$work/get.json" "$work/get.peaks"
 
 # --- 3. a large list answer --------------------------------------------------------------------
 # The rule's media type is one the gateway does not compress, so every client receives the same
-# bytes (vorn asks for compressed answers, curl without --compressed does not).
+# bytes (vorn asks other machines for compressed answers, curl without --compressed never does).
 awk -v mb="$mb" -v wrap=/vorn/keys -v type=application/vnd.vorn+json -f "$root/bench/gen_list.awk" >"$work/rule.json"
 curl -s -X POST --data-binary @"$work/rule.json" -H 'Content-Type: application/json' "$base/__control/respond" >/dev/null
 rm -f "$work/rule.json"
