@@ -464,7 +464,9 @@ std::istream& Command::in() const {
 }
 
 Command& Command::setContext(Context ctx) {
-  // In place when there is one: a reference handed out earlier then sees the new context.
+  // In place when there is one (also the background one handed out before): a reference handed out
+  // earlier then sees the new context.
+  if (!context_ && background_) context_ = std::move(background_);
   if (context_)
     *context_ = std::move(ctx);
   else
@@ -477,8 +479,8 @@ const Context& Command::context() const {
     if (c->context_) return *c->context_;
   // None set: the root's own background context, the same one at every ask.
   const Command& top = root();
-  top.context_ = std::make_unique<Context>();
-  return *top.context_;
+  std::call_once(top.backgroundOnce_, [&top] { top.background_ = std::make_unique<Context>(); });
+  return *top.background_;
 }
 
 }  // namespace ferno::cli

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -243,8 +244,12 @@ class Command {
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;
   std::istream* in_ = nullptr;
-  // Set by setContext, or (on the root only) made when first asked for; most commands have none.
-  mutable std::unique_ptr<Context> context_;
+  // Set by setContext; most commands have none. A command asked for a context with none set on it
+  // or above hands out a background one of its own, made once, which does not count as set (the
+  // command may later get a parent whose context it must then see).
+  std::unique_ptr<Context> context_;
+  mutable std::unique_ptr<Context> background_;
+  mutable std::once_flag backgroundOnce_;
 };
 
 // A new command owned by the caller until added to a parent.

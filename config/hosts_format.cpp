@@ -114,7 +114,8 @@ std::optional<std::vector<std::pair<std::string, HostEntry>>> parseCanonicalHost
       if (fieldsAllowed && seenFields.empty()) return std::nullopt;
       const bool empty = line.ends_with(": {}");
       const std::string_view key = line.substr(0, line.size() - (empty ? 4 : 1));
-      if ((!empty && !line.ends_with(':')) || !canonical(key)) return std::nullopt;
+      // The parser takes an unquoted key of at most 1024 bytes; longer ones are its to refuse.
+      if ((!empty && !line.ends_with(':')) || !canonical(key) || key.size() >= 1024) return std::nullopt;
       for (const auto& [host, entry] : out)
         if (host == key) return std::nullopt;  // duplicate keys: the parser's rules decide
       out.emplace_back(std::string(key), HostEntry{});

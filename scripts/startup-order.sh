@@ -72,7 +72,8 @@ data_runs=("--version" "--help" "commands --json" "search keys" "keys get-key --
 n=0
 for args in "${data_runs[@]}"; do
   # shellcheck disable=SC2086 # each entry is a list of words
-  valgrind --tool=lackey --trace-mem=yes --log-fd=9 "$vorn" $args 9>&1 >/dev/null 2>&1 </dev/null |
+  # A run that fails still traces what it touched (as the callgrind runs above).
+  { valgrind --tool=lackey --trace-mem=yes --log-fd=9 "$vorn" $args 9>&1 >/dev/null 2>&1 </dev/null || true; } |
     python3 -c '
 import bisect, subprocess, sys
 binary = sys.argv[1]

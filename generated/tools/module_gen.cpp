@@ -448,7 +448,7 @@ class Emitter {
            << (o.deprecated ? "true" : "false") << ", " << (o.shortcuts.empty() ? "false" : "true") << "},\n";
 
     std::ostream& c = cases_;
-    c << "    case " << id << ": {  // " << o.group << " / " << o.use << "\n";
+    c << "    case " << id << ": {  // " << commentText(o.group + " / " + o.use) << "\n";
     size_t texts = o.aliases.size() + o.columns.size() + o.scopes.size() + o.notes.size() + o.prerequisites.size();
     size_t hints = 0, presets = 0;
     for (const Example& e : o.examples) {
@@ -612,6 +612,14 @@ class Emitter {
   }
 
  private:
+  // `text` fit for a line comment: a backslash or a control character could end the comment early
+  // or carry the next line into it.
+  static std::string commentText(std::string text) {
+    for (char& ch : text)
+      if (ch == '\\' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
+    return text;
+  }
+
   // A C++ expression of type std::string_view for `value`, exact even if it holds NUL bytes.
   static std::string sv(const std::string& value) { return lit(value) + "sv"; }
 

@@ -52,5 +52,21 @@ TEST(Context, CommandsShareTheNearestContext) {
   EXPECT_EQ(child.context().cancelFlag(), ctx.cancelFlag());
 }
 
+// A command asked for its context before it had a parent still sees the parent's once attached; a
+// root's background context handed out early becomes the one set later.
+TEST(Context, AnEarlyAskSetsNothing) {
+  auto sub = newCommand("keys");
+  const Context& early = sub->context();
+  EXPECT_EQ(&sub->context(), &early);
+  auto root = newCommand("vorn");
+  const Context& rootEarly = root->context();
+  auto& child = root->addCommand(std::move(sub));
+  Context ctx = Context::background().withCancel();
+  root->setContext(ctx);
+  ctx.cancel();
+  EXPECT_TRUE(child.context().cancelled());
+  EXPECT_TRUE(rootEarly.cancelled());
+}
+
 }  // namespace
 }  // namespace ferno::cli

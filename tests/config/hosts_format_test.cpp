@@ -156,6 +156,8 @@ TEST(HostsFormat, QuickReaderAgreesWithTheParser) {
       {"    user: a\n", false},
       {"h:\n    user: C4n4ry: s3cret\n", false},
       {"", false},
+      {std::string(1023, 'a') + ": {}\n", true},
+      {std::string(1025, 'a') + ":\n    user: a\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

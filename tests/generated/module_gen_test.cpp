@@ -23,7 +23,7 @@ std::vector<std::string_view> texts(std::span<const std::string_view> views) { r
 
 TEST(ModuleGen, EveryFieldOfTheDataFileReachesTheRecord) {
   const auto specs = VornSpecs();
-  ASSERT_EQ(specs.size(), 2u);
+  ASSERT_EQ(specs.size(), 3u);
   const model::CommandSpec& s = specs[0];
   EXPECT_EQ(s.Group, "Alpha");
   EXPECT_EQ(s.Use, "get-thing");
@@ -112,6 +112,13 @@ TEST(ModuleGen, ABareOperationAndItsBody) {
   EXPECT_EQ(schema->Properties[0].Name, "name");
   EXPECT_EQ(schema->Properties[0].Schema.Type, "string");
   EXPECT_EQ(texts(schema->Required), (std::vector<std::string_view>{"name"}));
+}
+
+TEST(ModuleGen, TextsThatLookLikeCodeStayTexts) {
+  const model::CommandSpec& s = VornSpecs()[2];
+  EXPECT_EQ(s.Use, "zap\\");
+  EXPECT_EQ(s.Group, "Beta Things");
+  EXPECT_EQ(s.Method, "DELETE");
 }
 
 TEST(ModuleGen, TheListMadeOnFirstUseAgreesWithTheRecords) {
