@@ -93,10 +93,24 @@ peak() {  # peak LABEL COMMAND_LINE
 }
 
 warmup=2
+rounds=1
 bench() {  # bench JSON [hyperfine options] COMMANDS...
   local json=$1; shift
-  hyperfine --style none --warmup "$warmup" --runs "$runs" --export-json "$json" "$@" >/dev/null 2>"$work/hyperfine.err" ||
-    { cat "$work/hyperfine.err" >&2; return 1; }
+  # In `rounds` rounds of runs/rounds runs each, the commands taking turns: a machine whose speed
+  # drifts over the minutes then slows every command alike, and the ratios hold.
+  local round per=$(( (runs + rounds - 1) / rounds ))
+  for round in $(seq "$rounds"); do
+    hyperfine --style none --warmup "$warmup" --runs "$per" --export-json "$json.$round" "$@" >/dev/null 2>"$work/hyperfine.err" ||
+      { cat "$work/hyperfine.err" >&2; return 1; }
+  done
+  jq -s '{results: [range(0; .[0].results | length) as $i | {
+      command: .[0].results[$i].command,
+      times: (map(.results[$i].times) | add),
+      user: (map(.results[$i].user) | add / length),
+      system: (map(.results[$i].system) | add / length)}
+    + (if (.[0].results[$i] | has("user_times")) then {
+      user_times: (map(.results[$i].user_times) | add),
+      system_times: (map(.results[$i].system_times) | add)} else {} end)]}' "$json".* >"$json"
 }
 
 echo "$("$vorn" --version 2>/dev/null | head -1)"
@@ -111,9 +125,9 @@ done
 # A run of a few milliseconds is at the mercy of the machine's moment: many more runs steady the median.
 runs_before=$runs
 runs=$(( runs * 20 ))
-warmup=20
+warmup=20 rounds=10
 bench "$work/startup.json" -N "${startup[@]}"
-warmup=2
+warmup=2 rounds=1
 runs=$runs_before
 : >"$work/startup.peaks"
 for c in "${startup[@]}"; do peak "$c" "$c" >>"$work/startup.peaks"; done
@@ -134,7 +148,9 @@ echo test-token | "$vorn" auth login --hostname "$base" --with-token --skip-vali
 get=("curl -s -H 'Authorization: Bearer test-token' $base/vorn/keys/k1" "$vorn keys get-key --key-id k1 -o raw")
 runs_before=$runs
 runs=$(( runs * 5 ))
+rounds=5
 bench "$work/get.json" -N "${get[@]}"
+rounds=1
 runs=$runs_before
 : >"$work/get.peaks"
 for c in "${get[@]}"; do peak "$c" "$c" >>"$work/get.peaks"; done
