@@ -7,18 +7,14 @@
 
 namespace ferno::cli {
 
-namespace {
-
-std::size_t firstWordSize(std::string_view text) {
+std::string_view commandName(std::string_view use) {
   std::size_t n = 0;
-  while (n < text.size() && text[n] != ' ' && text[n] != '\t' && text[n] != '\n') ++n;
-  return n;
+  while (n < use.size() && use[n] != ' ' && use[n] != '\t' && use[n] != '\n') ++n;
+  return use.substr(0, n);
 }
 
-}  // namespace
-
 Command::Command(std::string use, std::string shortHelp)
-    : use_(std::move(use)), nameSize_(firstWordSize(use_)), short_(std::move(shortHelp)) {}
+    : use_(std::move(use)), nameSize_(commandName(use_).size()), short_(std::move(shortHelp)) {}
 
 Command::Extras& Command::extras() const {
   if (!extras_) extras_ = std::make_unique<Extras>();
@@ -47,7 +43,7 @@ Command::~Command() = default;
 
 Command& Command::setUse(std::string use) {
   use_ = std::move(use);
-  nameSize_ = firstWordSize(use_);
+  nameSize_ = commandName(use_).size();
   if (helpFlag_) helpFlag_->setUsage("help for " + name());
   if (versionFlag_) versionFlag_->setUsage("version for " + name());
   return *this;

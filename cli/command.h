@@ -252,6 +252,9 @@ class Command {
   mutable std::once_flag backgroundOnce_;
 };
 
+// The name a use line gives its command: the line's first word.
+std::string_view commandName(std::string_view use);
+
 // A new command owned by the caller until added to a parent.
 inline std::unique_ptr<Command> newCommand(std::string use, std::string shortHelp = {}) {
   return std::make_unique<Command>(std::move(use), std::move(shortHelp));

@@ -54,8 +54,7 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
       if (!name.empty()) {
         for (size_t op = 0; op < specs.size(); ++op) {
           const SpecHead head = specs.head(op);
-          if (head.Group != group || head.Use.substr(0, head.Use.find_first_of(" \t\n")) != name || madeAlready(op))
-            continue;
+          if (head.Group != group || cli::commandName(head.Use) != name || madeAlready(op)) continue;
           made.emplace_back(op, &parent.addCommand(build(op)));
           return true;
         }
