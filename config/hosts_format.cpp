@@ -129,30 +129,26 @@ std::optional<std::vector<std::pair<std::string, HostEntry>>> parseCanonicalHost
     const std::string_view key = line.substr(0, colon), value = line.substr(colon + 2);
     const auto field = std::find_if(std::begin(kEntryFields), std::end(kEntryFields),
                                     [&](const FieldOf<HostEntry>& f) { return key == f.key; });
-    if (field == std::end(kEntryFields) || std::find(seenFields.begin(), seenFields.end(), key) != seenFields.end())
+    if (value.empty() || field == std::end(kEntryFields) ||
+        std::find(seenFields.begin(), seenFields.end(), key) != seenFields.end())
       return std::nullopt;
     seenFields.push_back(key);
     HostEntry& entry = out.back().second;
+    // The value is taken when the writer would write exactly this text for it.
     const bool taken = std::visit(
         [&](auto member) {
           using V = std::remove_reference_t<decltype(entry.*member)>;
+          V parsed{};
           if constexpr (std::is_same_v<V, std::string>) {
-            if (!canonical(value)) return false;
-            entry.*member = std::string(value);
-            return true;
+            parsed = std::string(value);
           } else if constexpr (std::is_same_v<V, bool>) {
-            if (value != "true") return false;
-            entry.*member = true;
-            return true;
+            parsed = value == "true";
           } else if constexpr (std::is_same_v<V, std::int64_t>) {
-            std::int64_t number = 0;
-            const auto [at, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-            if (error != std::errc() || at != value.data() + value.size() || valueText(number) != value) return false;
-            entry.*member = number;
-            return true;
-          } else {
-            return false;
+            std::from_chars(value.data(), value.data() + value.size(), parsed);
           }
+          if (valueText(parsed) != value) return false;
+          entry.*member = std::move(parsed);
+          return true;
         },
         field->member);
     if (!taken) return std::nullopt;
