@@ -33,9 +33,10 @@ struct SpecRecord {
   std::vector<model::CommandShortcut> Shortcuts;
   std::vector<model::ShortcutParam> ShortcutParams;
 
-  // The last `count` texts added, as one list.
-  std::span<const std::string_view> lastTexts(std::size_t count) const {
-    return {Texts.data() + Texts.size() - count, count};
+  // The last `count` elements added to one of the vectors, as one list.
+  template <class T>
+  static std::span<const T> last(const std::vector<T>& added, std::size_t count) {
+    return {added.data() + added.size() - count, count};
   }
 };
 

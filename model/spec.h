@@ -2,11 +2,11 @@
 // The description of one API operation, as a module declares it: pure, immutable data.
 //
 // The records are aggregates of views (std::string_view, std::span, pointers to shared nested
-// records) so that a module's tables can be constant-initialised static data: building the command
-// tree at start-up then copies a few pointers per operation instead of allocating strings. Whoever
-// builds a record at run time (tests, shortcut copies) owns the storage the views point into and
-// keeps it alive as long as the record is used. The two largest parts, parameter lists and request
-// body schemas, may instead be made on first use (ParamList, SchemaRef).
+// records), so that building a command copies a few pointers per operation instead of allocating
+// strings. Whoever builds a record (a generated module on first use, tests, shortcut copies) owns
+// the storage the views point into and keeps it alive as long as the record is used. A module's
+// list of records, its parameter lists and its request body schemas may each be made on first use
+// (SpecList, ParamList, SchemaRef).
 //
 // Optional fields are empty views, empty spans, false or nullptr unless the module sets them; a
 // nested record that "may be absent" is a pointer, nullptr when absent. Nested records are shared by

@@ -1,7 +1,8 @@
 // Build-time generator: turns the reviewed operation data file into C++ that makes the
 // ferno::model::CommandSpec records on first use (packed tables and field-by-field code, no tables of
-// pointers), and into the module's command reference page of the agent skill. It checks the data against the rules the builder and the invocation rely on, so a bad edit
-// of the data file fails the build instead of a command.
+// pointers), and into the module's command reference page of the agent skill. It checks the data
+// against the rules the builder and the invocation rely on, so a bad edit of the data file fails the
+// build instead of a command.
 //
 // Usage: module_gen <data.json> <output.cpp> <reference.md> [namespace]
 // The optional namespace (inside ferno::generated) holds the module's functions instead, so that a
@@ -474,7 +475,7 @@ class Emitter {
     auto list = [&](const std::string& target, const std::vector<std::string>& values) {
       if (values.empty()) return;
       for (const std::string& v : values) c << "      r.Texts.push_back(" << sv(v) << ");\n";
-      c << "      " << target << " = r.lastTexts(" << values.size() << ");\n";
+      c << "      " << target << " = r.last(r.Texts, " << values.size() << ");\n";
     };
 
     set("s.Group", o.group);
@@ -487,8 +488,7 @@ class Emitter {
         c << "        {\n          auto& preset = r.ShortcutParams.emplace_back();\n"
           << "          preset.Key = " << sv(key) << ";\n          preset.Value = " << sv(value) << ";\n        }\n";
       if (!sc.params.empty())
-        c << "        shortcut.Params = {r.ShortcutParams.data() + r.ShortcutParams.size() - " << sc.params.size() << ", "
-          << sc.params.size() << "};\n";
+        c << "        shortcut.Params = r.last(r.ShortcutParams, " << sc.params.size() << ");\n";
       c << "      }\n";
     }
     if (!o.shortcuts.empty()) c << "      s.Shortcuts = r.Shortcuts;\n";
@@ -507,7 +507,7 @@ class Emitter {
         c << "        example.OutputHints = &hints;\n";
       }
       for (const std::string& f : e.followUps) c << "        r.Texts.push_back(" << sv(f) << ");\n";
-      if (!e.followUps.empty()) c << "        example.FollowUpCommands = r.lastTexts(" << e.followUps.size() << ");\n";
+      if (!e.followUps.empty()) c << "        example.FollowUpCommands = r.last(r.Texts, " << e.followUps.size() << ");\n";
       c << "      }\n";
     }
     if (!o.examples.empty()) c << "      s.Examples = r.Examples;\n";
