@@ -1,7 +1,7 @@
 // The vorn entry point: hands the compiled-in manifest (decoded at build time), the program's mount and
 // the arguments to the runner.
-#include <csignal>
-#include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/program_mount.h"
 #include "config/embedded_manifest.h"
@@ -9,8 +9,7 @@
 #include "support/standard_streams.h"
 
 int main(int argc, char** argv) {
-  ferno::useDescriptorStandardStreams();
   std::vector<std::string> args(argv + 1, argv + argc);
   ferno::runAndExit(ferno::config::embeddedManifest(), ferno::app::MountProgram, "", "", "", std::move(args),
-                    std::cout, std::cerr);
+                    ferno::standardOutput(), ferno::standardError());
 }

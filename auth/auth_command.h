@@ -1,6 +1,5 @@
 #pragma once
 // The `auth` command group (login, status, logout) and the hidden top-level `login`.
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,6 +7,7 @@
 #include "cli/command.h"
 #include "config/hosts.h"
 #include "config/manifest.h"
+#include "support/out_stream.h"
 
 namespace ferno::auth {
 
@@ -25,9 +25,8 @@ std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const config::Manifest> m
 std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> manifest);
 std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest> manifest);
 
-
 // One host's block of the status report.
-void printStatus(std::ostream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry);
+void printStatus(OutStream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry);
 // The stored secret as the report shows it: API key or token through maskToken, "<user>:****" for
 // basic.
 std::string maskedCredential(const config::HostEntry& entry);

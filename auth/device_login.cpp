@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <limits>
-#include <ostream>
-
 #include <rapidjson/document.h>
 
 #include "http/body.h"
 #include "http/client.h"
 #include "runtime/oauth_refresh.h"
 #include "support/json_value.h"
+#include "support/out_stream.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -222,10 +221,10 @@ Result<config::HostEntry> oauthDeviceLogin(const cli::Command& cmd, const config
                                                                   : start->VerificationURIComplete;
   if (url.empty()) return fail("oauth start response missing verification_uri");
 
-  std::ostream& err = cmd.err();
+  OutStream& err = cmd.err();
   err << "Open this URL to authenticate: " << terminalSafe(url) << '\n';
   if (!start->UserCode.empty()) err << "Code: " << terminalSafe(start->UserCode) << '\n';
-  err << std::flush;
+  err << ferno::flush;
 
   auto token = pollOAuthDeviceToken(cmd, host, login->TokenPath, *start, insecure);
   if (!token) return fail(token.error());

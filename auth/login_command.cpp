@@ -1,7 +1,5 @@
 #include "auth/login_command.h"
 
-#include <ostream>
-
 #include <fmt/format.h>
 
 #include "auth/auth_command.h"
@@ -14,6 +12,7 @@
 #include "http/redact.h"
 #include "http/transport_failure.h"
 #include "runtime/credentials.h"
+#include "support/out_stream.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -39,7 +38,7 @@ Status readAPIKey(const PromptIO& io, const config::Manifest& manifest, const Lo
   entry.APIKeyHeader = manifest.Auth.APIKeyHeader;
   if (options.WithToken) return {};
   const std::string current = entry.APIKeyHeader.empty() ? std::string(kDefaultAPIKeyHeader) : entry.APIKeyHeader;
-  io.prompts << "? Header name [" << current << "]: " << std::flush;
+  io.prompts << "? Header name [" << current << "]: " << ferno::flush;
   auto answer = readLine(io.in);
   if (!answer) return fail(answer.error());
   if (auto header = trimSpace(*answer); !header.empty()) entry.APIKeyHeader = std::string(header);
@@ -47,7 +46,7 @@ Status readAPIKey(const PromptIO& io, const config::Manifest& manifest, const Lo
 }
 
 Status readBasic(const PromptIO& io, config::HostEntry& entry) {
-  io.prompts << "? Username: " << std::flush;
+  io.prompts << "? Username: " << ferno::flush;
   auto user = readLine(io.in);
   if (!user) return fail(user.error());
   entry.BasicUser = std::string(trimSpace(*user));
@@ -85,7 +84,7 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
   const PromptIO io = promptIO(cmd);
 
   if (host.empty() && !options.WithToken) {
-    io.prompts << "? Hostname: " << std::flush;
+    io.prompts << "? Hostname: " << ferno::flush;
     auto answer = readLine(io.in);
     if (!answer) return fail(answer.error());
     host = std::string(trimSpace(*answer));
@@ -128,14 +127,14 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
     if (!display) return fail(validationFailure(display.error(), name, insecure));
     if (!display->empty()) entry.User = std::move(*display);
     // The display name is the server's text, shown as it is stored.
-    if (!entry.User.empty()) io.prompts << "✓ Authenticated as " << terminalSafe(entry.User) << '\n' << std::flush;
+    if (!entry.User.empty()) io.prompts << "✓ Authenticated as " << terminalSafe(entry.User) << '\n' << ferno::flush;
   }
 
   auto hosts = config::LoadHosts();
   if (!hosts) return fail(hosts.error());
   hosts->Set(name, std::move(entry));
   VORN_TRY(hosts->Save());
-  io.prompts << "✓ Logged in to " << terminalSafe(http::redactHost(name)) << '\n' << std::flush;
+  io.prompts << "✓ Logged in to " << terminalSafe(http::redactHost(name)) << '\n' << ferno::flush;
   return {};
 }
 

@@ -1,15 +1,15 @@
 #include "auth/secret_input.h"
 
 #include <unistd.h>
-
 #include <cerrno>
-#include <iostream>
 #include <optional>
 
 #include "auth/terminal.h"
 #include "runtime/body.h"
 #include "support/file_read.h"
+#include "support/in_stream.h"
 #include "support/interrupt.h"
+#include "support/out_stream.h"
 #include "support/text.h"
 
 namespace ferno::auth {
@@ -66,9 +66,9 @@ Result<std::string> readHidden(const PromptIO& io, bool fromStdin, std::string_v
     return std::string(trimSpace(*all));
   }
   if (io.terminalFd >= 0) {
-    io.prompts << prompt << std::flush;
+    io.prompts << prompt << ferno::flush;
     auto secret = readPasswordRobust(io.terminalFd);
-    io.prompts << '\n' << std::flush;
+    io.prompts << '\n' << ferno::flush;
     return secret;
   }
   auto line = readLine(io.in);
@@ -79,12 +79,12 @@ Result<std::string> readHidden(const PromptIO& io, bool fromStdin, std::string_v
 }  // namespace
 
 PromptIO promptIO(const cli::Command& cmd) {
-  std::istream& in = cmd.in();
-  const int fd = (&in == &std::cin && isTerminal(STDIN_FILENO)) ? STDIN_FILENO : -1;
+  InStream& in = cmd.in();
+  const int fd = (in.descriptor() >= 0 && isTerminal(in.descriptor())) ? in.descriptor() : -1;
   return PromptIO{in, cmd.err(), fd};
 }
 
-Result<std::string> readLine(std::istream& in) {
+Result<std::string> readLine(InStream& in) {
   return readLineLimited(in, kStandardInput, kMaxAnswerLineBytes);
 }
 

@@ -2,20 +2,21 @@
 // Reading answers and secrets for the auth commands: one line at a time from the command's input,
 // hidden entry on a terminal, or the whole input for --with-token.
 #include <cstddef>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
 #include "cli/command.h"
 #include "support/error.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace ferno::auth {
 
 // Where answers are read from and where prompts go. `terminalFd` is the terminal behind `in`, or -1
 // when `in` is not a terminal (a pipe, a file, a string stream in tests).
 struct PromptIO {
-  std::istream& in;
-  std::ostream& prompts;
+  InStream& in;
+  OutStream& prompts;
   int terminalFd = -1;
 };
 
@@ -31,7 +32,7 @@ inline constexpr std::size_t kMaxAnswerLineBytes = std::size_t{1} << 20;
 // it returns what was read, possibly nothing, without error. Reads byte by byte, so bytes after the
 // line feed stay in the stream for the next prompt. A line longer than kMaxAnswerLineBytes fails;
 // an interrupt ends it with "interrupted".
-Result<std::string> readLine(std::istream& in);
+Result<std::string> readLine(InStream& in);
 
 // Hidden entry on the terminal of standard input (or of `fd`): raw mode, one byte at a time, nothing
 // echoed. Ctrl-C and Ctrl-D fail with "interrupted"; backspace and delete drop the last byte; Enter

@@ -1,10 +1,9 @@
-#include <ostream>
-
 #include "auth/auth_command.h"
 #include "cli/global_flags.h"
 #include "config/hosts.h"
 #include "http/redact.h"
 #include "runtime/credentials.h"
+#include "support/out_stream.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -22,7 +21,7 @@ std::string maskedCredential(const config::HostEntry& entry) {
 }
 
 // Every stored text is shown escaped: the hosts file keeps what the server and the user gave.
-void printStatus(std::ostream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry) {
+void printStatus(OutStream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry) {
   const std::string user = entry.User.empty() ? "(unknown — run `" + std::string(cliName) + " auth login` to validate)"
                                               : terminalSafe(entry.User);
   const std::string auth = entry.AuthType.empty() ? std::string("bearer") : terminalSafe(entry.AuthType);
@@ -43,7 +42,7 @@ std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> 
     const auto names = hosts->Names();
     if (names.empty()) return fail(runtime::NewNotAuthenticatedError());
 
-    std::ostream& out = cmd.out();
+    OutStream& out = cmd.out();
     const std::string& cliName = manifest->CLI.Name;
     if (const std::string wanted = cli::globalFlags(cmd).hostname; !wanted.empty()) {
       auto entry = hosts->Get(wanted);
@@ -52,7 +51,7 @@ std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> 
     } else {
       for (const auto& name : names) printStatus(out, cliName, name, *hosts->Get(name));
     }
-    out << std::flush;
+    out << ferno::flush;
     return {};
   });
   return status;
@@ -75,7 +74,7 @@ std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest>)
     }
     if (!hosts->Delete(target)) return failf("not logged in to {}", http::redactHost(target));
     VORN_TRY(hosts->Save());
-    cmd.err() << "✓ Logged out of " << terminalSafe(http::redactHost(target)) << '\n' << std::flush;
+    cmd.err() << "✓ Logged out of " << terminalSafe(http::redactHost(target)) << '\n' << ferno::flush;
     return {};
   });
   return logout;

@@ -6,6 +6,8 @@
 #include <streambuf>
 #include <string>
 
+#include "support/out_stream.h"
+
 namespace ferno::bench {
 
 // A JSON array of `records` key records (about 370 bytes each).
@@ -17,9 +19,9 @@ class NullBuffer final : public std::streambuf {
   int_type overflow(int_type c) override { return traits_type::not_eof(c); }
 };
 
-class NullStream final : public std::ostream {
+class NullStream final : public ferno::OutStream {
  public:
-  NullStream() : std::ostream(&buffer_) {}
+  NullStream() : ferno::OutStream(&buffer_) {}
 
  private:
   NullBuffer buffer_;

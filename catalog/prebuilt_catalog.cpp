@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ostream>
 
 #include "catalog/byte_record.h"
 #include "catalog/catalog_fields.h"
@@ -11,6 +10,7 @@
 #include "catalog/search.h"
 #include "output/write_all.h"
 #include "support/json_writer.h"
+#include "support/out_stream.h"
 
 namespace ferno::catalog {
 namespace {
@@ -32,7 +32,7 @@ constexpr std::string_view kSummarySeparator = "\n";
 
 constexpr std::string_view kPrebuiltAnnotation = "ferno.catalog.prebuilt";
 
-Status flushed(std::ostream& out) {
+Status flushed(OutStream& out) {
   out.flush();
   if (!out) return fail(output::writeError());
   return {};
@@ -137,7 +137,7 @@ std::string_view PrebuiltCatalog::slice(std::size_t entry, std::size_t part) con
 
 bool PrebuiltCatalog::hidden(std::size_t entry) const { return number(entry, kHidden) != 0; }
 
-Status PrebuiltCatalog::writeListed(std::ostream& out, bool includeHidden, std::size_t part, std::string_view section,
+Status PrebuiltCatalog::writeListed(OutStream& out, bool includeHidden, std::size_t part, std::string_view section,
                                     std::string_view separator) const {
   if (includeHidden || !anyHidden_) return output::writeAll(out, section);
   bool first = true;
@@ -152,7 +152,7 @@ Status PrebuiltCatalog::writeListed(std::ostream& out, bool includeHidden, std::
   return {};
 }
 
-Status PrebuiltCatalog::writeCatalogJSON(std::ostream& out, const Catalog& head, bool includeHidden) const {
+Status PrebuiltCatalog::writeCatalogJSON(OutStream& out, const Catalog& head, bool includeHidden) const {
   std::string text = catalogJSONHead(head);
   bool listed = false;
   for (std::size_t i = 0; i < count_ && !listed; ++i) listed = includeHidden || !hidden(i);
@@ -168,7 +168,7 @@ Status PrebuiltCatalog::writeCatalogJSON(std::ostream& out, const Catalog& head,
   return flushed(out);
 }
 
-Status PrebuiltCatalog::writeSummaries(std::ostream& out, bool includeHidden) const {
+Status PrebuiltCatalog::writeSummaries(OutStream& out, bool includeHidden) const {
   if (auto sent = writeListed(out, includeHidden, kSummary, summaries_, kSummarySeparator); !sent) return sent;
   return flushed(out);
 }
@@ -189,7 +189,7 @@ std::vector<PrebuiltCatalog::Match> PrebuiltCatalog::search(std::string_view que
   return matches;
 }
 
-Status PrebuiltCatalog::writeSearchJSON(std::ostream& out, const std::vector<Match>& matches) const {
+Status PrebuiltCatalog::writeSearchJSON(OutStream& out, const std::vector<Match>& matches) const {
   if (matches.empty()) {
     if (auto sent = output::writeAll(out, "[]\n"); !sent) return sent;
     return flushed(out);
@@ -206,7 +206,7 @@ Status PrebuiltCatalog::writeSearchJSON(std::ostream& out, const std::vector<Mat
   return flushed(out);
 }
 
-Status PrebuiltCatalog::writeSearchSummaries(std::ostream& out, const std::vector<Match>& matches) const {
+Status PrebuiltCatalog::writeSearchSummaries(OutStream& out, const std::vector<Match>& matches) const {
   bool first = true;
   for (const Match& match : matches) {
     if (!first) {

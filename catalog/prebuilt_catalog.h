@@ -10,7 +10,6 @@
 // search record. The JSON texts follow one another as the catalog's list holds them, and so do the
 // summaries, so that a whole listing is one piece of text.
 #include <cstddef>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +18,7 @@
 #include "catalog/catalog.h"
 #include "cli/command.h"
 #include "support/error.h"
+#include "support/out_stream.h"
 
 namespace ferno::catalog {
 
@@ -37,9 +37,9 @@ class PrebuiltCatalog {
 
   // The catalog as `commands --json` writes it, with the name, version, capabilities and formats
   // of `head` (whose own entries are not used).
-  Status writeCatalogJSON(std::ostream& out, const Catalog& head, bool includeHidden) const;
+  Status writeCatalogJSON(OutStream& out, const Catalog& head, bool includeHidden) const;
   // The summaries as `commands` writes them.
-  Status writeSummaries(std::ostream& out, bool includeHidden) const;
+  Status writeSummaries(OutStream& out, bool includeHidden) const;
 
   struct Match {
     int score = 0;
@@ -48,8 +48,8 @@ class PrebuiltCatalog {
   // The matches of `query` as SearchCatalog ranks and keeps them.
   std::vector<Match> search(std::string_view query, bool includeHidden, int limit) const;
   // The matches as `search --json` and `search` write them.
-  Status writeSearchJSON(std::ostream& out, const std::vector<Match>& matches) const;
-  Status writeSearchSummaries(std::ostream& out, const std::vector<Match>& matches) const;
+  Status writeSearchJSON(OutStream& out, const std::vector<Match>& matches) const;
+  Status writeSearchSummaries(OutStream& out, const std::vector<Match>& matches) const;
 
  private:
   explicit PrebuiltCatalog(std::string_view bytes);
@@ -59,7 +59,7 @@ class PrebuiltCatalog {
   bool hidden(std::size_t entry) const;
   // The JSON texts or summaries (`part`) of the entries listed, joined by `separator`: the whole
   // section when every entry is listed.
-  Status writeListed(std::ostream& out, bool includeHidden, std::size_t part, std::string_view section,
+  Status writeListed(OutStream& out, bool includeHidden, std::size_t part, std::string_view section,
                      std::string_view separator) const;
 
   std::string_view bytes_;

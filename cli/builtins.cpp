@@ -1,6 +1,6 @@
 #include "cli/builtins.h"
 
-#include <ostream>
+#include "support/out_stream.h"
 
 #include "support/quote.h"
 

@@ -1,9 +1,9 @@
 #include "cli/command.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "cli/command_extras.h"
+#include "support/standard_streams.h"
 
 namespace ferno::cli {
 
@@ -426,37 +426,37 @@ Command& Command::setArgs(std::vector<std::string> args) {
   return *this;
 }
 
-Command& Command::setOut(std::ostream& out) {
+Command& Command::setOut(OutStream& out) {
   out_ = &out;
   return *this;
 }
 
-Command& Command::setErr(std::ostream& err) {
+Command& Command::setErr(OutStream& err) {
   err_ = &err;
   return *this;
 }
 
-Command& Command::setIn(std::istream& in) {
+Command& Command::setIn(InStream& in) {
   in_ = &in;
   return *this;
 }
 
-std::ostream& Command::out() const {
+OutStream& Command::out() const {
   for (const Command* c = this; c; c = c->parent_)
     if (c->out_) return *c->out_;
-  return std::cout;
+  return standardOutput();
 }
 
-std::ostream& Command::err() const {
+OutStream& Command::err() const {
   for (const Command* c = this; c; c = c->parent_)
     if (c->err_) return *c->err_;
-  return std::cerr;
+  return standardError();
 }
 
-std::istream& Command::in() const {
+InStream& Command::in() const {
   for (const Command* c = this; c; c = c->parent_)
     if (c->in_) return *c->in_;
-  return std::cin;
+  return standardInput();
 }
 
 Command& Command::setContext(Context ctx) {

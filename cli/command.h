@@ -3,7 +3,6 @@
 // executed with an argument list; it finds the command the words name, parses the flags, checks
 // arguments and required flags, and runs the step (or prints help).
 #include <functional>
-#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +14,8 @@
 #include "cli/flags.h"
 #include "cli/global_flags.h"
 #include "support/error.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace ferno::cli {
 
@@ -175,12 +176,12 @@ class Command {
   // process streams. The references must outlive the command.
   Command& setArgs(std::vector<std::string> args);
   const std::vector<std::string>& args() const { return args_; }
-  Command& setOut(std::ostream& out);
-  Command& setErr(std::ostream& err);
-  Command& setIn(std::istream& in);
-  std::ostream& out() const;
-  std::ostream& err() const;
-  std::istream& in() const;
+  Command& setOut(OutStream& out);
+  Command& setErr(OutStream& err);
+  Command& setIn(InStream& in);
+  OutStream& out() const;
+  OutStream& err() const;
+  InStream& in() const;
 
   // The cancellation context: the nearest one set on this command or an ancestor, else the root's
   // background context.
@@ -241,9 +242,9 @@ class Command {
   Flag* versionFlag_ = nullptr;  // built-in --version, in flags_ once there is a version
 
   std::vector<std::string> args_;
-  std::ostream* out_ = nullptr;
-  std::ostream* err_ = nullptr;
-  std::istream* in_ = nullptr;
+  OutStream* out_ = nullptr;
+  OutStream* err_ = nullptr;
+  InStream* in_ = nullptr;
   // Set by setContext; most commands have none. A command asked for a context with none set on it
   // or above hands out a background one of its own, made once, which does not count as set (the
   // command may later get a parent whose context it must then see).

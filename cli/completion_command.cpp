@@ -1,5 +1,5 @@
 // The `completion` command and its one child per shell.
-#include <ostream>
+#include "support/out_stream.h"
 
 #include "cli/args.h"
 #include "cli/completion.h"

@@ -1,10 +1,10 @@
 // Completion candidates for a partly typed command line.
 #include <memory>
-#include <ostream>
 
 #include "cli/builtins.h"
 #include "cli/completion.h"
 #include "cli/parse.h"
+#include "support/out_stream.h"
 
 namespace ferno::cli {
 
@@ -144,7 +144,7 @@ std::unique_ptr<Command> newCompleteRequestCommand(std::string_view name) {
       words.pop_back();
     }
     const CompletionResult result = complete(self.root(), words, toComplete, withDescriptions);
-    std::ostream& out = self.out();
+    OutStream& out = self.out();
     for (const auto& line : result.candidates) out << line << "\n";
     out << ":" << result.directive << "\n";
     return {};

@@ -1,7 +1,7 @@
 // Running a command tree: find the command, parse flags, handle help and version, check arguments
 // and required flags, then run.
 #include <algorithm>
-#include <ostream>
+#include "support/out_stream.h"
 
 #include "cli/builtins.h"
 #include "cli/command.h"

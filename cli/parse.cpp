@@ -1,6 +1,6 @@
 #include "cli/parse.h"
 
-#include <ostream>
+#include "support/out_stream.h"
 
 #include "support/quote.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 // Reading an argument list against the command tree: which command the words name, and which
 // tokens are flags (with their values) or positional arguments.
-#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
+#include "support/out_stream.h"
 
 namespace ferno::cli::detail {
 
@@ -23,7 +23,7 @@ Target findTarget(Command& root, const std::vector<std::string>& args);
 bool flagTakesNextArgument(const Command& cmd, const std::string& token);
 
 struct ParseOptions {
-  std::ostream* notices = nullptr;  // deprecation notices; none when nullptr
+  OutStream* notices = nullptr;  // deprecation notices; none when nullptr
   bool lenient = false;             // skip unknown flags and bad values instead of failing
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "cli/command.h"
 #include "config/manifest.h"
 #include "support/error.h"
+#include "support/out_stream.h"
 
 namespace ferno {
 
@@ -27,13 +27,13 @@ int Execute(cli::Command& root);
 
 // The whole program: load the manifest, build the root, mount the modules, execute.
 int run(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
-        const std::string& commit, const std::string& date, std::vector<std::string> args, std::ostream& out,
-        std::ostream& err);
+        const std::string& commit, const std::string& date, std::vector<std::string> args, OutStream& out,
+        OutStream& err);
 
 // The same for the program's entry point, with the manifest already loaded: ends the process with the
 // exit status once the streams are flushed, without taking the command tree down.
 [[noreturn]] void runAndExit(const std::shared_ptr<config::Manifest>& manifest, const MountFunc& mount, const std::string& version,
                              const std::string& commit, const std::string& date, std::vector<std::string> args,
-                             std::ostream& out, std::ostream& err);
+                             OutStream& out, OutStream& err);
 
 }  // namespace ferno

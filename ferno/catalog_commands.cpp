@@ -1,7 +1,6 @@
 #include "ferno/catalog_commands.h"
 
 #include <set>
-
 #include <fmt/format.h>
 
 #include "catalog/catalog_json.h"
@@ -12,6 +11,7 @@
 #include "cli/args.h"
 #include "ferno/version.h"
 #include "output/write_all.h"
+#include "support/out_stream.h"
 #include "support/text.h"
 
 namespace ferno {
@@ -117,7 +117,7 @@ void addJSONFlag(cli::Command& cmd, bool& value, std::string usage) {
   cmd.flags().bind<bool>(value, "json", false, std::move(usage));
 }
 
-Status writeJSON(std::ostream& out, const std::function<Status(JsonWriter&)>& write) {
+Status writeJSON(OutStream& out, const std::function<Status(JsonWriter&)>& write) {
   JsonWriter w(JsonStyle::Indented);
   if (auto written = write(w); !written) return written;
   w.newline();

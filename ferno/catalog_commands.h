@@ -4,7 +4,6 @@
 // program's version.
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 
 #include "catalog/catalog.h"
@@ -12,6 +11,7 @@
 #include "config/manifest.h"
 #include "support/error.h"
 #include "support/json_writer.h"
+#include "support/out_stream.h"
 
 namespace ferno {
 
@@ -22,7 +22,7 @@ std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const config::Man
 void addJSONFlag(cli::Command& cmd, bool& value, std::string usage);
 
 // Writes what `write` produced, indented, with a final line break; a stream failure is the error.
-Status writeJSON(std::ostream& out, const std::function<Status(JsonWriter&)>& write);
+Status writeJSON(OutStream& out, const std::function<Status(JsonWriter&)>& write);
 
 // The path, the summary and the method with the path template, one per line (empty parts skipped).
 void writeCommandSummary(const cli::Command& cmd, const catalog::CatalogCommand& entry);

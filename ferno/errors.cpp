@@ -3,6 +3,7 @@
 #include "http/http_error.h"
 #include "runtime/credentials.h"
 #include "support/json_writer.h"
+#include "support/out_stream.h"
 #include "support/quote.h"
 
 namespace ferno {
@@ -24,7 +25,7 @@ std::optional<FernoError> ClassifyError(const std::optional<Error>& err) {
   return FernoError{"general", err->text(), 1, err};
 }
 
-int FormatError(const std::optional<Error>& err, const std::string& format, std::ostream& out) {
+int FormatError(const std::optional<Error>& err, const std::string& format, OutStream& out) {
   std::optional<FernoError> classified = ClassifyError(err);
   if (!classified) return 0;
   if (format == "json") {

@@ -1,9 +1,9 @@
 #pragma once
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "support/error.h"
+#include "support/out_stream.h"
 
 namespace ferno {
 
@@ -31,6 +31,6 @@ std::optional<FernoError> ClassifyError(const std::optional<Error>& err);
 
 // Prints the classified error as "Error: <message>" (control characters escaped, line breaks kept) or, for the format "json", as the JSON error
 // envelope; returns the exit status (0 and nothing printed for no error).
-int FormatError(const std::optional<Error>& err, const std::string& format, std::ostream& out);
+int FormatError(const std::optional<Error>& err, const std::string& format, OutStream& out);
 
 }  // namespace ferno

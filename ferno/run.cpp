@@ -1,13 +1,13 @@
 #include <cstdio>
 #include <cstdlib>
-#include <ostream>
 
+#include "cli/global_flags.h"
 #include "config/active_manifest.h"
 #include "ferno/app.h"
-#include "cli/global_flags.h"
 #include "ferno/errors.h"
 #include "ferno/version.h"
 #include "support/interrupt.h"
+#include "support/out_stream.h"
 
 namespace ferno {
 namespace {
@@ -40,7 +40,7 @@ namespace {
 // Builds the tree into `root` (left to the caller, who decides how it is taken down) and runs it.
 int runTree(std::unique_ptr<cli::Command>& root, const std::shared_ptr<config::Manifest>& manifest,
             const MountFunc& mount, const std::string& version, const std::string& commit, const std::string& date,
-            std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+            std::vector<std::string> args, OutStream& out, OutStream& err) {
   BuildStrings& build = buildStrings();
   if (!version.empty()) build.version = version;
   if (!commit.empty()) build.commit = commit;
@@ -57,8 +57,8 @@ int runTree(std::unique_ptr<cli::Command>& root, const std::shared_ptr<config::M
 }  // namespace
 
 int run(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
-        const std::string& commit, const std::string& date, std::vector<std::string> args, std::ostream& out,
-        std::ostream& err) {
+        const std::string& commit, const std::string& date, std::vector<std::string> args, OutStream& out,
+        OutStream& err) {
   Result<std::shared_ptr<config::Manifest>> manifest = config::Load(manifestBytes);
   if (!manifest) return FormatError(manifest.error(), "table", err);
   std::unique_ptr<cli::Command> root;
@@ -67,7 +67,7 @@ int run(std::string_view manifestBytes, const MountFunc& mount, const std::strin
 
 void runAndExit(const std::shared_ptr<config::Manifest>& manifest, const MountFunc& mount, const std::string& version,
                 const std::string& commit, const std::string& date, std::vector<std::string> args,
-                std::ostream& out, std::ostream& err) {
+                OutStream& out, OutStream& err) {
   std::unique_ptr<cli::Command> root;
   const int code = runTree(root, manifest, mount, version, commit, date, std::move(args), out, err);
   out.flush();

@@ -1,13 +1,12 @@
 // The `update` command: from the latest GitHub release to the replaced executable.
 #include "ferno/update.h"
 
-#include <istream>
-#include <ostream>
-
 #include "cli/args.h"
 #include "ferno/update_asset_template.h"
 #include "ferno/update_files.h"
 #include "ferno/version.h"
+#include "support/file_read.h"
+#include "support/out_stream.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -65,10 +64,10 @@ std::unique_ptr<cli::Command> updateCmd(std::shared_ptr<const config::Manifest> 
 }
 
 bool confirmUpdate(cli::Command& cmd, std::string_view name, std::string_view current, std::string_view latest) {
-  cmd.out() << fmt::format("Update {} from {} to {}? [y/N] ", name, current, latest) << std::flush;
-  std::string line;
-  if (!std::getline(cmd.in(), line)) return false;
-  return isYes(trimSpace(line));
+  cmd.out() << fmt::format("Update {} from {} to {}? [y/N] ", name, current, latest) << ferno::flush;
+  // A person answers in a few bytes; the limit ends endless input. No answer is a no.
+  auto line = readLineLimited(cmd.in(), "standard input", std::size_t{1} << 20);
+  return line && isYes(trimSpace(*line));
 }
 
 Result<std::string> renderUpdateAssetName(std::string_view name, std::string_view tmpl, std::string_view tag) {
@@ -87,7 +86,7 @@ Status runGitHubUpdate(cli::Command& cmd, const config::Manifest& manifest, bool
   const config::GitHubUpdate& github = *manifest.Update.GitHub;
   const std::string& name = manifest.CLI.Name;
   const Context& ctx = cmd.context();
-  std::ostream& out = cmd.out();
+  OutStream& out = cmd.out();
 
   auto release = fetchLatestGitHubRelease(ctx, github.Owner, github.Repo);
   if (!release) return fail(release.error());

@@ -1,14 +1,13 @@
 // The verify command and its report: which checks run, in which order, and the report's JSON form.
 #include "ferno/verify.h"
 
-#include <ostream>
-
 #include "catalog/catalog_json.h"
 #include "catalog/catalog_tree.h"
 #include "cli/args.h"
 #include "ferno/errors.h"
 #include "ferno/version.h"
 #include "support/json_writer.h"
+#include "support/out_stream.h"
 
 namespace ferno {
 namespace {
@@ -89,8 +88,8 @@ std::unique_ptr<cli::Command> verifyCmd(std::shared_ptr<const config::Manifest> 
   });
   cmd->setArgsValidator(cli::noArgs()).setRun([manifest](cli::Command& c, const std::vector<std::string>&) -> Status {
     const verifyReport report = verifyGenerated(c.root(), manifest);
-    std::ostream& out = c.out();
-    out << verifyReportJSON(report) << std::flush;
+    OutStream& out = c.out();
+    out << verifyReportJSON(report) << ferno::flush;
     if (!out) return fail("write verify report: output stream failed");
     if (!report.OK) return fail(silentExitError("generated CLI verify failed", 1));
     return {};

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <sstream>
-
 #include <sys/stat.h>
 
 #include "catalog/catalog_json.h"
@@ -19,6 +17,7 @@
 #include "runtime/operation.h"
 #include "support/env.h"
 #include "support/os_error.h"
+#include "support/out_stream.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -177,7 +176,7 @@ Status verifyAuthStatusUnauthenticated(const std::shared_ptr<const config::Manif
 
   Status outcome = [&]() -> Status {
     std::unique_ptr<cli::Command> tree = NewApp(isolated);
-    std::ostringstream discarded;
+    StringOutStream discarded;
     tree->setArgs({"auth", "status"}).setOut(discarded).setErr(discarded).setSilenceErrors();
     Status ran = tree->execute();
     if (ran) return fail("auth status unexpectedly passed with empty isolated config");
@@ -203,10 +202,10 @@ Status verifySkillInstall(cli::Command& root, const config::Manifest& manifest) 
     return set;
   }
 
-  std::ostream& previousOut = root.out();
-  std::ostream& previousErr = root.err();
+  OutStream& previousOut = root.out();
+  OutStream& previousErr = root.err();
   const std::vector<std::string> previousArgs = root.args();
-  std::ostringstream captured;  // never shown
+  StringOutStream captured;  // never shown
   root.setOut(captured).setErr(captured);
 
   Status outcome = [&]() -> Status {

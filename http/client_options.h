@@ -2,7 +2,6 @@
 // The settings of one exchange, passed by value.
 #include <chrono>
 #include <functional>
-#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "http/context.h"
 #include "http/request.h"
 #include "support/error.h"
+#include "support/out_stream.h"
 
 namespace ferno::http {
 
@@ -37,7 +37,7 @@ struct ClientOptions {
   bool FollowRedirects = true;
 
   // Where the trace and the retry lines go; nullptr means standard error.
-  std::ostream* DebugOut = nullptr;
+  OutStream* DebugOut = nullptr;
 
   // When set, the body of a 2xx answer is handed over here piece by piece as it arrives, and the
   // result's body stays empty; bodies of other answers (redirects, errors, answers retried) are

@@ -1,12 +1,11 @@
 #include "http/debug.h"
 
-#include <iostream>
-
 #include <fmt/format.h>
 
-#include "support/quote.h"
-#include "support/text.h"
 #include "http/redact.h"
+#include "support/quote.h"
+#include "support/standard_streams.h"
+#include "support/text.h"
 
 namespace ferno::http {
 namespace {
@@ -14,14 +13,14 @@ namespace {
 constexpr std::size_t kRequestPeekLimit = 1024;
 constexpr std::size_t kResponsePeekLimit = 4096;
 
-void writeHeaders(std::ostream& out, std::string_view prefix, const Header& header,
+void writeHeaders(OutStream& out, std::string_view prefix, const Header& header,
                   const std::vector<std::string>& credentialHeaders) {
   for (const auto& [name, values] : header)
     out << prefix << ' ' << terminalSafe(name) << ": " << terminalSafe(debugHeaderValue(name, values, credentialHeaders))
         << '\n';
 }
 
-void writeBody(std::ostream& out, std::string_view prefix, std::string_view contentType, std::string_view body,
+void writeBody(OutStream& out, std::string_view prefix, std::string_view contentType, std::string_view body,
                std::size_t limit) {
   if (!isTextContent(contentType)) return;
   // Masked whole before it is cut for display: a cut JSON document no longer decodes, and a cut
@@ -33,11 +32,11 @@ void writeBody(std::ostream& out, std::string_view prefix, std::string_view cont
 }  // namespace
 
 debugTransport::debugTransport(std::shared_ptr<Transport> inner, std::vector<std::string> credentialHeaders,
-                               std::ostream* out)
+                               OutStream* out)
     : inner_(std::move(inner)), credentialHeaders_(std::move(credentialHeaders)), out_(out) {}
 
 Result<Response> debugTransport::roundTrip(const Request& request) {
-  std::ostream& out = out_ ? *out_ : std::cerr;
+  OutStream& out = out_ ? *out_ : standardError();
   out << "> " << terminalSafe(request.method) << ' ' << terminalSafe(redactURL(request.url)) << '\n';
   writeHeaders(out, ">", request.header, credentialHeaders_);
   if (request.body) writeBody(out, ">", request.header.get("Content-Type"), *request.body, kRequestPeekLimit);

@@ -1,14 +1,13 @@
 #include "http/redact.h"
 
 #include <array>
-#include <ostream>
-
 #include <fmt/format.h>
 
 #include "http/body.h"
 #include "support/ascii.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
+#include "support/out_stream.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -328,7 +327,7 @@ std::vector<std::string> redactHosts(const std::vector<std::string>& hosts) {
 
 std::string_view peekBody(std::string_view body, std::size_t limit) { return body.substr(0, limit + 1); }
 
-void dumpBody(std::ostream& out, std::string_view prefix, std::string_view bytes, std::size_t limit) {
+void dumpBody(OutStream& out, std::string_view prefix, std::string_view bytes, std::size_t limit) {
   if (bytes.empty()) return;
   if (bytes.size() > limit) {
     out << fmt::format("{} [body at least {} bytes, showing first {}]\n", prefix, bytes.size(), limit)

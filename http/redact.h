@@ -1,13 +1,12 @@
 #pragma once
 // Masking of secrets in traces and dry runs. The mask is "***".
-#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
-
 #include <rapidjson/document.h>
 
 #include "http/header.h"
+#include "support/out_stream.h"
 
 namespace ferno::http {
 
@@ -50,6 +49,6 @@ std::vector<std::string> redactHosts(const std::vector<std::string>& hosts);
 std::string_view peekBody(std::string_view body, std::size_t limit);
 // "<prefix> [body N bytes]" or "<prefix> [body at least N bytes, showing first L]", then the bytes
 // with control characters escaped (line breaks and tabs kept); the sizes are those of the bytes.
-void dumpBody(std::ostream& out, std::string_view prefix, std::string_view bytes, std::size_t limit);
+void dumpBody(OutStream& out, std::string_view prefix, std::string_view bytes, std::size_t limit);
 
 }  // namespace ferno::http

@@ -1,11 +1,10 @@
 #include "http/retry.h"
 
-#include <iostream>
-
 #include <fmt/format.h>
 
 #include "support/number_parse.h"
 #include "support/quote.h"
+#include "support/standard_streams.h"
 #include "support/text.h"
 
 namespace ferno::http {
@@ -28,7 +27,7 @@ std::chrono::nanoseconds retryBackoff(int attempt, const Response* previous) {
 }
 
 retryTransport::retryTransport(std::shared_ptr<Transport> inner, int maxRetries, bool debug, bool safeMethodsOnly,
-                               std::ostream* out)
+                               OutStream* out)
     : inner_(std::move(inner)),
       maxRetries_(maxRetries),
       debug_(debug),
@@ -43,7 +42,7 @@ Result<Response> retryTransport::roundTrip(const Request& request) {
       auto wait = retryBackoff(i, &*previous);
       if (debug_) {
         std::string ra = previous->header.get("Retry-After");
-        std::ostream& out = out_ ? *out_ : std::cerr;
+        OutStream& out = out_ ? *out_ : standardError();
         out << fmt::format("[retry {}/{}] {} - waiting {} ({})\n", i, maxRetries_, terminalSafe(previous->status),
                            formatDuration(wait), ra.empty() ? std::string("backoff") : "Retry-After=" + terminalSafe(ra));
         out.flush();

@@ -2,6 +2,8 @@
 
 #include "mivo/host_registry.h"
 #include "mivo/prompts.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace mivo {
 namespace {
@@ -14,7 +16,7 @@ std::vector<std::string> idsOf(const std::vector<Host>& hosts) {
 
 }  // namespace
 
-ferno::Result<ScopeResolution> resolveWorkflowScope(std::istream& in, std::ostream& out, const Scope& scope,
+ferno::Result<ScopeResolution> resolveWorkflowScope(ferno::InStream& in, ferno::OutStream& out, const Scope& scope,
                                                     bool scopeSet, bool promptScope, const Scope& defaultScope,
                                                     bool yes, bool interactive) {
   const Scope fallback = defaultScope.empty() ? Scope(kScopeUser) : defaultScope;

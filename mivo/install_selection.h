@@ -1,12 +1,13 @@
 #pragma once
 // Which scope and which hosts an install serves: from the flags, detection, a current agent named
 // by the embedding program, or prompts.
-#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "mivo/problem.h"
 #include "support/error.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace mivo {
 
@@ -27,7 +28,7 @@ struct ScopeResolution {
 
 // The flag's scope when given or when no prompt is wanted; else the default with `yes`; else the
 // scope prompt when interactive; else the problem "scope-selection-required".
-ferno::Result<ScopeResolution> resolveWorkflowScope(std::istream& in, std::ostream& out, const Scope& scope,
+ferno::Result<ScopeResolution> resolveWorkflowScope(ferno::InStream& in, ferno::OutStream& out, const Scope& scope,
                                                     bool scopeSet, bool promptScope, const Scope& defaultScope,
                                                     bool yes, bool interactive);
 

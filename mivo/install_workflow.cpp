@@ -1,7 +1,5 @@
 #include "mivo/install_workflow.h"
 
-#include <iostream>
-
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include "mivo/prompts.h"
 #include "mivo/skill_validation.h"
 #include "support/quote.h"
+#include "support/standard_streams.h"
 
 namespace mivo {
 namespace {
@@ -20,7 +19,7 @@ std::string valueOf(const Problem& p, const std::string& key) {
   return found == p.end() ? std::string() : found->second;
 }
 
-void writeProblemLines(std::ostream& out, const Problems& problems) {
+void writeProblemLines(ferno::OutStream& out, const Problems& problems) {
   for (const auto& p : problems) out << fmt::format("{} {}\n", "mivo:", valueOf(p, "reason"));
   out.flush();
 }
@@ -37,7 +36,7 @@ bool hasWork(const InstallResult& r) {
 
 // A terminal on the process's standard input. Other character devices (such as /dev/null) are not
 // somebody who can answer a prompt.
-bool interactiveInput(const std::istream& in) { return &in == &std::cin && ::isatty(STDIN_FILENO) == 1; }
+bool interactiveInput(const ferno::InStream& in) { return in.descriptor() >= 0 && ::isatty(in.descriptor()) == 1; }
 
 }  // namespace
 
@@ -55,7 +54,7 @@ std::vector<ReportError> reportErrors(const Problems& problems) {
   return out;
 }
 
-void renderInstallSummary(std::ostream& out, const InstallResult& result) {
+void renderInstallSummary(ferno::OutStream& out, const InstallResult& result) {
   // Folders and host ids come from the registry, which may be a file the user named.
   auto line = [&](const TargetResult& t, const std::string& id) {
     out << fmt::format("  - {} -> {} ({})\n", ferno::terminalSafe(t.SkillName), ferno::terminalSafe(t.TargetDir),
@@ -126,8 +125,8 @@ ferno::Result<InstallResult> installOrPlan(bool apply, const SkillInstallOptions
 }
 
 ferno::Result<InstallWorkflowResult> RunBundledSkillInstall(const SkillInstallOptions& options) {
-  std::istream& in = options.In ? *options.In : std::cin;
-  std::ostream& out = options.Out ? *options.Out : std::cout;
+  ferno::InStream& in = options.In ? *options.In : ferno::standardInput();
+  ferno::OutStream& out = options.Out ? *options.Out : ferno::standardOutput();
   const bool interactive = options.StdinTTY || interactiveInput(in);
 
   InstallWorkflowResult result;

@@ -1,7 +1,6 @@
 #pragma once
 // The install workflow: settle scope and hosts, plan what each target folder needs, show the plan,
 // confirm, and write the skill with its metadata; then classify the outcome.
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +10,8 @@
 #include "mivo/problem.h"
 #include "mivo/skill_bundle.h"
 #include "support/error.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace mivo {
 
@@ -31,9 +32,9 @@ struct SkillInstallOptions {
   mivo::Scope DefaultScope{};
   bool ScopeSet = false;
   bool PromptScope = false;
-  std::istream* In = nullptr;   // none: standard input
-  std::ostream* Out = nullptr;  // none: standard output
-  std::ostream* Err = nullptr;  // carried for callers; the workflow writes nothing to it
+  ferno::InStream* In = nullptr;   // none: standard input
+  ferno::OutStream* Out = nullptr;  // none: standard output
+  ferno::OutStream* Err = nullptr;  // carried for callers; the workflow writes nothing to it
 };
 
 // One target: HostID for a single host, HostIDs when several share the folder.
@@ -87,6 +88,6 @@ ferno::Result<InstallResult> installOrPlan(bool apply, const SkillInstallOptions
 std::vector<ReportError> reportErrors(const Problems& problems);
 
 // "  - <skill> -> <folder> (<host>)" per host of every Install and then Update target.
-void renderInstallSummary(std::ostream& out, const InstallResult& result);
+void renderInstallSummary(ferno::OutStream& out, const InstallResult& result);
 
 }  // namespace mivo

@@ -1,19 +1,18 @@
 #include "mivo/prompts.h"
 
 #include <algorithm>
-#include <istream>
 #include <map>
-#include <ostream>
-
 #include <fmt/format.h>
 
 #include "support/file_read.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 #include "support/quote.h"
 #include "support/text.h"
 
 namespace mivo {
 
-ferno::Result<std::string> readPromptLine(std::istream& in) {
+ferno::Result<std::string> readPromptLine(ferno::InStream& in) {
   // A person answers in a few bytes; the limit ends endless input.
   auto read = ferno::readLineLimited(in, "standard input", std::size_t{1} << 20);
   if (!read) return ferno::fail(read.error());
@@ -30,10 +29,10 @@ std::pair<Scope, bool> parseScopeSelection(const std::string& answer, const Scop
   return {"", false};
 }
 
-ferno::Result<Scope> promptScopeSelection(std::istream& in, std::ostream& out, const Scope& defaultScope) {
+ferno::Result<Scope> promptScopeSelection(ferno::InStream& in, ferno::OutStream& out, const Scope& defaultScope) {
   for (;;) {
     out << "Select install scope:\n" << fmt::format("  1. {}\n", kScopeUser) << fmt::format("  2. {}\n", kScopeProject)
-        << fmt::format("{} [{}]: ", "Scope (user/project)", defaultScope) << std::flush;
+        << fmt::format("{} [{}]: ", "Scope (user/project)", defaultScope) << ferno::flush;
     auto line = readPromptLine(in);
     if (!line) return ferno::fail(line.error());
     auto [scope, accepted] = parseScopeSelection(*line, defaultScope);
@@ -80,7 +79,7 @@ std::pair<std::vector<std::string>, bool> parseAgentSelection(const std::string&
   return {ids, true};
 }
 
-ferno::Result<std::vector<std::string>> promptAgentSelection(std::istream& in, std::ostream& out,
+ferno::Result<std::vector<std::string>> promptAgentSelection(ferno::InStream& in, ferno::OutStream& out,
                                                              const std::vector<Host>& registry,
                                                              const InstallSelection& selection) {
   std::vector<Host> candidates;
@@ -100,7 +99,7 @@ ferno::Result<std::vector<std::string>> promptAgentSelection(std::istream& in, s
                          ferno::terminalSafe(candidates[i].ID));
     out << "Agents (numbers, ids, comma-separated, empty cancels)";
     if (!selection.HostIDs.empty()) out << " [" << ferno::terminalSafe(ferno::joinStrings(selection.HostIDs, ",")) << "]";
-    out << ": " << std::flush;
+    out << ": " << ferno::flush;
     auto line = readPromptLine(in);
     if (!line) return ferno::fail(line.error());
     auto [ids, accepted] = parseAgentSelection(*line, candidates, selection);
@@ -109,8 +108,8 @@ ferno::Result<std::vector<std::string>> promptAgentSelection(std::istream& in, s
   }
 }
 
-ferno::Result<bool> promptConfirmation(std::istream& in, std::ostream& out) {
-  out << "Proceed? [y/N] " << std::flush;
+ferno::Result<bool> promptConfirmation(ferno::InStream& in, ferno::OutStream& out) {
+  out << "Proceed? [y/N] " << ferno::flush;
   auto line = readPromptLine(in);
   if (!line) return ferno::fail(line.error());
   const std::string a = ferno::toLower(ferno::trimSpace(*line));

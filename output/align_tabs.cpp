@@ -2,7 +2,6 @@
 // in that column; every cell of the block is padded to the block's widest cell plus the padding.
 #include <cerrno>
 #include <cstdint>
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "output/table.h"
 #include "output/write_all.h"
 #include "support/large_buffer.h"
+#include "support/out_stream.h"
 #include "support/utf8.h"
 
 namespace ferno::output {
@@ -67,7 +67,7 @@ class Aligner {
   static constexpr std::size_t kFlushThreshold = 1 << 20;
 
   // With a sink, the text goes there in large pieces as it is laid out instead of piling up.
-  Aligner(std::string& out, std::size_t padding, std::ostream* sink = nullptr)
+  Aligner(std::string& out, std::size_t padding, OutStream* sink = nullptr)
       : out_(out), padding_(padding), sink_(sink) {}
 
   // Sends what is laid out to the sink (no-op without one); false when the sink failed.
@@ -136,7 +136,7 @@ class Aligner {
 
   std::string& out_;
   std::size_t padding_;
-  std::ostream* sink_;
+  OutStream* sink_;
   const Lines* lines_ = nullptr;
   std::vector<std::size_t> widths_;
 };
@@ -177,7 +177,7 @@ std::string alignTabs(std::string_view text, std::size_t padding) {
   return out;
 }
 
-Status writeAlignedTabs(std::ostream& out, std::string_view text, std::size_t padding) {
+Status writeAlignedTabs(OutStream& out, std::string_view text, std::size_t padding) {
   std::string buffer;
   if (text.size() >= Aligner::kFlushThreshold) reserveLargeBuffer(buffer, Aligner::kFlushThreshold + (Aligner::kFlushThreshold >> 2));
   Aligner aligner(buffer, padding, &out);
@@ -186,6 +186,5 @@ Status writeAlignedTabs(std::ostream& out, std::string_view text, std::size_t pa
   if (!aligner.flush()) return fail(writeError());
   return {};
 }
-
 
 }  // namespace ferno::output

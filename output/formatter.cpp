@@ -3,39 +3,39 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <ostream>
 #include <utility>
 
 #include "output/table.h"
 #include "output/write_all.h"
+#include "support/out_stream.h"
 
 namespace ferno::output {
 namespace {
 
 class tableFormatter final : public Formatter {
  public:
-  Status Format(std::ostream& out, std::string_view body, const RenderHints& hints) const override {
+  Status Format(OutStream& out, std::string_view body, const RenderHints& hints) const override {
     return renderTable(body, out, hints);
   }
 };
 
 class jsonFormatter final : public Formatter {
  public:
-  Status Format(std::ostream& out, std::string_view body, const RenderHints&) const override {
+  Status Format(OutStream& out, std::string_view body, const RenderHints&) const override {
     return renderJSON(body, out);
   }
 };
 
 class yamlFormatter final : public Formatter {
  public:
-  Status Format(std::ostream& out, std::string_view body, const RenderHints&) const override {
+  Status Format(OutStream& out, std::string_view body, const RenderHints&) const override {
     return renderYAML(body, out);
   }
 };
 
 class rawFormatter final : public Formatter {
  public:
-  Status Format(std::ostream& out, std::string_view body, const RenderHints&) const override {
+  Status Format(OutStream& out, std::string_view body, const RenderHints&) const override {
     return writeAll(out, body);
   }
 };
@@ -65,7 +65,7 @@ const Formatter* lookupFormatter(std::string_view name) {
   return it == formatters.end() ? nullptr : it->second;
 }
 
-Status FormatOutput(std::string_view body, std::string_view format, std::ostream& out,
+Status FormatOutput(std::string_view body, std::string_view format, OutStream& out,
                     const RenderHints& hints) {
   if (body.empty()) return {};
   const Formatter* f = lookupFormatter(format);

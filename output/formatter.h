@@ -1,12 +1,12 @@
 #pragma once
 // Output formats: the registry of named formatters and the entry point that renders a response body.
-#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "output/render_hints.h"
 #include "support/error.h"
+#include "support/out_stream.h"
 
 namespace ferno::output {
 
@@ -14,7 +14,7 @@ class Formatter {
  public:
   virtual ~Formatter() = default;
   // Renders `body` on `out`. A body that is not JSON is written unchanged.
-  virtual Status Format(std::ostream& out, std::string_view body, const RenderHints& hints) const = 0;
+  virtual Status Format(OutStream& out, std::string_view body, const RenderHints& hints) const = 0;
 };
 
 // The formatter registered under `name` (exactly as typed: "", "table", "json", "yaml", "yml",
@@ -24,7 +24,7 @@ const Formatter* lookupFormatter(std::string_view name);
 // Renders `body` in the named format. An empty body writes nothing. An unknown name fails with
 // "unknown output format: <name> (supported: table|json|yaml|raw)". Write failures of `out` fail
 // with "write output: ..." text.
-Status FormatOutput(std::string_view body, std::string_view format, std::ostream& out,
+Status FormatOutput(std::string_view body, std::string_view format, OutStream& out,
                     const RenderHints& hints);
 
 // The format names for the catalog: table, json, yaml, raw.
@@ -32,8 +32,8 @@ std::vector<std::string> FormatterNames();
 
 // Pretty JSON (two-space indentation, sorted members, numbers as 64-bit floats) followed by a line
 // break; a body that is not exactly one JSON document is written unchanged.
-Status renderJSON(std::string_view body, std::ostream& out);
+Status renderJSON(std::string_view body, OutStream& out);
 // Block-style YAML; a body that is not exactly one JSON document is written unchanged.
-Status renderYAML(std::string_view body, std::ostream& out);
+Status renderYAML(std::string_view body, OutStream& out);
 
 }  // namespace ferno::output

@@ -1,13 +1,12 @@
-#include <ostream>
-
 #include "output/formatter.h"
 #include "output/write_all.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
+#include "support/out_stream.h"
 
 namespace ferno::output {
 
-Status renderJSON(std::string_view body, std::ostream& out) {
+Status renderJSON(std::string_view body, OutStream& out) {
   // A list answer is decoded and written one element at a time, so that its size in memory stays
   // that of the body.
   auto elements = JsonArrayElements::open(body);

@@ -1,7 +1,6 @@
 #include "output/table.h"
 
 #include <algorithm>
-#include <ostream>
 
 #include "output/formatter.h"
 #include "output/write_all.h"
@@ -9,6 +8,7 @@
 #include "support/json_value.h"
 #include "support/large_buffer.h"
 #include "support/number_format.h"
+#include "support/out_stream.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -117,7 +117,7 @@ void appendRow(std::string& text, const std::vector<std::string>& columns, const
 // The table of a list answer whose top level is an array, decoded one element at a time (once for
 // the columns, once for the cells) so that its size in memory stays that of the body. False when
 // the top level is not an array.
-Result<bool> renderArrayTable(std::string_view body, std::ostream& out, const RenderHints& hints) {
+Result<bool> renderArrayTable(std::string_view body, OutStream& out, const RenderHints& hints) {
   auto elements = JsonArrayElements::open(body);
   // Text that is not JSON is left to the caller, which writes it unchanged.
   if (!elements || !*elements) return false;
@@ -247,13 +247,13 @@ std::string columnHeader(std::string_view path) {
   return toUpper(dot == std::string_view::npos ? path : path.substr(dot + 1));
 }
 
-Status writeTable(const std::vector<std::string>& columns, const Rows& rows, std::ostream& out) {
+Status writeTable(const std::vector<std::string>& columns, const Rows& rows, OutStream& out) {
   std::string text = headerLine(columns);
   for (const auto* row : rows) appendRow(text, columns, *row);
   return writeAlignedTabs(out, text);
 }
 
-Status renderTable(std::string_view body, std::ostream& out, const RenderHints& hints) {
+Status renderTable(std::string_view body, OutStream& out, const RenderHints& hints) {
   // The rows of an array document are its elements whatever the list path says.
   auto streamed = renderArrayTable(body, out, hints);
   if (!streamed) return fail(streamed.error());

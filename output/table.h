@@ -1,15 +1,14 @@
 #pragma once
 // The table format: rows from the response, a handful of columns, one aligned line per row.
-#include <iosfwd>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
 #include <rapidjson/document.h>
 
 #include "output/render_hints.h"
 #include "support/error.h"
+#include "support/out_stream.h"
 
 namespace ferno::output {
 
@@ -21,7 +20,7 @@ const std::vector<std::string>& preferredColumns();
 // Renders `body` as a table; falls back to renderJSON when there are no rows or no columns, and
 // writes a body that is not JSON unchanged (it may be a file being saved). Headers and cells show
 // control characters escaped; tabs and line feeds in them stay.
-Status renderTable(std::string_view body, std::ostream& out, const RenderHints& hints);
+Status renderTable(std::string_view body, OutStream& out, const RenderHints& hints);
 
 // The rows of a document: the object elements of an array document, of the "items" array of an
 // object document (or the object itself), or of the array that `listPath` leads to.
@@ -41,7 +40,7 @@ std::string stringify(const rapidjson::Value& value);
 // The header of a column: the last path element, upper-cased.
 std::string columnHeader(std::string_view path);
 // The header line and one line per row, aligned.
-Status writeTable(const std::vector<std::string>& columns, const Rows& rows, std::ostream& out);
+Status writeTable(const std::vector<std::string>& columns, const Rows& rows, OutStream& out);
 
 // Elastic-tab alignment of tab-separated lines: each tab-terminated cell is padded with blanks to the
 // width of the widest cell of its column block plus `padding`; widths count code points. The last
@@ -49,6 +48,6 @@ Status writeTable(const std::vector<std::string>& columns, const Rows& rows, std
 std::string alignTabs(std::string_view text, std::size_t padding = 2);
 // The same text written to `out` as it is laid out; fails with "write output: ..." when the stream
 // goes bad.
-Status writeAlignedTabs(std::ostream& out, std::string_view text, std::size_t padding = 2);
+Status writeAlignedTabs(OutStream& out, std::string_view text, std::size_t padding = 2);
 
 }  // namespace ferno::output

@@ -2,7 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ostream>
+
+#include "support/out_stream.h"
 
 namespace ferno::output {
 
@@ -12,7 +13,7 @@ Error writeError() {
   return Error("write output: stream error");
 }
 
-Status writeAll(std::ostream& out, std::string_view text) {
+Status writeAll(OutStream& out, std::string_view text) {
   errno = 0;
   if (!text.empty()) out.write(text.data(), static_cast<std::streamsize>(text.size()));
   if (!out) return fail(writeError());

@@ -3,6 +3,7 @@
 #include "runtime/body_json.h"
 #include "support/ascii.h"
 #include "support/file_read.h"
+#include "support/in_stream.h"
 #include "support/json_value.h"
 #include "support/number_parse.h"
 #include "support/quote.h"
@@ -36,7 +37,7 @@ Status applySets(rapidjson::Document& doc, std::string_view prefix, const std::v
 
 }  // namespace
 
-Result<std::string> ReadBody(std::string_view path, std::istream& in) {
+Result<std::string> ReadBody(std::string_view path, InStream& in) {
   if (path == "-") return readStreamLimited(in, "standard input", kMaxInputFileBytes);
   return readWholeFile(std::string(path));
 }

@@ -2,23 +2,22 @@
 // Request bodies from the command line: a whole file (or standard input), `--set`/`--set-str`
 // entries with dotted paths, and fixed JSON envelopes that the user's fields are merged into.
 #include <cstddef>
-#include <iosfwd>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
 #include <rapidjson/document.h>
 
 #include "runtime/nested_path.h"
 #include "runtime/operation_value.h"
 #include "support/error.h"
+#include "support/in_stream.h"
 
 namespace ferno::runtime {
 
 // "-" reads `in` (the command's standard input) to its end; any other path names a file read whole.
 // Either is refused when larger than kMaxInputFileBytes.
-Result<std::string> ReadBody(std::string_view path, std::istream& in);
+Result<std::string> ReadBody(std::string_view path, InStream& in);
 
 // Body and secret files, and standard input read in their place, are held in memory whole (and
 // copied while a body is built), so a larger one is refused with an error; far above any request

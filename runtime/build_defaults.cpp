@@ -3,6 +3,8 @@
 #include "runtime/body.h"
 #include "runtime/builder.h"
 #include "runtime/dry_run.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace ferno::runtime {
 
@@ -14,14 +16,14 @@ const OperationRunHooks& defaultOperationRunHooks() {
             return tolerateMissing ? tryLoadHostOptionsMaybeRefresh(cmd, defaultHostname, allowRefresh)
                                    : loadHostOptionsMaybeRefresh(cmd, defaultHostname, allowRefresh);
           },
-      .readBody = [](std::string_view path, std::istream& in) { return ReadBody(path, in); },
+      .readBody = [](std::string_view path, InStream& in) { return ReadBody(path, in); },
       .invoke = [](const http::Context& ctx, const OperationInputs& inputs,
                    const OperationOptions& options) { return InvokeOperation(ctx, inputs, options); },
-      .writeDryRun = [](std::ostream& out, const std::shared_ptr<const DryRunRequest>& request) {
+      .writeDryRun = [](OutStream& out, const std::shared_ptr<const DryRunRequest>& request) {
         return writeDryRun(out, *request);
       },
       .formatOutput =
-          [](std::string_view body, std::string_view format, std::ostream& out, const OutputHints& hints) {
+          [](std::string_view body, std::string_view format, OutStream& out, const OutputHints& hints) {
             output::RenderHints render{
                 .ListPath = std::string(hints.ListPath),
                 .DefaultColumns = {hints.DefaultColumns.begin(), hints.DefaultColumns.end()},

@@ -1,7 +1,7 @@
 // The run step of an operation command: from parsed flags to the rendered response.
 #include "runtime/build_run.h"
 
-#include <ostream>
+#include "support/out_stream.h"
 
 #include "cli/global_flags.h"
 #include "runtime/safe_input.h"

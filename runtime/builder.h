@@ -3,7 +3,6 @@
 // operation command per spec, each with its parameter flags, control flags and run step.
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,11 +14,13 @@
 #include "cli/command.h"
 #include "http/client_options.h"
 #include "http/context.h"
+#include "model/spec.h"
 #include "runtime/control_flags.h"
 #include "runtime/host_resolution.h"
 #include "runtime/operation.h"
-#include "model/spec.h"
 #include "support/error.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace ferno::runtime {
 
@@ -37,12 +38,12 @@ struct OperationRunHooks {
   std::function<Result<HostClientOptions>(cli::Command& cmd, std::string_view defaultHostname, bool allowRefresh,
                                     bool tolerateMissing)>
       loadHostOptions;
-  std::function<Result<std::string>(std::string_view path, std::istream& in)> readBody;
+  std::function<Result<std::string>(std::string_view path, InStream& in)> readBody;
   std::function<Result<InvokeResult>(const http::Context& ctx, const OperationInputs& inputs,
                                      const OperationOptions& options)>
       invoke;
-  std::function<Status(std::ostream& out, const std::shared_ptr<const DryRunRequest>& request)> writeDryRun;
-  std::function<Status(std::string_view body, std::string_view format, std::ostream& out, const OutputHints& hints)>
+  std::function<Status(OutStream& out, const std::shared_ptr<const DryRunRequest>& request)> writeDryRun;
+  std::function<Status(std::string_view body, std::string_view format, OutStream& out, const OutputHints& hints)>
       formatOutput;
 };
 

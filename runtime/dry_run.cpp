@@ -1,7 +1,5 @@
 #include "runtime/dry_run.h"
 
-#include <ostream>
-
 #include "catalog/catalog_command.h"
 #include "catalog/catalog_json.h"
 #include "http/client.h"
@@ -9,6 +7,7 @@
 #include "support/ascii.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
+#include "support/out_stream.h"
 
 namespace ferno::runtime {
 
@@ -55,7 +54,7 @@ Result<std::shared_ptr<const DryRunRequest>> buildDryRunRequest(const http::Cont
   return std::shared_ptr<const DryRunRequest>(std::move(record));
 }
 
-Status writeDryRun(std::ostream& out, const DryRunRequest& request) {
+Status writeDryRun(OutStream& out, const DryRunRequest& request) {
   JsonWriter w(JsonStyle::Indented);
   w.beginObject();
   w.key("method").string(request.Method);

@@ -1,14 +1,12 @@
 #pragma once
 // The dry run: the request an operation command would send, with credentials and secrets masked,
 // plus what a caller needs to know about authentication and the answer. Nothing is sent.
-#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
 #include <rapidjson/document.h>
 
 #include "catalog/catalog.h"
@@ -18,6 +16,7 @@
 #include "http/header.h"
 #include "model/spec.h"
 #include "support/error.h"
+#include "support/out_stream.h"
 
 namespace ferno::runtime {
 
@@ -49,7 +48,7 @@ Result<std::shared_ptr<const DryRunRequest>> buildDryRunRequest(const http::Cont
                                                                 const http::ClientOptions& client);
 
 // The record as two-space-indented JSON, members in record order, then a newline.
-Status writeDryRun(std::ostream& out, const DryRunRequest& request);
+Status writeDryRun(OutStream& out, const DryRunRequest& request);
 
 // One entry per header: values joined by ", ", or "***" for a sensitive name or a credential header.
 std::map<std::string, std::string> redactedDryRunHeaders(const http::Header& headers,

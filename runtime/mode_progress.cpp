@@ -1,11 +1,10 @@
 #include "runtime/mode_progress.h"
 
-#include <iostream>
 #include <string>
-
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "support/out_stream.h"
 #include "support/terminal.h"
 #include "support/text.h"
 
@@ -16,7 +15,7 @@ namespace {
 // left behind.
 class TerminalProgressLine final : public ModeProgress {
  public:
-  explicit TerminalProgressLine(std::ostream& out) : out_(out) {}
+  explicit TerminalProgressLine(OutStream& out) : out_(out) {}
 
   void pagesFetched(int pages, std::size_t items) override {
     show(fmt::format("Fetching pages: {} {} so far, {} {}", pages, pages == 1 ? "page" : "pages", items,
@@ -30,7 +29,7 @@ class TerminalProgressLine final : public ModeProgress {
 
   void finish() override {
     if (!shown_) return;
-    out_ << "\r\x1b[K" << std::flush;
+    out_ << "\r\x1b[K" << ferno::flush;
     shown_ = false;
   }
 
@@ -40,22 +39,22 @@ class TerminalProgressLine final : public ModeProgress {
   }
 
   void show(const std::string& text) {
-    out_ << "\r" << text << "\x1b[K" << std::flush;
+    out_ << "\r" << text << "\x1b[K" << ferno::flush;
     shown_ = true;
   }
 
-  std::ostream& out_;
+  OutStream& out_;
   bool shown_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<ModeProgress> newTerminalProgressLine(std::ostream& out) {
+std::unique_ptr<ModeProgress> newTerminalProgressLine(OutStream& out) {
   return std::make_unique<TerminalProgressLine>(out);
 }
 
-std::shared_ptr<ModeProgress> progressLineFor(std::ostream& err) {
-  if (&err != &std::cerr || !isTerminal(STDERR_FILENO)) return nullptr;
+std::shared_ptr<ModeProgress> progressLineFor(OutStream& err) {
+  if (err.descriptor() < 0 || !isTerminal(err.descriptor())) return nullptr;
   return newTerminalProgressLine(err);
 }
 

@@ -3,8 +3,9 @@
 // run, and the status line that shows it to a person on a terminal.
 #include <chrono>
 #include <cstddef>
-#include <iosfwd>
 #include <memory>
+
+#include "support/out_stream.h"
 
 namespace ferno::runtime {
 
@@ -21,11 +22,11 @@ class ModeProgress {
 
 // One self-updating line on `out`, rewritten in place and erased by finish(). Meant for standard
 // error on a terminal only, so scripts never see it.
-std::unique_ptr<ModeProgress> newTerminalProgressLine(std::ostream& out);
+std::unique_ptr<ModeProgress> newTerminalProgressLine(OutStream& out);
 
 // The terminal line for `err` when it is the process's standard error and that is a terminal;
 // nullptr otherwise (string streams in tests, pipes, files).
-std::shared_ptr<ModeProgress> progressLineFor(std::ostream& err);
+std::shared_ptr<ModeProgress> progressLineFor(OutStream& err);
 
 // Calls finish() when the mode's scope ends, whichever way it ends.
 class ModeProgressScope {

@@ -1,7 +1,6 @@
 #include "runtime/operation.h"
 
 #include <algorithm>
-#include <ostream>
 #include <type_traits>
 
 #include "http/client.h"
@@ -12,6 +11,7 @@
 #include "runtime/paginate.h"
 #include "runtime/poll.h"
 #include "support/ascii.h"
+#include "support/out_stream.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
@@ -70,7 +70,7 @@ constexpr std::size_t kRawWriteBytes = std::size_t{256} << 10;
 Result<InvokeResult> writeAsItArrives(const http::Context& ctx, const OperationOptions& options,
                                       const std::string& path, const http::RequestBody& body,
                                       http::ClientOptions& client) {
-  std::ostream& out = *options.RawOutput;
+  OutStream& out = *options.RawOutput;
   std::string pending;
   std::optional<Error> writeFailure;
   auto writePending = [&]() -> Status {

@@ -2,7 +2,6 @@
 // Operation invocation: from an operation command's flag values to one finished request (or a
 // described one, all pages, or a followed long-running operation).
 #include <cstdint>
-#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,11 +13,12 @@
 #include "http/body.h"
 #include "http/client_options.h"
 #include "http/context.h"
+#include "model/spec.h"
 #include "runtime/dry_run.h"
 #include "runtime/mode_progress.h"
 #include "runtime/operation_value.h"
-#include "model/spec.h"
 #include "support/error.h"
+#include "support/out_stream.h"
 
 namespace ferno::runtime {
 
@@ -39,7 +39,7 @@ struct OperationOptions {
   // Where the answer goes when it is written as it is (-o raw). When set, a single 2xx answer that
   // nothing else needs whole (no debug trace, no pages to merge, no operation to follow) is written
   // there as it arrives instead of being returned; InvokeResult::written then says so.
-  std::ostream* RawOutput = nullptr;
+  OutStream* RawOutput = nullptr;
 };
 
 // What the user supplied.

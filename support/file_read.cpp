@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iostream>
-#include <istream>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/in_stream.h"
 #include "support/interrupt.h"
 #include "support/os_error.h"
 
@@ -88,52 +86,36 @@ Result<std::optional<std::string>> readFileIfExists(const std::string& path, std
   return std::optional<std::string>(std::move(*data));
 }
 
-Result<std::string> readStreamLimited(std::istream& in, std::string_view name, std::size_t maxBytes) {
+Result<std::string> readStreamLimited(InStream& in, std::string_view name, std::size_t maxBytes) {
   std::string data;
   char buf[65536];
   for (;;) {
     // One byte past the limit is enough to know the input is too large.
     const std::size_t left = maxBytes - data.size();
     const std::size_t room = left < sizeof buf ? left + 1 : sizeof buf;
-    in.read(buf, static_cast<std::streamsize>(room));
-    const auto n = static_cast<std::size_t>(in.gcount());
+    const std::ptrdiff_t got = in.read(buf, room);
+    if (got < 0) return failf("read {}: input/output error", name);
+    if (got == 0) return data;
+    const auto n = static_cast<std::size_t>(got);
     if (n > left) return fail(tooLarge(std::string(name), maxBytes, "input"));
     data.append(buf, n);
-    if (n < room) break;
   }
-  if (in.bad()) return failf("read {}: input/output error", name);
-  // Reaching the end is not a failure of the stream; a later prompt may still read from it.
-  in.clear(in.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
-  return data;
 }
 
-Result<std::string> readLineLimited(std::istream& in, std::string_view name, std::size_t maxBytes) {
+Result<std::string> readLineLimited(InStream& in, std::string_view name, std::size_t maxBytes) {
   std::string line;
-  if (&in == &std::cin) {
-    // The descriptor itself, waited on in short slices, so that Ctrl-C ends a prompt at once.
-    for (;;) {
-      VORN_TRY(waitForInput(STDIN_FILENO));
-      char c = 0;
-      const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-      if (n == 0) return line;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return failf("read {}: input/output error", name);
-      }
-      if (line.size() == maxBytes) return fail(tooLarge(std::string(name), maxBytes, "line"));
-      line.push_back(c);
-      if (c == '\n') return line;
-    }
-  }
-  char c = 0;
-  while (in.get(c)) {
+  const int fd = in.descriptor();
+  for (;;) {
+    // A descriptor is waited on in short slices, so that Ctrl-C ends a prompt at once.
+    if (fd >= 0) VORN_TRY(waitForInput(fd));
+    char c = 0;
+    const std::ptrdiff_t got = in.read(&c, 1);
+    if (got == 0) return line;
+    if (got < 0) return failf("read {}: input/output error", name);
     if (line.size() == maxBytes) return fail(tooLarge(std::string(name), maxBytes, "line"));
     line.push_back(c);
     if (c == '\n') return line;
   }
-  if (in.bad()) return failf("read {}: input/output error", name);
-  in.clear(in.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
-  return line;
 }
 
 }  // namespace ferno

@@ -2,12 +2,12 @@
 // Reading whole files that come from outside the program, with an upper bound on their size, so a
 // huge file or an endless device such as /dev/zero ends in an error instead of exhausting memory.
 #include <cstddef>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "support/error.h"
+#include "support/in_stream.h"
 
 namespace ferno {
 
@@ -21,12 +21,12 @@ Result<std::optional<std::string>> readFileIfExists(const std::string& path, std
 // The rest of `in` (standard input, a pipe) when it holds at most `maxBytes` bytes, so an endless
 // stream such as `< /dev/zero` ends in an error too. `name` serves the errors: "read <name>: input
 // is larger than <limit>" or "read <name>: input/output error".
-Result<std::string> readStreamLimited(std::istream& in, std::string_view name, std::size_t maxBytes);
+Result<std::string> readStreamLimited(InStream& in, std::string_view name, std::size_t maxBytes);
 
 // Reads `in` up to and including the next line feed, and returns that (possibly nothing at the end
 // of input, which is not an error and leaves the stream readable for a later prompt). Reads byte by
 // byte, so what follows the line feed stays in the stream. Fails with "read <name>: line is larger
 // than <limit>" once more than `maxBytes` arrive without a line feed.
-Result<std::string> readLineLimited(std::istream& in, std::string_view name, std::size_t maxBytes);
+Result<std::string> readLineLimited(InStream& in, std::string_view name, std::size_t maxBytes);
 
 }  // namespace ferno

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <ostream>
-
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 
 #include "support/json_value.h"
 #include "support/large_buffer.h"
 #include "support/number_format.h"
+#include "support/out_stream.h"
 #include "support/utf8.h"
 
 namespace ferno {
@@ -86,7 +85,7 @@ void appendJSONString(std::string& out, std::string_view s) {
 
 JsonWriter::JsonWriter(JsonStyle style) : style_(style) {}
 
-JsonWriter::JsonWriter(JsonStyle style, std::ostream& sink) : style_(style), sink_(&sink) {
+JsonWriter::JsonWriter(JsonStyle style, OutStream& sink) : style_(style), sink_(&sink) {
   reserveLargeBuffer(out_, kFlushThreshold + (kFlushThreshold >> 2));
 }
 

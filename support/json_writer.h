@@ -11,14 +11,13 @@
 //   w.beginObject().key("error").beginObject().key("code").string("general").endObject().endObject();
 //   w.newline();  // w.str() == "{\n  \"error\": {\n    \"code\": \"general\"\n  }\n}\n"
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
-
 #include <rapidjson/fwd.h>
 
 #include "support/error.h"
+#include "support/out_stream.h"
 
 namespace ferno {
 
@@ -37,7 +36,7 @@ class JsonWriter {
  public:
   explicit JsonWriter(JsonStyle style = JsonStyle::Indented);
   // Writes into `sink` as the text grows (in chunks; call flush() at the end) instead of keeping it.
-  JsonWriter(JsonStyle style, std::ostream& sink);
+  JsonWriter(JsonStyle style, OutStream& sink);
 
   JsonWriter& beginObject();
   JsonWriter& endObject();
@@ -85,7 +84,7 @@ class JsonWriter {
   void genericValue(const rapidjson::Value& v, JsonNumbers numbers);
 
   JsonStyle style_;
-  std::ostream* sink_ = nullptr;
+  OutStream* sink_ = nullptr;
   std::string out_;
   std::vector<Frame> stack_;
   bool afterKey_ = false;

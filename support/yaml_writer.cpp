@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <type_traits>
 #include <vector>
-
 #include <rapidjson/document.h>
 
+#include "support/ascii.h"
 #include "support/json_value.h"
 #include "support/large_buffer.h"
 #include "support/number_format.h"
+#include "support/out_stream.h"
 #include "support/text.h"
 #include "support/utf8.h"
-#include "support/ascii.h"
 
 namespace ferno {
 namespace {
@@ -147,7 +146,7 @@ constexpr std::size_t kYamlFlushBytes = std::size_t{1} << 20;
 
 class YamlEmitter {
  public:
-  explicit YamlEmitter(std::string& out, std::ostream* sink = nullptr) : out_(out), sink_(sink) {}
+  explicit YamlEmitter(std::string& out, OutStream* sink = nullptr) : out_(out), sink_(sink) {}
 
   // Sends the buffered text to the sink, if there is one; false once the sink failed.
   bool flush() {
@@ -320,7 +319,7 @@ class YamlEmitter {
   }
 
   std::string& out_;
-  std::ostream* sink_;
+  OutStream* sink_;
   std::vector<Open> open_;
   std::vector<const rapidjson::Value::Member*> members_;
 };
@@ -411,7 +410,7 @@ bool YamlSequenceWriter::finish() {
   return emitter.flush();
 }
 
-bool writeYAML(std::ostream& out, const rapidjson::Value& v) {
+bool writeYAML(OutStream& out, const rapidjson::Value& v) {
   std::string buffer;
   YamlEmitter emitter(buffer, &out);
   emitter.document(v);

@@ -1,10 +1,10 @@
 #pragma once
 // YAML output: scalar quoting and a block-style writer for generic JSON values.
-#include <iosfwd>
 #include <string>
 #include <string_view>
-
 #include <rapidjson/fwd.h>
+
+#include "support/out_stream.h"
 
 namespace ferno {
 
@@ -26,19 +26,19 @@ bool naturalLess(std::string_view a, std::string_view b);
 void appendYAML(std::string& out, const rapidjson::Value& v);
 
 // The same document written to `out` as it is produced; false when the stream failed.
-bool writeYAML(std::ostream& out, const rapidjson::Value& v);
+bool writeYAML(OutStream& out, const rapidjson::Value& v);
 
 // A top-level sequence written one item at a time, exactly as writeYAML writes an array document,
 // for documents too large to hold decoded at once: item() for each element in order, then finish().
 class YamlSequenceWriter {
  public:
-  explicit YamlSequenceWriter(std::ostream& out) : out_(out) {}
+  explicit YamlSequenceWriter(OutStream& out) : out_(out) {}
   void item(const rapidjson::Value& v);
   // Writes "[]" when there was no item; false when the stream failed.
   bool finish();
 
  private:
-  std::ostream& out_;
+  OutStream& out_;
   std::string buffer_;
   bool empty_ = true;
 };

@@ -1,12 +1,13 @@
 #pragma once
 // The `skill` command group with `install`: the installer reached from any program of the framework.
-#include <iosfwd>
 #include <memory>
 #include <string>
 
 #include "cli/command.h"
 #include "mivo/problem.h"
 #include "mivo/skill_bundle.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace mivo::command {
 
@@ -20,9 +21,9 @@ struct Options {
   std::string HostsFile{};  // empty: the compiled-in registry
   std::string CurrentAgent{};
   bool StdinTTY = false;
-  std::istream* In = nullptr;   // none: the command's input stream
-  std::ostream* Out = nullptr;  // none: the command's output stream
-  std::ostream* Err = nullptr;  // none: the command's error stream
+  ferno::InStream* In = nullptr;   // none: the command's input stream
+  ferno::OutStream* Out = nullptr;  // none: the command's output stream
+  ferno::OutStream* Err = nullptr;  // none: the command's error stream
 };
 
 std::unique_ptr<ferno::cli::Command> NewSkillCommand(const Options& options);

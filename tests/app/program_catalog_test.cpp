@@ -1,7 +1,6 @@
 // The catalog the program carries, made when it was built, against the catalog collected from the
 // live command tree: the same bytes, and every form of `commands` and `search` written the same.
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 #include "app/prebuilt_catalog_data.h"
@@ -11,6 +10,8 @@
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
 #include "generated/modules.h"
+#include "support/out_stream.h"
+#include "tests/testkit/broken_streams.h"
 
 namespace ferno::app {
 namespace {
@@ -21,10 +22,11 @@ struct Outcome {
 };
 
 Outcome runVorn(const MountFunc& mount, std::vector<std::string> args, bool badOutput = false) {
-  std::ostringstream out, err;
-  if (badOutput) out.setstate(std::ios::badbit);
+  StringOutStream kept, err;
+  testkit::BrokenOutput broken;
+  OutStream& out = badOutput ? static_cast<OutStream&>(broken) : kept;
   const int status = run(config::kEmbeddedManifest, mount, "", "", "", std::move(args), out, err);
-  return {status, out.str(), err.str()};
+  return {status, kept.str(), err.str()};
 }
 
 std::unique_ptr<cli::Command> programTree(const MountFunc& mount) {

@@ -1,7 +1,6 @@
 #include "tests/auth/auth_harness.h"
 
 #include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -10,6 +9,8 @@
 #include "cli/global_flags.h"
 #include "config/active_manifest.h"
 #include "config/embedded_manifest.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace ferno::auth::testing {
 
@@ -83,9 +84,9 @@ std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<const config::Manifest> m
 namespace {
 
 RunResult runWith(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
-                  std::istream& in, const cli::Context* context) {
+                  ferno::InStream& in, const cli::Context* context) {
   auto root = makeRoot(manifest);
-  std::ostringstream out, err;
+  ferno::StringOutStream out, err;
   root->setArgs(std::move(args)).setOut(out).setErr(err).setIn(in);
   if (context) root->setContext(*context);
   Status status = root->execute();
@@ -96,12 +97,12 @@ RunResult runWith(const std::shared_ptr<const config::Manifest>& manifest, std::
 
 RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
               const std::string& input, const cli::Context* context) {
-  std::istringstream in(input);
+  ferno::StringInStream in(input);
   return runWith(manifest, std::move(args), in, context);
 }
 
 RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
-              std::istream& input) {
+              ferno::InStream& input) {
   return runWith(manifest, std::move(args), input, nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "config/hosts.h"
 #include "config/manifest.h"
 #include "support/error.h"
+#include "support/in_stream.h"
 #include "tests/testkit/scoped_env.h"
 #include "tests/testkit/temp_dir.h"
 
@@ -62,6 +63,6 @@ RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vect
               const std::string& input = "", const cli::Context* context = nullptr);
 // The same with `input` as standard input.
 RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
-              std::istream& input);
+              ferno::InStream& input);
 
 }  // namespace ferno::auth::testing

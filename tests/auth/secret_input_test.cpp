@@ -1,15 +1,17 @@
 // Reading answers and secrets from a stream that is not a terminal.
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 #include "auth/secret_input.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
+#include "tests/testkit/broken_streams.h"
 
 namespace ferno::auth {
 namespace {
 
 TEST(ReadLine, EachCallConsumesOneLine) {
-  std::istringstream in("host.example\nX-Key\nlast");
+  ferno::StringInStream in("host.example\nX-Key\nlast");
   EXPECT_EQ(*readLine(in), "host.example\n");
   EXPECT_EQ(*readLine(in), "X-Key\n");
   EXPECT_EQ(*readLine(in), "last");
@@ -19,16 +21,13 @@ TEST(ReadLine, EachCallConsumesOneLine) {
 }
 
 TEST(ReadLine, LeavesTheRestForTheNextReader) {
-  std::istringstream in("first\nsecond line\n");
+  ferno::StringInStream in("first\nsecond line\n");
   ASSERT_TRUE(readLine(in));
-  std::string rest;
-  std::getline(in, rest);
-  EXPECT_EQ(rest, "second line");
+  EXPECT_EQ(*readLine(in), "second line\n");
 }
 
 TEST(ReadLine, ReadErrorIsReturned) {
-  std::istringstream in("x\n");
-  in.setstate(std::ios::badbit);
+  testkit::BrokenInput in;
   auto line = readLine(in);
   ASSERT_FALSE(line);
   EXPECT_NE(line.error().text().find("read"), std::string::npos);
@@ -46,8 +45,8 @@ class ReadTokenTest : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(ReadTokenTest, ReadsAndTrims) {
   const auto& c = GetParam();
-  std::istringstream in(c.input);
-  std::ostringstream prompts;
+  ferno::StringInStream in(c.input);
+  ferno::StringOutStream prompts;
   PromptIO io{in, prompts, -1};
   auto token = readToken(io, c.fromStdin);
   ASSERT_TRUE(token) << token.error().text();
@@ -66,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadSecret, ReadsOneLineWithoutPromptFromAPipe) {
-  std::istringstream in("s3cret\nrest\n");
-  std::ostringstream prompts;
+  ferno::StringInStream in("s3cret\nrest\n");
+  ferno::StringOutStream prompts;
   auto secret = readSecret(PromptIO{in, prompts, -1}, "API key", false);
   ASSERT_TRUE(secret);
   EXPECT_EQ(*secret, "s3cret");

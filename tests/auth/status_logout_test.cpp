@@ -1,11 +1,11 @@
 // `auth status` and `auth logout`.
 #include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
 
 #include "auth/auth_command.h"
 #include "runtime/credentials.h"
+#include "support/out_stream.h"
 #include "tests/auth/auth_harness.h"
 
 namespace ferno::auth {
@@ -46,7 +46,7 @@ TEST(MaskedCredential, ByType) {
 }
 
 TEST(PrintStatus, Blocks) {
-  std::ostringstream out;
+  ferno::StringOutStream out;
   config::HostEntry device = bearer("tok-abcdefgh", "dev@example.com");
   device.AuthType = "bearer";
   device.LoginType = "oauth_device";
@@ -67,7 +67,7 @@ TEST(PrintStatus, Blocks) {
 
 // The hosts file keeps what the server and the user gave; the status lines show it escaped.
 TEST(PrintStatus, StoredTextShowsControlCharactersEscaped) {
-  std::ostringstream out;
+  ferno::StringOutStream out;
   config::HostEntry entry = bearer("tok-abcdefgh", "\x1b]0;owned\x07\x1b[2J1.0\n  \xe2\x9c\x93 Auth: fake");
   entry.LoginType = "oauth\x1b[8m";
   entry.LoginProvider = "\xc2\x9b" "31m";

@@ -1,20 +1,19 @@
 // Hidden entry on a real terminal: a pseudo-terminal whose far side the test types into.
 #include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
 #include <csignal>
-
 #include <chrono>
 #include <sstream>
 #include <thread>
 
 #include "auth/secret_input.h"
+#include "support/in_stream.h"
 #include "support/interrupt.h"
+#include "support/out_stream.h"
 
 namespace ferno::auth {
 namespace {
@@ -132,8 +131,8 @@ TEST(HiddenEntry, NothingIsEchoed) {
 TEST(HiddenEntry, TokenPromptOnTheTerminal) {
   PseudoTerminal pty;
   ASSERT_TRUE(pty.ok());
-  std::istringstream unused;
-  std::ostringstream prompts;
+  ferno::StringInStream unused;
+  ferno::StringOutStream prompts;
   Result<std::string> token = fail("not run");
   std::thread reader([&] { token = readToken(PromptIO{unused, prompts, pty.slave()}, false); });
   ASSERT_TRUE(pty.waitForRawMode());

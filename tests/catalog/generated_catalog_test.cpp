@@ -1,7 +1,6 @@
 // The catalog of this build's module: every entry's fixed facts, and complete entries compared byte
 // for byte with fixture files.
 #include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include "catalog/catalog_json.h"
 #include "catalog/catalog_tree.h"
 #include "generated/vorn_module.h"
+#include "support/out_stream.h"
 
 namespace ferno::catalog {
 namespace {

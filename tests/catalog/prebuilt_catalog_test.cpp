@@ -2,7 +2,6 @@
 // JSON, the summaries and the search results, with hidden entries left out or listed on request,
 // and for a tree without entries or with hidden entries only.
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 #include "catalog/catalog_json.h"
@@ -10,6 +9,7 @@
 #include "catalog/command_summary.h"
 #include "catalog/prebuilt_catalog.h"
 #include "catalog/search.h"
+#include "support/out_stream.h"
 #include "tests/catalog/catalog_tree_fixture.h"
 
 namespace ferno::catalog {
@@ -63,7 +63,7 @@ PrebuiltCatalog prebuiltOf(const cli::Command& root, std::string& bytes) {
 
 template <class Write>
 std::string written(Write write) {
-  std::ostringstream out;
+  ferno::StringOutStream out;
   EXPECT_TRUE(write(out));
   return out.str();
 }
@@ -85,13 +85,13 @@ TEST(PrebuiltCatalog, ListsAsTheCollectedCatalog) {
       const Catalog collected = BuildCatalog(t.root, "vorn", "1.2.3", includeHidden, {"extra"});
 
       const Catalog head = catalogHead(t.root, "vorn", "1.2.3", {"extra"});
-      EXPECT_EQ(written([&](std::ostream& out) { return prebuilt.writeCatalogJSON(out, head, includeHidden); }),
+      EXPECT_EQ(written([&](ferno::OutStream& out) { return prebuilt.writeCatalogJSON(out, head, includeHidden); }),
                 indented([&](JsonWriter& w) { return writeCatalog(w, collected); }));
 
       std::string summaries;
       for (const CatalogCommand& entry : collected.Commands)
         summaries += (summaries.empty() ? "" : "\n") + commandSummary(entry);
-      EXPECT_EQ(written([&](std::ostream& out) { return prebuilt.writeSummaries(out, includeHidden); }), summaries);
+      EXPECT_EQ(written([&](ferno::OutStream& out) { return prebuilt.writeSummaries(out, includeHidden); }), summaries);
     }
   }
 }
@@ -114,12 +114,12 @@ TEST(PrebuiltCatalog, SearchesAsTheCollectedCatalog) {
       SCOPED_TRACE(::testing::Message() << c.query << ", limit " << c.limit << ", hidden " << includeHidden);
       const std::vector<SearchResult> collected = SearchCatalog(t.root, c.query, "", "", includeHidden, {}, c.limit);
       const std::vector<PrebuiltCatalog::Match> matches = prebuilt.search(c.query, includeHidden, c.limit);
-      EXPECT_EQ(written([&](std::ostream& out) { return prebuilt.writeSearchJSON(out, matches); }),
+      EXPECT_EQ(written([&](ferno::OutStream& out) { return prebuilt.writeSearchJSON(out, matches); }),
                 indented([&](JsonWriter& w) { return writeSearchResults(w, collected); }));
       std::string summaries;
       for (const SearchResult& result : collected)
         summaries += (summaries.empty() ? "" : "\n") + commandSummary(result.Command);
-      EXPECT_EQ(written([&](std::ostream& out) { return prebuilt.writeSearchSummaries(out, matches); }), summaries);
+      EXPECT_EQ(written([&](ferno::OutStream& out) { return prebuilt.writeSearchSummaries(out, matches); }), summaries);
     }
   }
   // The cases find something, hidden entries only on request.

@@ -1,10 +1,10 @@
 // Tree structure, names, look-ups, streams and flag scopes.
 #include <gtest/gtest.h>
-
-#include <iostream>
+#include <memory>
 #include <utility>
 
 #include "sample_tree.h"
+#include "support/standard_streams.h"
 
 namespace ferno::cli {
 namespace {
@@ -146,16 +146,16 @@ TEST(CommandTree, DeferredChildrenAreMadeOnceWhenFirstAskedFor) {
 TEST(CommandTree, StreamsComeFromTheNearestSetting) {
   auto root = newCommand("vorn");
   auto& child = root->addCommand(newCommand("keys"));
-  EXPECT_EQ(&child.out(), &std::cout);
-  EXPECT_EQ(&child.err(), &std::cerr);
-  EXPECT_EQ(&child.in(), &std::cin);
-  std::ostringstream out, err;
-  std::istringstream in("x");
+  EXPECT_EQ(&child.out(), &standardOutput());
+  EXPECT_EQ(&child.err(), &standardError());
+  EXPECT_EQ(&child.in(), &standardInput());
+  ferno::StringOutStream out, err;
+  ferno::StringInStream in("x");
   root->setOut(out).setErr(err).setIn(in);
   EXPECT_EQ(&child.out(), &out);
   EXPECT_EQ(&child.err(), &err);
   EXPECT_EQ(&child.in(), &in);
-  std::ostringstream own;
+  ferno::StringOutStream own;
   child.setOut(own);
   EXPECT_EQ(&child.out(), &own);
   EXPECT_EQ(&root->out(), &out);

@@ -3,6 +3,7 @@
 
 #include "cli/completion.h"
 #include "sample_tree.h"
+#include "support/out_stream.h"
 
 namespace ferno::cli {
 namespace {
@@ -79,9 +80,9 @@ TEST(CompletionRequests, EngineCanBeCalledDirectly) {
   EXPECT_EQ(result.directive, kCompNoFileComp);
 }
 
-std::unique_ptr<Command> spineLikeRoot(std::ostringstream& out) {
+std::unique_ptr<Command> spineLikeRoot(ferno::StringOutStream& out) {
   auto root = newCommand("vorn", "Root");
-  static std::ostringstream err;
+  static ferno::StringOutStream err;
   root->setOut(out).setErr(err).setSilenceErrors().setSilenceUsage();
   auto meta = newCommand("__ferno", "Ferno control commands");
   meta->setHidden();
@@ -92,7 +93,7 @@ std::unique_ptr<Command> spineLikeRoot(std::ostringstream& out) {
 }
 
 TEST(CompletionCommand, HelpNamesTheFullPathWhenBuiltBeforeJoiningTheRoot) {
-  std::ostringstream out;
+  ferno::StringOutStream out;
   auto root = spineLikeRoot(out);
   Command& completion = *root->findCommand({"__ferno", "completion"});
   EXPECT_EQ(completion.longHelp(),
@@ -122,7 +123,7 @@ TEST(CompletionCommand, HelpNamesTheFullPathWhenBuiltBeforeJoiningTheRoot) {
 }
 
 TEST(CompletionCommand, ScriptsNameTheRootTheyRunUnder) {
-  std::ostringstream out;
+  ferno::StringOutStream out;
   auto root = spineLikeRoot(out);
   struct Row {
     std::vector<std::string> args;
@@ -137,7 +138,7 @@ TEST(CompletionCommand, ScriptsNameTheRootTheyRunUnder) {
       {{"__ferno", "completion", "powershell"}, {"-CommandName 'vorn'", "__complete @words"}},
   };
   for (const Row& row : rows) {
-    out.str("");
+    out.clear();
     root->resetFlags();
     root->setArgs(row.args);
     ASSERT_TRUE(root->execute());

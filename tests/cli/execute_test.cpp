@@ -4,6 +4,7 @@
 
 #include "cli/args.h"
 #include "sample_tree.h"
+#include "support/out_stream.h"
 
 namespace ferno::cli {
 namespace {
@@ -184,7 +185,7 @@ TEST(Execute, CommandsWithoutRunStepShowHelp) {
 TEST(Execute, LeafWithoutRunStepShowsItsText) {
   auto root = newCommand("vorn", "Root");
   root->addCommand(newCommand("topic", "A topic")).setLong("About the topic.\n");
-  std::ostringstream out;
+  ferno::StringOutStream out;
   root->setOut(out).setArgs({"topic"});
   ASSERT_TRUE(root->execute());
   EXPECT_EQ(out.str(), "About the topic.\n\n");

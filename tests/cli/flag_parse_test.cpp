@@ -1,16 +1,16 @@
 // The forms in which flags and arguments may be written, and the errors for bad ones.
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 #include "cli/command.h"
+#include "support/out_stream.h"
 
 namespace ferno::cli {
 namespace {
 
 struct ParseTree {
   std::unique_ptr<Command> root = newCommand("app");
-  std::ostringstream out, err;
+  ferno::StringOutStream out, err;
   std::vector<std::string> positional;
   bool ran = false;
 

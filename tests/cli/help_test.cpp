@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sample_tree.h"
+#include "support/out_stream.h"
 
 namespace ferno::cli {
 namespace {
@@ -92,7 +93,7 @@ TEST(Help, LongTextExamplesAndRunnableParent) {
   root->addCommand(newCommand("run", "Run")).setRun([](Command&, const std::vector<std::string>&) -> Status {
     return {};
   });
-  std::ostringstream out;
+  ferno::StringOutStream out;
   root->setOut(out).setArgs({"--help"});
   ASSERT_TRUE(root->execute());
   EXPECT_EQ(out.str(),
@@ -147,7 +148,7 @@ TEST(Help, GroupedChildrenWithUnknownGroupCountAsAdditional) {
   auto noop = [](Command&, const std::vector<std::string>&) -> Status { return {}; };
   root->addCommand(newCommand("in", "In group")).setGroupId("g").setRun(noop);
   root->addCommand(newCommand("stray", "Unknown group")).setGroupId("zz").setRun(noop);
-  std::ostringstream out;
+  ferno::StringOutStream out;
   root->setOut(out).setArgs({});
   ASSERT_TRUE(root->execute());
   const std::string help = out.str();

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "support/out_stream.h"
 
 namespace ferno::cli::testing {
 
 struct SampleTree {
   std::unique_ptr<Command> root;
-  std::ostringstream out;
-  std::ostringstream err;
+  ferno::StringOutStream out;
+  ferno::StringOutStream err;
   std::vector<std::string> ran;  // "path arg1 arg2" of each run step that ran
 
   SampleTree();

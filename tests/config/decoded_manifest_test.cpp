@@ -1,10 +1,10 @@
 #include <fstream>
 #include <sstream>
-
 #include <gtest/gtest.h>
 
 #include "config/embedded_manifest.h"
 #include "config/manifest.h"
+#include "support/out_stream.h"
 
 namespace ferno::config {
 std::shared_ptr<Manifest> fullManifestFixture();  // written at build time from full_manifest.yaml

@@ -1,8 +1,8 @@
 // The help a person sees first: the root listing of the API's groups and a group's own help.
+#include "support/in_stream.h"
 #include "tests/e2e/vorn_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <utility>

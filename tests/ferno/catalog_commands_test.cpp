@@ -1,12 +1,13 @@
 // The catalog commands in-process: path completion for `commands show`, and output through the
 // command's own stream.
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
 #include "generated/modules.h"
+#include "support/out_stream.h"
+#include "tests/testkit/broken_streams.h"
 
 namespace ferno {
 namespace {
@@ -17,7 +18,7 @@ struct Outcome {
 };
 
 Outcome runVorn(std::vector<std::string> args) {
-  std::ostringstream out, err;
+  ferno::StringOutStream out, err;
   int status = run(config::kEmbeddedManifest, generated::MountModules, "", "", "", std::move(args), out, err);
   return {status, out.str(), err.str()};
 }
@@ -66,8 +67,8 @@ TEST(Commands, AFailingOutputStreamIsTheError) {
   for (std::vector<std::string> args : {std::vector<std::string>{"commands", "--json"},
                                         std::vector<std::string>{"commands", "show", "apis", "list-apis"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
-    std::ostringstream out, err;
-    out.setstate(std::ios::badbit);
+    testkit::BrokenOutput out;
+    StringOutStream err;
     EXPECT_EQ(run(config::kEmbeddedManifest, generated::MountModules, "", "", "", args, out, err), 1);
     EXPECT_TRUE(err.str().starts_with("Error: write output: ")) << err.str();
   }

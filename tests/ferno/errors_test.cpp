@@ -1,7 +1,6 @@
 #include "ferno/errors.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 #include "config/active_manifest.h"
@@ -9,6 +8,7 @@
 #include "config/manifest.h"
 #include "http/http_error.h"
 #include "runtime/credentials.h"
+#include "support/out_stream.h"
 
 namespace ferno {
 namespace {
@@ -61,7 +61,7 @@ TEST_F(ClassifyError, KeepsTheClassifiedErrorAsCause) {
 }
 
 TEST_F(FormatError, JsonEnvelopeEscapesMarkup) {
-  std::ostringstream out;
+  ferno::StringOutStream out;
   EXPECT_EQ(ferno::FormatError(Error("bad <b> & more"), "json", out), 1);
   EXPECT_EQ(out.str(),
             "{\n  \"error\": {\n    \"code\": \"general\",\n    \"message\": \"bad \\u003cb\\u003e \\u0026 more\"\n  }\n}\n");
@@ -71,10 +71,10 @@ TEST_F(FormatError, JsonEnvelopeEscapesMarkup) {
 // shown escaped there (line breaks kept), and stay exact in the JSON envelope.
 TEST_F(FormatError, MessagesShowControlCharactersEscaped) {
   const Error err("HTTP 500: \x1b]0;owned\x07\x1b[2J\xc2\x9b" "31mboom\nsecond line\rX");
-  std::ostringstream text;
+  ferno::StringOutStream text;
   EXPECT_EQ(ferno::FormatError(err, "table", text), 1);
   EXPECT_EQ(text.str(), "Error: HTTP 500: " R"(\x1b]0;owned\a\x1b[2J\u009b31mboom)" "\nsecond line" R"(\rX)" "\n");
-  std::ostringstream json;
+  ferno::StringOutStream json;
   EXPECT_EQ(ferno::FormatError(err, "json", json), 1);
   EXPECT_EQ(json.str(), "{\n  \"error\": {\n    \"code\": \"general\",\n    \"message\": "
                         "\"HTTP 500: \\u001b]0;owned\\u0007\\u001b[2J\xc2\x9b" "31mboom\\nsecond line\\rX\"\n  }\n}\n");
@@ -82,16 +82,16 @@ TEST_F(FormatError, MessagesShowControlCharactersEscaped) {
 
 TEST_F(FormatError, OtherFormatsPrintOneTextLine) {
   for (std::string format : {"table", "yaml", "raw", "JSON", "bogus"}) {
-    std::ostringstream out;
+    ferno::StringOutStream out;
     EXPECT_EQ(ferno::FormatError(runtime::NewNotAuthenticatedError(), format, out), 4) << format;
     EXPECT_EQ(out.str(),
               "Error: not logged in to any vorn host; run `vorn auth login` to authenticate: not authenticated\n")
         << format;
   }
-  std::ostringstream empty;
+  ferno::StringOutStream empty;
   EXPECT_EQ(ferno::FormatError(Error(""), "table", empty), 1);
   EXPECT_EQ(empty.str(), "Error: \n");
-  std::ostringstream none;
+  ferno::StringOutStream none;
   EXPECT_EQ(ferno::FormatError(std::nullopt, "json", none), 0);
   EXPECT_EQ(none.str(), "");
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-
 #include <csignal>
 #include <sstream>
 
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
 #include "ferno/errors.h"
+#include "support/out_stream.h"
 
 namespace ferno {
 namespace {
@@ -17,7 +17,7 @@ struct Outcome {
 
 Outcome runWith(std::vector<std::string> args, const MountFunc& mount = {},
                 std::string_view manifest = config::kEmbeddedManifest) {
-  std::ostringstream out, err;
+  ferno::StringOutStream out, err;
   int status = run(manifest, mount, "", "", "", std::move(args), out, err);
   return {status, out.str(), err.str()};
 }

@@ -2,14 +2,11 @@
 // digest rule, download, archives and the replaced executable.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <archive.h>
 #include <archive_entry.h>
 #include <openssl/evp.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +17,8 @@
 #include "ferno/app.h"
 #include "ferno/update.h"
 #include "ferno/version.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 #include "tests/testkit/scoped_env.h"
 #include "tests/testkit/temp_dir.h"
 #include "tests/testkit/test_server.h"
@@ -168,8 +167,8 @@ class UpdateTest : public ::testing::Test {
     auto manifest = config::Load(fmt::format("cli:\n  name: vorn\nupdate:\n  github:\n    owner: acme\n"
                                              "    repo: vorn cli\n    asset: \"{}\"\n", assetTemplate_));
     EXPECT_TRUE(manifest) << manifest.error().text();
-    std::ostringstream out, err;
-    std::istringstream in(input);
+    ferno::StringOutStream out, err;
+    ferno::StringInStream in(input);
     auto root = NewApp(*manifest);
     args.insert(args.begin(), "update");
     root->setArgs(std::move(args)).setOut(out).setErr(err).setIn(in);
@@ -196,7 +195,6 @@ class UpdateTest : public ::testing::Test {
   std::map<std::string, std::string> assets_;
   std::map<std::string, std::pair<std::string, std::string>> releaseAssets_;
 };
-
 
 TEST_F(UpdateTest, UpToDateShowsTheTagAsPublished) {
   tag_ = "v1.2.0";
@@ -383,12 +381,12 @@ TEST_F(UpdateTest, SymbolicLinkKeepsPointingAtTheReplacedFile) {
 }
 
 TEST(UpdateMount, OnlyWithAGitHubSection) {
-  std::ostringstream out, err;
+  ferno::StringOutStream out, err;
   int status = run(config::kEmbeddedManifest, {}, "", "", "", {"update"}, out, err);
   EXPECT_EQ(status, 1);
   EXPECT_THAT(err.str(), HasSubstr("unknown command \"update\" for \"vorn\""));
 
-  std::ostringstream helpOut, helpErr;
+  ferno::StringOutStream helpOut, helpErr;
   run("cli:\n  name: vorn\nupdate:\n  github:\n    owner: o\n    repo: r\n    asset: a\n", {}, "", "", "",
       {"update", "--help"}, helpOut, helpErr);
   EXPECT_THAT(helpOut.str(), HasSubstr("Update this CLI from GitHub Releases"));

@@ -2,7 +2,6 @@
 // the isolation of the auth and skill checks (variables, active manifest, streams, temporary folders).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "ferno/verify.h"
 #include "runtime/builder.h"
 #include "support/json_value.h"
+#include "support/out_stream.h"
 #include "tests/testkit/scoped_env.h"
 #include "tests/testkit/temp_dir.h"
 
@@ -123,7 +123,7 @@ class VerifyTest : public ::testing::Test {
     };
     std::vector<std::string> args = {"__ferno", "verify"};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::ostringstream out, err;
+    ferno::StringOutStream out, err;
     int status = run(kManifest, mount, "", "", "", std::move(args), out, err);
     return {status, out.str(), err.str()};
   }

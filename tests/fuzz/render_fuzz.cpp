@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-
 #include <rapidjson/document.h>
 
 #include "output/formatter.h"
+#include "support/out_stream.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   listed.DefaultColumns = {"id", "name", "meta.tags[0]"};
   for (const char* format : {"table", "json", "yaml", "raw"}) {
     for (const output::RenderHints* hints : {&plain, static_cast<const output::RenderHints*>(&listed)}) {
-      std::ostringstream out;
+      ferno::StringOutStream out;
       (void)output::FormatOutput(body, format, out, *hints);
     }
   }
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rapidjson::Document input;
   input.Parse(copy.c_str(), copy.size());
   if (!input.HasParseError()) {
-    std::ostringstream out;
+    ferno::StringOutStream out;
     if (output::renderJSON(body, out)) {
       rapidjson::Document rendered;
       std::string text = out.str();

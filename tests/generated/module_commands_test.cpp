@@ -1,7 +1,6 @@
 // The commands MountFlat builds from the module: one group per operation group, and on every
 // operation command exactly the flags its data calls for.
 #include <gtest/gtest.h>
-
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,6 +10,7 @@
 #include "generated/vorn_module.h"
 #include "module_data.h"
 #include "support/ascii.h"
+#include "support/out_stream.h"
 
 namespace ferno::generated {
 namespace {
@@ -124,7 +124,7 @@ TEST(MountFlat, FifteenGroupCommandsUnderModules) {
 
 TEST(MountFlat, RootHelpListsTheGroupsUnderModules) {
   auto root = mountedRoot();
-  std::ostringstream out, err;
+  ferno::StringOutStream out, err;
   root->setOut(out).setErr(err).setArgs({"--help"});
   ASSERT_TRUE(root->execute().has_value());
   const std::string help = out.str();
@@ -141,7 +141,7 @@ TEST(MountFlat, RootHelpListsTheGroupsUnderModules) {
 
 TEST(MountFlat, RequiredPathFlagIsEnforcedBeforeAnyRequest) {
   auto root = mountedRoot();
-  std::ostringstream out, err;
+  ferno::StringOutStream out, err;
   root->setOut(out).setErr(err).setArgs({"keys", "create-custom-key", "--hashed"});
   auto status = root->execute();
   ASSERT_FALSE(status.has_value());

@@ -1,11 +1,9 @@
 // The compiled-in agent skill: its files, its generated module reference, and `vorn skill install`
 // on a fresh home through the runner.
 #include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
 #include <sys/stat.h>
 
 #include "config/embedded_manifest.h"
@@ -16,6 +14,7 @@
 #include "mivo/skill_bundle.h"
 #include "mivo/skill_validation.h"
 #include "module_data.h"
+#include "support/out_stream.h"
 #include "tests/testkit/scoped_env.h"
 #include "tests/testkit/temp_dir.h"
 
@@ -95,7 +94,7 @@ class SkillInstall : public ::testing::Test {
   void TearDown() override { std::filesystem::current_path(saved); }
 
   Outcome run(std::vector<std::string> args) {
-    std::ostringstream out, err;
+    ferno::StringOutStream out, err;
     int status = ferno::run(config::kEmbeddedManifest, MountModules, "", "", "", std::move(args), out, err);
     return {status, out.str(), err.str()};
   }

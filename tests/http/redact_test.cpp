@@ -1,10 +1,10 @@
 // Masking rules, media types, body dumps and the compact duration form.
 #include <sstream>
-
 #include <gtest/gtest.h>
 
-#include "support/text.h"
 #include "http/redact.h"
+#include "support/out_stream.h"
+#include "support/text.h"
 #include "tests/testkit/small_stack.h"
 
 namespace ferno::http {
@@ -150,7 +150,7 @@ TEST(RedactText, MasksQuotedPairsOfTextThatIsNotOneJSONDocument) {
 }
 
 TEST(Dump, AnnouncesCounts) {
-  std::ostringstream small, big, none;
+  ferno::StringOutStream small, big, none;
   dumpBody(small, ">", "abc", 1024);
   EXPECT_EQ(small.str(), "> [body 3 bytes]\nabc\n");
   std::string body(4097, 'x');

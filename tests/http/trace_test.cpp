@@ -1,10 +1,10 @@
 // The debug trace as it appears on the debug stream.
 #include <regex>
 #include <sstream>
-
 #include <gtest/gtest.h>
 
 #include "http/client.h"
+#include "support/out_stream.h"
 #include "tests/testkit/fake_clock.h"
 #include "tests/testkit/test_server.h"
 
@@ -18,7 +18,7 @@ using testkit::TestServer;
 
 // Options that trace into `out`, and a context on fake time so that retry waits pass at once.
 struct Traced {
-  std::ostringstream out;
+  ferno::StringOutStream out;
   std::shared_ptr<testkit::FakeClock> clock = std::make_shared<testkit::FakeClock>();
   Context ctx = testkit::contextWith(clock);
   ClientOptions options() {

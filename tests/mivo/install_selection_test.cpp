@@ -1,6 +1,5 @@
 // Flags, scope, host selection, prompts with scripted answers, and grouping of targets by folder.
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 #include "mivo/install_flags.h"
@@ -8,6 +7,8 @@
 #include "mivo/install_targets.h"
 #include "mivo/prompts.h"
 #include "mivo_fixture.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace mivo {
 namespace {
@@ -49,8 +50,8 @@ TEST(InstallFlags, ScopeAndAgentValues) {
 }
 
 TEST(InstallScope, ResolveWorkflowScope) {
-  std::istringstream in("2\n");
-  std::ostringstream out;
+  ferno::StringInStream in("2\n");
+  ferno::StringOutStream out;
   auto required = resolveWorkflowScope(in, out, "user", false, true, "", false, false);
   ASSERT_TRUE(required.has_value());
   EXPECT_EQ(required->scope, "");
@@ -80,8 +81,8 @@ TEST(Prompts, ScopePrompt) {
   const std::string prompt = "Select install scope:\n  1. user\n  2. project\nScope (user/project) [user]: ";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    std::istringstream in(c.input);
-    std::ostringstream out;
+    ferno::StringInStream in(c.input);
+    ferno::StringOutStream out;
     auto scope = promptScopeSelection(in, out, "user");
     ASSERT_TRUE(scope.has_value());
     EXPECT_EQ(*scope, c.want);
@@ -95,8 +96,8 @@ TEST(Prompts, AgentPromptAndConfirmation) {
   InstallSelection all{.Action = "select-agents"};
   for (const auto& h : *registry) all.Candidates.push_back(h.ID);
 
-  std::istringstream in("1,claude-code 1\n");
-  std::ostringstream out;
+  ferno::StringInStream in("1,claude-code 1\n");
+  ferno::StringOutStream out;
   auto picked = promptAgentSelection(in, out, *registry, all);
   ASSERT_TRUE(picked.has_value());
   EXPECT_EQ(*picked, (V{"adal", "claude-code"}));
@@ -127,8 +128,8 @@ TEST(Prompts, AgentPromptAndConfirmation) {
   }
 
   InstallSelection two{.HostIDs = {"codex"}, .Candidates = {"codex", "nope", "roo"}};
-  std::istringstream retry("x\n\n");
-  std::ostringstream shown;
+  ferno::StringInStream retry("x\n\n");
+  ferno::StringOutStream shown;
   auto kept = promptAgentSelection(retry, shown, *registry, two);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(*kept, V{"codex"});
@@ -139,12 +140,12 @@ TEST(Prompts, AgentPromptAndConfirmation) {
   for (auto [answer, want] : std::vector<std::pair<std::string, bool>>{
            {"Y\n", true}, {"  yes  \n", true}, {"yep\n", false}, {"\n", false}, {"", false}}) {
     SCOPED_TRACE(answer);
-    std::istringstream cin(answer);
-    std::ostringstream cout;
+    ferno::StringInStream cin(answer);
+    ferno::StringOutStream cout;
     EXPECT_EQ(*promptConfirmation(cin, cout), want);
     EXPECT_EQ(cout.str(), "Proceed? [y/N] ");
   }
-  std::istringstream crlf("yes\r\n");
+  ferno::StringInStream crlf("yes\r\n");
   EXPECT_EQ(*readPromptLine(crlf), "yes");
 }
 

@@ -1,9 +1,7 @@
 // The install workflow over temporary homes: fresh install, idempotence, dry run, conflicts, force,
 // replacement through staging and backup, links never followed, prompts and outcome errors.
 #include <gtest/gtest.h>
-
 #include <sstream>
-
 #include <unistd.h>
 
 #include "mivo/file_io.h"
@@ -12,6 +10,8 @@
 #include "mivo/metadata.h"
 #include "mivo/skill_validation.h"
 #include "mivo_fixture.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace mivo {
 namespace {
@@ -56,8 +56,8 @@ class InstallWorkflow : public ::testing::Test {
   }
 
   Attempt run(SkillInstallOptions o, const std::string& answers = "") {
-    std::istringstream in(answers);
-    std::ostringstream out;
+    ferno::StringInStream in(answers);
+    ferno::StringOutStream out;
     o.In = &in;
     o.Out = &out;
     auto r = RunBundledSkillInstall(o);

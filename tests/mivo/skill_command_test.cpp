@@ -1,11 +1,11 @@
 // The `skill install` command: flags, streams and the errors it ends with.
 #include <gtest/gtest.h>
-
 #include <set>
 #include <sstream>
 
 #include "mivo/command/skill_command.h"
 #include "mivo_fixture.h"
+#include "support/out_stream.h"
 
 namespace mivo::command {
 namespace {
@@ -33,8 +33,8 @@ class SkillCommand : public ::testing::Test {
     o.StdinTTY = tty;
     auto root = ferno::cli::newCommand("tool");
     root->addCommand(NewSkillCommand(o));
-    std::istringstream in(input);
-    std::ostringstream out, err;
+    ferno::StringInStream in(input);
+    ferno::StringOutStream out, err;
     root->setIn(in).setOut(out).setErr(err).setSilenceErrors();
     root->setArgs(std::move(args));
     auto status = root->execute();

@@ -4,7 +4,9 @@
 
 #include "support/json_value.h"
 #include "support/json_writer.h"
+#include "support/out_stream.h"
 #include "support/yaml_writer.h"
+#include "tests/testkit/broken_streams.h"
 #include "tests/testkit/small_stack.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@ namespace ferno::output {
 namespace {
 
 Result<std::string> render(std::string_view body, std::string_view format, const RenderHints& hints = {}) {
-  std::ostringstream out;
+  ferno::StringOutStream out;
   auto st = FormatOutput(body, format, out, hints);
   if (!st) return fail(st.error());
   return out.str();
@@ -138,8 +140,7 @@ TEST(FormatOutput, DeepDocumentsRenderOnASmallStack) {
 
 TEST(FormatOutput, WriteFailuresAreReported) {
   for (const char* format : {"table", "json", "yaml", "raw"}) {
-    std::ostringstream out;
-    out.setstate(std::ios::badbit);
+    testkit::BrokenOutput out;
     auto st = FormatOutput(R"([{"a": 1}])", format, out, {});
     ASSERT_FALSE(st) << format;
     EXPECT_TRUE(st.error().text().starts_with("write output: ")) << st.error().text();

@@ -1,17 +1,17 @@
 #include "output/table.h"
 
 #include <sstream>
-
 #include <gtest/gtest.h>
 
 #include "output/formatter.h"
 #include "support/json_value.h"
+#include "support/out_stream.h"
 
 namespace ferno::output {
 namespace {
 
 std::string table(std::string_view body, const RenderHints& hints = {}) {
-  std::ostringstream out;
+  ferno::StringOutStream out;
   auto st = renderTable(body, out, hints);
   EXPECT_TRUE(st);
   return out.str();
@@ -30,7 +30,7 @@ RenderHints withColumns(std::vector<std::string> columns) {
 }
 
 std::string pretty(std::string_view body) {
-  std::ostringstream out;
+  ferno::StringOutStream out;
   EXPECT_TRUE(renderJSON(body, out));
   return out.str();
 }

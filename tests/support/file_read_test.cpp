@@ -1,7 +1,6 @@
 #include "support/file_read.h"
 
 #include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/in_stream.h"
 #include "tests/testkit/temp_dir.h"
 #include "tests/testkit/zero_stream.h"
 
@@ -94,14 +94,14 @@ TEST(ReadFileIfExists, MissingIsNoFileAndOtherFailuresStayErrors) {
 TEST(ReadStreamLimited, ReadsTheRestOfAStreamUpToTheLimit) {
   struct Case {
     const char* name;
-    std::function<std::unique_ptr<std::istream>()> make;
+    std::function<std::unique_ptr<ferno::InStream>()> make;
     std::size_t limit;
     std::string want;  // the content, or the error
     bool fails;
   } cases[] = {
-      {"AtTheLimit", [] { return std::make_unique<std::istringstream>("0123456789"); }, 10, "0123456789", false},
-      {"Empty", [] { return std::make_unique<std::istringstream>(""); }, 10, "", false},
-      {"OneByteOver", [] { return std::make_unique<std::istringstream>("0123456789!"); }, 10,
+      {"AtTheLimit", [] { return std::make_unique<ferno::StringInStream>("0123456789"); }, 10, "0123456789", false},
+      {"Empty", [] { return std::make_unique<ferno::StringInStream>(""); }, 10, "", false},
+      {"OneByteOver", [] { return std::make_unique<ferno::StringInStream>("0123456789!"); }, 10,
        "read standard input: input is larger than 10 bytes", true},
       {"LongerThanOneChunk", [] { return std::make_unique<testkit::ZeroStream>(200000); }, 200000,
        std::string(200000, '\0'), false},
@@ -123,13 +123,13 @@ TEST(ReadStreamLimited, ReadsTheRestOfAStreamUpToTheLimit) {
 }
 
 TEST(ReadLineLimited, ReadsOneLineUpToTheLimit) {
-  std::istringstream in("0123456789\nabc\nrest");
+  ferno::StringInStream in("0123456789\nabc\nrest");
   EXPECT_EQ(*readLineLimited(in, "standard input", 11), "0123456789\n");
   EXPECT_EQ(*readLineLimited(in, "standard input", 11), "abc\n");
   EXPECT_EQ(*readLineLimited(in, "standard input", 11), "rest");
   EXPECT_EQ(*readLineLimited(in, "standard input", 11), "");
 
-  std::istringstream longLine("0123456789ab\nnext\n");
+  ferno::StringInStream longLine("0123456789ab\nnext\n");
   auto tooLong = readLineLimited(longLine, "standard input", 11);
   ASSERT_FALSE(tooLong);
   EXPECT_EQ(tooLong.error().text(), "read standard input: line is larger than 11 bytes");

@@ -1,10 +1,10 @@
 #include "support/json_writer.h"
 
 #include <sstream>
-
 #include <gtest/gtest.h>
 
 #include "support/json_value.h"
+#include "support/out_stream.h"
 
 namespace ferno {
 namespace {
@@ -146,7 +146,7 @@ TEST(JsonWriter, GenericNumbersAreFloat64OrKeepIntegers) {
 TEST(JsonWriter, StreamsIntoASinkWithTheSameText) {
   std::string big(70000, 'x');
   JsonWriter kept(JsonStyle::Indented);
-  std::ostringstream sink;
+  ferno::StringOutStream sink;
   JsonWriter streamed(JsonStyle::Indented, sink);
   for (JsonWriter* w : {&kept, &streamed}) {
     w->beginArray();

@@ -4,14 +4,15 @@
 
 #include <csignal>
 #include <functional>
-#include <iostream>
-#include <iterator>
+#include <cstdint>
 #include <string>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/file_read.h"
 
 namespace ferno {
 namespace {
@@ -29,7 +30,7 @@ std::string readAllFrom(int fd) {
   return data;
 }
 
-// Runs `body` in a child whose standard streams are the descriptor buffers, with `input` on its
+// Runs `body` in a child with `input` on its
 // standard input; `closeOutput` closes the reading end of its standard output at once.
 ChildRun runChild(const std::function<int()>& body, const std::string& input = "", bool closeOutput = false) {
   int in[2], out[2], err[2];
@@ -45,9 +46,8 @@ ChildRun runChild(const std::function<int()>& body, const std::string& input = "
     for (int fd : {in[0], in[1], out[1], err[0], err[1]}) ::close(fd);
     if (!closeOutput) ::close(out[0]);
     std::signal(SIGPIPE, SIG_IGN);
-    useDescriptorStandardStreams();
     const int code = body();
-    std::cout.flush();
+    standardOutput().flush();
     ::_exit(code);
   }
   ::close(in[0]);
@@ -80,12 +80,13 @@ TEST(StandardStreams, SmallAndLargeWritesArriveWholeAndInOrder) {
   const std::string large(200 * 1024, 'x');
   const std::string almostFull(64 * 1024 - 3, 'y');
   ChildRun run = runChild([&] {
-    std::cout << "a" << 42 << '\n';
-    std::cout.write(large.data(), static_cast<std::streamsize>(large.size()));
-    std::cout << "b";
-    std::cout << almostFull << "cdef";  // crosses the buffer's end
-    for (int i = 0; i < 70000; ++i) std::cout.put('z');
-    return 0;
+    OutStream& out = standardOutput();
+    out << "a" << 42 << '\n';
+    out.write(large);
+    out << "b";
+    out << almostFull << "cdef";  // crosses the buffer's end
+    for (int i = 0; i < 70000; ++i) out.put('z');
+    return out.flush() ? 0 : 1;
   });
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "a42\n" + large + "b" + almostFull + "cdef" + std::string(70000, 'z'));
@@ -94,8 +95,8 @@ TEST(StandardStreams, SmallAndLargeWritesArriveWholeAndInOrder) {
 TEST(StandardStreams, ErrorStreamWritesAtOnceAndKeepsItsPlaceBetweenOutputs) {
   // The child ends without flushing anything: what reached standard error was written already.
   ChildRun run = runChild([] {
-    std::cerr << "warning: " << 1 << '\n';
-    std::cerr << "second\n";
+    standardError() << "warning: " << 1 << '\n';
+    standardError() << "second\n";
     ::_exit(7);
     return 0;
   });
@@ -109,48 +110,55 @@ TEST(StandardStreams, InputIsReadWholeByLinesAndByBlocks) {
   for (int i = 0; i < 30000; ++i) input += "block " + std::to_string(i) + "\n";
   ChildRun run = runChild(
       [] {
-        std::string line1, line2;
-        std::getline(std::cin, line1);
-        std::getline(std::cin, line2);
-        std::string rest((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-        std::cout << line1 << '|' << line2 << '|' << rest.size() << '|' << rest.substr(rest.size() - 12);
-        return std::cin.bad() ? 1 : 0;
+        auto line1 = readLineLimited(standardInput(), "standard input", 100);
+        auto line2 = readLineLimited(standardInput(), "standard input", 100);
+        auto rest = readStreamLimited(standardInput(), "standard input", std::size_t{1} << 20);
+        if (!line1 || !line2 || !rest) return 1;
+        standardOutput() << *line1 << '|' << *line2 << '|' << rest->size() << '|' << rest->substr(rest->size() - 12);
+        return 0;
       },
       input);
   const std::string rest = input.substr(std::string("first line\nsecond\n").size());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "first line|second|" + std::to_string(rest.size()) + "|" + rest.substr(rest.size() - 12));
+  EXPECT_EQ(run.out, "first line\n|second\n|" + std::to_string(rest.size()) + "|" + rest.substr(rest.size() - 12));
 }
 
-TEST(StandardStreams, FailedReadMarksTheStreamBadNotEnded) {
+TEST(StandardStreams, FailedReadIsAnErrorNotTheEnd) {
   const ChildRun run = runChild([] {
     // Reading a folder fails (EISDIR): that is an error, not the end of the input.
     const int folder = ::open("/", O_RDONLY | O_DIRECTORY);
     if (folder < 0 || ::dup2(folder, STDIN_FILENO) < 0) return 9;
-    std::string line;
-    std::getline(std::cin, line);
-    return std::cin.bad() ? 3 : (std::cin.eof() ? 4 : 0);
+    char c = 0;
+    const std::ptrdiff_t got = standardInput().read(&c, 1);
+    return got < 0 ? 3 : (got == 0 ? 4 : 0);
   });
   EXPECT_EQ(run.exitCode, 3);
 }
 
-TEST(StandardStreams, RefusedWriteMarksTheStreamBad) {
+TEST(StandardStreams, RefusedWriteFailsTheStreamForGood) {
   const ChildRun small = runChild(
       [] {
-        std::cout << "nobody reads this";
-        std::cout.flush();
-        return std::cout.bad() ? 3 : 0;
+        OutStream& out = standardOutput();
+        out << "nobody reads this";
+        if (out.flush() || out.good()) return 0;
+        return out << "more", out.good() ? 0 : 3;
       },
       "", /*closeOutput=*/true);
   EXPECT_EQ(small.exitCode, 3);
   const ChildRun large = runChild(
       [] {
-        const std::string big(256 * 1024, 'q');
-        std::cout.write(big.data(), static_cast<std::streamsize>(big.size()));
-        return std::cout.bad() ? 3 : 0;
+        standardOutput().write(std::string(256 * 1024, 'q'));
+        return standardOutput().good() ? 0 : 3;
       },
       "", /*closeOutput=*/true);
   EXPECT_EQ(large.exitCode, 3);
+}
+
+TEST(OutStream, WritesIntegersOfEveryWidthInDecimal) {
+  StringOutStream out;
+  out << std::int64_t{-9223372036854775807 - 1} << ' ' << std::uint64_t{18446744073709551615u} << ' '
+      << short{-7} << ' ' << 0u << ' ' << std::size_t{65536};
+  EXPECT_EQ(out.str(), "-9223372036854775808 18446744073709551615 -7 0 65536");
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
 #include "support/json_value.h"
+#include "support/out_stream.h"
+#include "tests/testkit/broken_streams.h"
 
 namespace ferno {
 namespace {
@@ -228,11 +229,10 @@ TEST(WriteYAML, StreamsTheSameText) {
   ASSERT_TRUE(doc);
   std::string kept;
   appendYAML(kept, *doc);
-  std::ostringstream streamed;
+  ferno::StringOutStream streamed;
   EXPECT_TRUE(writeYAML(streamed, *doc));
   EXPECT_EQ(streamed.str(), kept);
-  std::ostringstream bad;
-  bad.setstate(std::ios::badbit);
+  testkit::BrokenOutput bad;
   EXPECT_FALSE(writeYAML(bad, *doc));
 }
 

@@ -36,15 +36,10 @@ std::string nestedObjects(std::size_t depth, const std::string& key) {
   return text;
 }
 
-SquashedOutput::Buffer::int_type SquashedOutput::Buffer::overflow(int_type c) {
-  if (c != traits_type::eof() && c != ' ' && c != '\n') kept.push_back(static_cast<char>(c));
-  return traits_type::not_eof(c);
-}
-
-std::streamsize SquashedOutput::Buffer::xsputn(const char* s, std::streamsize n) {
-  for (std::streamsize i = 0; i < n; ++i)
-    if (s[i] != ' ' && s[i] != '\n') kept.push_back(s[i]);
-  return n;
+bool SquashedOutput::append(std::string_view text) {
+  for (char c : text)
+    if (c != ' ' && c != '\n') kept_.push_back(c);
+  return true;
 }
 
 }  // namespace ferno::testkit

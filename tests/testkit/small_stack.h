@@ -4,9 +4,10 @@
 // with a small stack.
 #include <cstddef>
 #include <functional>
-#include <ostream>
-#include <streambuf>
 #include <string>
+#include <string_view>
+
+#include "support/out_stream.h"
 
 namespace ferno::testkit {
 
@@ -22,18 +23,13 @@ std::string nestedObjects(std::size_t depth, const std::string& key = "a");
 
 // A stream that keeps what is written to it without blanks and line breaks: the outline of an
 // indented text whose indentation alone would take hundreds of megabytes.
-class SquashedOutput : public std::ostream {
+class SquashedOutput : public OutStream {
  public:
-  SquashedOutput() : std::ostream(&buffer_) {}
-  const std::string& text() const { return buffer_.kept; }
+  const std::string& text() const { return kept_; }
 
  private:
-  struct Buffer : std::streambuf {
-    std::string kept;
-    int_type overflow(int_type c) override;
-    std::streamsize xsputn(const char* s, std::streamsize n) override;
-  };
-  Buffer buffer_;
+  bool append(std::string_view text) override;
+  std::string kept_;
 };
 
 }  // namespace ferno::testkit

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "config/active_manifest.h"
 #include "config/hosts.h"
 #include "runtime/builder.h"
+#include "support/out_stream.h"
 
 namespace ferno::runtime {
 namespace {
@@ -144,7 +144,7 @@ TEST(BuildFlat, GroupCommandAloneShowsItsHelp) {
   const CommandSpec specs[] = {op("Keys", "list-keys")};
   auto root = newRoot();
   ASSERT_TRUE(BuildFlat(*root, "Test API", specs).has_value());
-  std::ostringstream out, err;
+  ferno::StringOutStream out, err;
   root->setOut(out).setErr(err).setArgs({"keys"});
   EXPECT_TRUE(root->execute().has_value());
   EXPECT_NE(out.str().find("Keys operations"), std::string::npos) << out.str();
@@ -160,7 +160,7 @@ TEST(BuildFlat, MissingRequiredFlagsAreReportedBeforeTheRunStep) {
   const CommandSpec specs[] = {spec};
   auto root = newRoot();
   ASSERT_TRUE(BuildFlat(*root, "Test API", specs).has_value());
-  std::ostringstream out, err;
+  ferno::StringOutStream out, err;
   root->setOut(out).setErr(err).setArgs({"keys", "get-key"});
   auto status = root->execute();
   ASSERT_FALSE(status.has_value());

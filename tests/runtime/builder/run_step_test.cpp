@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <sstream>
 #include <string>
@@ -8,6 +7,8 @@
 #include "cli/global_flags.h"
 #include "runtime/build_run.h"
 #include "runtime/builder.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace ferno::runtime {
 namespace {
@@ -39,7 +40,7 @@ struct Recorder {
               return host;
             },
         .readBody =
-            [this](std::string_view path, std::istream&) {
+            [this](std::string_view path, ferno::InStream&) {
               bodyPath = std::string(path);
               return body;
             },
@@ -51,12 +52,12 @@ struct Recorder {
               return result;
             },
         .writeDryRun =
-            [this](std::ostream&, const std::shared_ptr<const DryRunRequest>&) -> Status {
+            [this](ferno::OutStream&, const std::shared_ptr<const DryRunRequest>&) -> Status {
               ++dryRunsWritten;
               return {};
             },
         .formatOutput =
-            [this](std::string_view b, std::string_view f, std::ostream&, const OutputHints& hints) -> Status {
+            [this](std::string_view b, std::string_view f, ferno::OutStream&, const OutputHints& hints) -> Status {
               format = std::string(f);
               formattedBody = std::string(b);
               formattedListPath = std::string(hints.ListPath);
@@ -84,7 +85,7 @@ class RunStep : public ::testing::Test {
   Recorder rec_;
   std::optional<cli::Context> context_;
   std::unique_ptr<cli::Command> root_;
-  std::ostringstream out_, err_;
+  ferno::StringOutStream out_, err_;
 };
 
 constexpr RequestBody kJSONBody{.MediaType = "application/json"};

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -11,6 +11,9 @@
 
 #include "runtime/builder.h"
 #include "runtime/safe_input.h"
+#include "support/file_read.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace ferno::runtime {
 namespace {
@@ -84,8 +87,8 @@ class SafeInputRun : public ::testing::Test {
         .loadHostOptions = [](cli::Command&, std::string_view, bool, bool) -> Result<HostClientOptions> {
           return HostClientOptions{.Host = "gw.example.com", .Client = {}};
         },
-        .readBody = [](std::string_view, std::istream& in) -> Result<std::string> {
-          return std::string(std::istreambuf_iterator<char>(in), {});
+        .readBody = [](std::string_view, ferno::InStream& in) -> Result<std::string> {
+          return readStreamLimited(in, "standard input", std::size_t{1} << 20);
         },
         .invoke = [this](const http::Context&, const OperationInputs& in,
                          const OperationOptions&) -> Result<InvokeResult> {
@@ -94,8 +97,8 @@ class SafeInputRun : public ::testing::Test {
             values[name] = std::get<std::string>(in.Values.at(name));
           return InvokeResult{.body = "{}", .dryRun = nullptr};
         },
-        .writeDryRun = [](std::ostream&, const std::shared_ptr<const DryRunRequest>&) -> Status { return {}; },
-        .formatOutput = [](std::string_view, std::string_view, std::ostream&, const OutputHints&) -> Status {
+        .writeDryRun = [](ferno::OutStream&, const std::shared_ptr<const DryRunRequest>&) -> Status { return {}; },
+        .formatOutput = [](std::string_view, std::string_view, ferno::OutStream&, const OutputHints&) -> Status {
           return {};
         },
     };
@@ -104,8 +107,8 @@ class SafeInputRun : public ::testing::Test {
     EXPECT_TRUE(cmd.has_value());
     root_->addCommand(std::move(*cmd));
     args.insert(args.begin(), "revoke");
-    in_.str(stdinText);
-    root_->setOut(out_).setErr(err_).setIn(in_).setArgs(args);
+    in_ = std::make_unique<StringInStream>(stdinText);
+    root_->setOut(out_).setErr(err_).setIn(*in_).setArgs(args);
     return root_->execute();
   }
 
@@ -123,8 +126,8 @@ class SafeInputRun : public ::testing::Test {
   bool invoked = false;
   std::map<std::string, std::string> values;
   std::unique_ptr<cli::Command> root_;
-  std::ostringstream out_, err_;
-  std::istringstream in_;
+  ferno::StringOutStream out_, err_;
+  std::unique_ptr<StringInStream> in_;
   std::vector<std::filesystem::path> files_;
 };
 

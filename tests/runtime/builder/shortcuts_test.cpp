@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <sstream>
 #include <string>
@@ -7,6 +6,8 @@
 
 #include "runtime/builder.h"
 #include "runtime/shortcuts.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
 
 namespace ferno::runtime {
 namespace {
@@ -158,7 +159,7 @@ class ShortcutRun : public ::testing::Test {
         .loadHostOptions = [](cli::Command&, std::string_view, bool, bool) -> Result<HostClientOptions> {
           return HostClientOptions{.Host = "gw.example.com", .Client = {}};
         },
-        .readBody = [](std::string_view, std::istream&) -> Result<std::string> { return std::string(); },
+        .readBody = [](std::string_view, ferno::InStream&) -> Result<std::string> { return std::string(); },
         .invoke = [this](const http::Context&, const OperationInputs& in,
                          const OperationOptions& options) -> Result<InvokeResult> {
           auto resolved = resolveOperationRequest(in, options.Spec, options.Client);
@@ -166,8 +167,8 @@ class ShortcutRun : public ::testing::Test {
           path = resolved->path;
           return InvokeResult{.body = "{}", .dryRun = nullptr};
         },
-        .writeDryRun = [](std::ostream&, const std::shared_ptr<const DryRunRequest>&) -> Status { return {}; },
-        .formatOutput = [](std::string_view, std::string_view, std::ostream&, const OutputHints&) -> Status {
+        .writeDryRun = [](ferno::OutStream&, const std::shared_ptr<const DryRunRequest>&) -> Status { return {}; },
+        .formatOutput = [](std::string_view, std::string_view, ferno::OutStream&, const OutputHints&) -> Status {
           return {};
         },
     };
@@ -182,7 +183,7 @@ class ShortcutRun : public ::testing::Test {
 
   std::string path;
   std::unique_ptr<cli::Command> root_;
-  std::ostringstream out_, err_;
+  ferno::StringOutStream out_, err_;
 };
 
 TEST_F(ShortcutRun, PresetsAreSentUnlessTheUserOverridesThem) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 
 #include "runtime/body.h"
 #include "runtime/body_json.h"
+#include "support/in_stream.h"
 #include "tests/testkit/zero_stream.h"
 
 namespace ferno::runtime {
@@ -248,32 +248,32 @@ class ReadBodyTest : public ::testing::Test {
 
 TEST_F(ReadBodyTest, FileIsReadWhole) {
   std::string content = std::string("{\"a\":1}\n\0tail", 13);
-  std::istringstream in("not this");
+  ferno::StringInStream in("not this");
   auto body = ReadBody(write("body.json", content), in);
   ASSERT_TRUE(body);
   EXPECT_EQ(*body, content);
 }
 
 TEST_F(ReadBodyTest, EmptyFile) {
-  std::istringstream in;
+  ferno::StringInStream in;
   auto body = ReadBody(write("empty.json", ""), in);
   ASSERT_TRUE(body);
   EXPECT_EQ(*body, "");
 }
 
 TEST_F(ReadBodyTest, DashReadsStandardInput) {
-  std::istringstream in("line 1\nline 2");
+  ferno::StringInStream in("line 1\nline 2");
   auto body = ReadBody("-", in);
   ASSERT_TRUE(body);
   EXPECT_EQ(*body, "line 1\nline 2");
-  std::istringstream empty;
+  ferno::StringInStream empty;
   body = ReadBody("-", empty);
   ASSERT_TRUE(body);
   EXPECT_EQ(*body, "");
 }
 
 TEST_F(ReadBodyTest, FileSystemErrors) {
-  std::istringstream in;
+  ferno::StringInStream in;
   auto missing = (dir_ / "missing.json").string();
   auto body = ReadBody(missing, in);
   ASSERT_FALSE(body);
@@ -285,7 +285,7 @@ TEST_F(ReadBodyTest, FileSystemErrors) {
 
 // A body file too large to hold is refused before it is read.
 TEST_F(ReadBodyTest, FileOverTheLimitIsAnError) {
-  std::istringstream in;
+  ferno::StringInStream in;
   auto huge = write("huge.json", "");
   std::filesystem::resize_file(huge, kMaxInputFileBytes + 1);
   auto body = ReadBody(huge, in);

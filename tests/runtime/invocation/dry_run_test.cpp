@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <sstream>
 #include <string>
@@ -7,6 +6,7 @@
 #include "http/authenticator.h"
 #include "runtime/dry_run.h"
 #include "runtime/operation.h"
+#include "support/out_stream.h"
 #include "tests/runtime/invocation/fake_transport.h"
 
 namespace ferno::runtime {
@@ -26,7 +26,7 @@ class DryRun : public ::testing::Test {
     if (!result) return fail(result.error());
     EXPECT_TRUE(result->body.empty());
     if (!result->dryRun) return fail("no record");
-    std::ostringstream out;
+    ferno::StringOutStream out;
     if (auto ok = writeDryRun(out, *result->dryRun); !ok) return fail(ok.error());
     return out.str();
   }

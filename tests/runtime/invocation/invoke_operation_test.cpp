@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "http/http_error.h"
 #include "runtime/operation.h"
+#include "support/out_stream.h"
 #include "tests/runtime/invocation/fake_transport.h"
+#include "tests/testkit/broken_streams.h"
 
 namespace ferno::runtime {
 namespace {
@@ -214,7 +215,7 @@ TEST_F(InvokeOperationTest, RawOutputIsWrittenAsItArrivesWhenNothingElseNeedsThe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     transport->script.push_back({200, body, {{"Content-Type", "application/json"}}});
-    std::ostringstream out, trace;
+    ferno::StringOutStream out, trace;
     auto o = options(reload);
     o.RawOutput = &out;
     o.Wait = c.wait;
@@ -246,7 +247,7 @@ TEST_F(InvokeOperationTest, RawOutputFailsAsTheHeldBodyWould) {
     transport->script.push_back(c.answer);
     auto held = invoke(in, options(kGet));
     transport->script.push_back(c.answer);
-    std::ostringstream out;
+    ferno::StringOutStream out;
     auto o = options(kGet);
     o.RawOutput = &out;
     auto written = invoke(in, o);
@@ -264,8 +265,7 @@ TEST_F(InvokeOperationTest, RawOutputThatFailsEndsTheTransferWithItsOwnError) {
   for (std::size_t size : {std::size_t{10}, std::size_t{3} << 20}) {
     SCOPED_TRACE(size);
     transport->script.push_back({200, std::string(size, 'x')});
-    std::ostringstream out;
-    out.setstate(std::ios::badbit);
+    testkit::BrokenOutput out;
     auto o = options(kGet);
     o.RawOutput = &out;
     auto r = invoke(in, o);

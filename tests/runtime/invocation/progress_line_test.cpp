@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-
 #include <chrono>
 #include <sstream>
 
 #include "runtime/mode_progress.h"
+#include "support/out_stream.h"
 
 namespace ferno::runtime {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(ProgressLine, RewritesOneLineInPlaceAndErasesIt) {
-  std::ostringstream out;
+  ferno::StringOutStream out;
   auto line = newTerminalProgressLine(out);
   line->pagesFetched(1, 1);
   line->pagesFetched(2, 11);
@@ -27,13 +27,13 @@ TEST(ProgressLine, RewritesOneLineInPlaceAndErasesIt) {
 }
 
 TEST(ProgressLine, NothingToEraseWhenNothingWasShown) {
-  std::ostringstream out;
+  ferno::StringOutStream out;
   newTerminalProgressLine(out)->finish();
   EXPECT_EQ(out.str(), "");
 }
 
 TEST(ProgressLine, OnlyTheProcessStandardErrorOnATerminalGetsOne) {
-  std::ostringstream err;
+  ferno::StringOutStream err;
   EXPECT_EQ(progressLineFor(err), nullptr);
 }
 
