@@ -8,7 +8,6 @@
 #include <variant>
 
 #include <fmt/format.h>
-#include <yaml-cpp/yaml.h>
 
 #include "config/yaml_decode.h"
 #include "support/utf8.h"
@@ -63,7 +62,7 @@ std::string entryBody(const HostEntry& e) {
   return out;
 }
 
-HostEntry decodeEntry(const YAML::Node& n) {
+HostEntry decodeEntry(const YamlNode& n) {
   HostEntry e;
   readFields(n, "HostEntry", e, kEntryFields);
   return e;
@@ -158,23 +157,25 @@ std::optional<std::vector<std::pair<std::string, HostEntry>>> parseCanonicalHost
 }
 
 Result<std::vector<std::pair<std::string, HostEntry>>> parseHostsYaml(std::string_view text) {
+  auto doc = YamlDocument::parse(text);
+  if (!doc) return fail(doc.error());
   try {
-    YAML::Node root = YAML::Load(std::string(text));
+    const YamlNode& root = doc->root();
     requireMapping(root, "map[string]HostEntry");
     std::vector<std::pair<std::string, HostEntry>> out;
     if (absent(root)) return out;
-    for (const auto& kv : root) {
-      std::string host = readString(kv.first);
+    for (const auto& [key, value] : root.members) {
+      std::string host = readString(*key);
       try {
-        out.emplace_back(host, decodeEntry(kv.second));
+        out.emplace_back(host, decodeEntry(*value));
       } catch (YamlTypeError& e) {
         e.nameKey(host);
         throw;
       }
     }
     return out;
-  } catch (const std::exception& e) {
-    return fail(yamlErrorText(e));
+  } catch (const YamlTypeError& e) {
+    return fail(Error(e.what()));
   }
 }
 

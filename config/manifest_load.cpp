@@ -2,8 +2,6 @@
 #include <string>
 #include <utility>
 
-#include <yaml-cpp/yaml.h>
-
 #include "config/manifest.h"
 #include "support/text.h"
 #include "config/yaml_decode.h"
@@ -17,7 +15,7 @@ using namespace yamldecode;
 std::string trimmed(std::string_view s) { return std::string(trimSpace(s)); }
 std::string trimmedLower(std::string_view s) { return toLower(trimSpace(s)); }
 
-CLIInfo decodeCLI(const YAML::Node& n) {
+CLIInfo decodeCLI(const YamlNode& n) {
   CLIInfo c;
   readFields(n, "CLIInfo", c,
              {{"name", &CLIInfo::Name}, {"short", &CLIInfo::Short}, {"config_dir", &CLIInfo::ConfigDir},
@@ -26,21 +24,21 @@ CLIInfo decodeCLI(const YAML::Node& n) {
   return c;
 }
 
-std::optional<AuthValidate> decodeValidate(const YAML::Node& n) {
+std::optional<AuthValidate> decodeValidate(const YamlNode& n) {
   if (absent(n)) return std::nullopt;
   AuthValidate v;
   readFields(n, "AuthValidate", v, {{"method", &AuthValidate::Method}, {"path", &AuthValidate::Path}});
   readFields(field(n, "display"), "AuthValidateDisplay", v.Display,
              {{"username_field", &AuthValidateDisplay::UsernameField},
               {"fallback_field", &AuthValidateDisplay::FallbackField}});
-  if (YAML::Node assert = field(n, "assert"); !absent(assert)) {
+  if (const YamlNode& assert = field(n, "assert"); !absent(assert)) {
     readFields(assert, "AuthValidateAssert", v.Assert.emplace(),
                {{"field", &AuthValidateAssert::Field}, {"non_empty", &AuthValidateAssert::NonEmpty}});
   }
   return v;
 }
 
-std::optional<AuthLogin> decodeLogin(const YAML::Node& n) {
+std::optional<AuthLogin> decodeLogin(const YamlNode& n) {
   if (absent(n)) return std::nullopt;
   AuthLogin login;
   readFields(n, "AuthLogin", login,
@@ -49,7 +47,7 @@ std::optional<AuthLogin> decodeLogin(const YAML::Node& n) {
   return login;
 }
 
-AuthInfo decodeAuth(const YAML::Node& n) {
+AuthInfo decodeAuth(const YamlNode& n) {
   AuthInfo a;
   readFields(n, "AuthInfo", a, {{"default_type", &AuthInfo::DefaultType}, {"api_key_header", &AuthInfo::APIKeyHeader}});
   a.Validate = decodeValidate(field(n, "validate"));
@@ -57,17 +55,17 @@ AuthInfo decodeAuth(const YAML::Node& n) {
   return a;
 }
 
-UpdateInfo decodeUpdate(const YAML::Node& n) {
+UpdateInfo decodeUpdate(const YamlNode& n) {
   requireMapping(n, "UpdateInfo");
   UpdateInfo u;
-  if (YAML::Node gh = field(n, "github"); !absent(gh)) {
+  if (const YamlNode& gh = field(n, "github"); !absent(gh)) {
     readFields(gh, "GitHubUpdate", u.GitHub.emplace(),
                {{"owner", &GitHubUpdate::Owner}, {"repo", &GitHubUpdate::Repo}, {"asset", &GitHubUpdate::Asset}});
   }
   return u;
 }
 
-WorkflowInput decodeInput(const YAML::Node& n) {
+WorkflowInput decodeInput(const YamlNode& n) {
   WorkflowInput in;
   readFields(n, "WorkflowInput", in,
              {{"name", &WorkflowInput::Name}, {"flag", &WorkflowInput::Flag}, {"type", &WorkflowInput::Type},
@@ -77,7 +75,7 @@ WorkflowInput decodeInput(const YAML::Node& n) {
   return in;
 }
 
-WorkflowStep decodeStep(const YAML::Node& n) {
+WorkflowStep decodeStep(const YamlNode& n) {
   WorkflowStep s;
   readFields(n, "WorkflowStep", s,
              {{"id", &WorkflowStep::ID}, {"uses", &WorkflowStep::Uses}, {"params", &WorkflowStep::Params},
@@ -86,15 +84,15 @@ WorkflowStep decodeStep(const YAML::Node& n) {
 }
 
 template <class T, class Decode>
-std::vector<T> decodeList(const YAML::Node& n, std::string_view into, Decode decode) {
+std::vector<T> decodeList(const YamlNode& n, std::string_view into, Decode decode) {
   std::vector<T> out;
   if (absent(n)) return out;
   requireSequence(n, into);
-  for (const auto& item : n) out.push_back(decode(item));
+  for (const YamlNode* item : n.items) out.push_back(decode(*item));
   return out;
 }
 
-WorkflowCommand decodeCommand(const YAML::Node& n) {
+WorkflowCommand decodeCommand(const YamlNode& n) {
   WorkflowCommand c;
   readFields(n, "WorkflowCommand", c,
              {{"use", &WorkflowCommand::Use}, {"aliases", &WorkflowCommand::Aliases},
@@ -110,7 +108,7 @@ WorkflowCommand decodeCommand(const YAML::Node& n) {
   return c;
 }
 
-WorkflowInfo decodeWorkflow(const YAML::Node& n) {
+WorkflowInfo decodeWorkflow(const YamlNode& n) {
   WorkflowInfo w;
   readFields(n, "WorkflowInfo", w, {{"version", &WorkflowInfo::Version}});
   w.Commands = decodeList<WorkflowCommand>(field(n, "commands"), "[]WorkflowCommand", decodeCommand);
@@ -118,8 +116,10 @@ WorkflowInfo decodeWorkflow(const YAML::Node& n) {
 }
 
 Result<Manifest> decodeManifest(std::string_view bytes) {
+  auto doc = YamlDocument::parse(bytes);
+  if (!doc) return fail(wrap(doc.error(), "parse cli.yaml"));
   try {
-    YAML::Node root = YAML::Load(std::string(bytes));
+    const YamlNode& root = doc->root();
     requireMapping(root, "Manifest");
     Manifest m;
     m.CLI = decodeCLI(field(root, "cli"));
@@ -128,8 +128,8 @@ Result<Manifest> decodeManifest(std::string_view bytes) {
     readFields(field(root, "skill"), "SkillInfo", m.Skill, {{"bundle", &SkillInfo::Bundle}});
     m.Workflow = decodeWorkflow(field(root, "workflow"));
     return m;
-  } catch (const std::exception& e) {
-    return fail(wrap(Error(yamlErrorText(e)), "parse cli.yaml"));
+  } catch (const YamlTypeError& e) {
+    return fail(wrap(Error(e.what()), "parse cli.yaml"));
   }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// Strict reading of yaml-cpp nodes into plain fields: a missing key or a null leaves the zero
-// value, a node of the wrong kind throws YamlTypeError. Callers catch it (and yaml-cpp's own
-// exceptions) at their boundary and turn it into an Error with yamlErrorText. No message quotes a
-// value from the document: the hosts file holds secrets.
+// Strict reading of YAML nodes into plain fields: a missing key or a null leaves the zero value, a
+// node of the wrong kind throws YamlTypeError. Callers catch it at their boundary and turn it into an
+// Error. No message quotes a value from the document: the hosts file holds secrets.
 #include <cstdint>
 #include <exception>
+#include <utility>
 #include <initializer_list>
 #include <map>
 #include <stdexcept>
@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include <yaml-cpp/yaml.h>
+#include "config/yaml_document.h"
 
 namespace ferno::config::yamldecode {
 
@@ -36,17 +36,17 @@ class YamlTypeError : public std::exception {
 };
 
 // The node must be a mapping or null (a null reads as an empty mapping); `into` names the target.
-void requireMapping(const YAML::Node& node, std::string_view into);
+void requireMapping(const YamlNode& node, std::string_view into);
 // The node must be a sequence or null.
-void requireSequence(const YAML::Node& node, std::string_view into);
+void requireSequence(const YamlNode& node, std::string_view into);
 // The value under `key`, or an undefined node when the mapping lacks it.
-YAML::Node field(const YAML::Node& mapping, const char* key);
+const YamlNode& field(const YamlNode& mapping, const char* key);
 // Whether the value is absent: missing key or null.
-bool absent(const YAML::Node& node);
+bool absent(const YamlNode& node);
 
 // read(field(mapping, key)), with `key` named in the YamlTypeError it may throw.
 template <class Read>
-auto readField(const YAML::Node& mapping, const char* key, Read read) -> decltype(read(YAML::Node())) {
+auto readField(const YamlNode& mapping, const char* key, Read read) -> decltype(read(std::declval<const YamlNode&>())) {
   try {
     return read(field(mapping, key));
   } catch (YamlTypeError& e) {
@@ -55,17 +55,17 @@ auto readField(const YAML::Node& mapping, const char* key, Read read) -> decltyp
   }
 }
 
-std::string readString(const YAML::Node& node);
-bool readBool(const YAML::Node& node);
-std::int64_t readInt64(const YAML::Node& node);
-std::vector<std::string> readStrings(const YAML::Node& node);
-std::map<std::string, std::string> readStringMap(const YAML::Node& node);
+std::string readString(const YamlNode& node);
+bool readBool(const YamlNode& node);
+std::int64_t readInt64(const YamlNode& node);
+std::vector<std::string> readStrings(const YamlNode& node);
+std::map<std::string, std::string> readStringMap(const YamlNode& node);
 
-inline void readInto(const YAML::Node& node, std::string& out) { out = readString(node); }
-inline void readInto(const YAML::Node& node, bool& out) { out = readBool(node); }
-inline void readInto(const YAML::Node& node, std::int64_t& out) { out = readInt64(node); }
-inline void readInto(const YAML::Node& node, std::vector<std::string>& out) { out = readStrings(node); }
-inline void readInto(const YAML::Node& node, std::map<std::string, std::string>& out) { out = readStringMap(node); }
+inline void readInto(const YamlNode& node, std::string& out) { out = readString(node); }
+inline void readInto(const YamlNode& node, bool& out) { out = readBool(node); }
+inline void readInto(const YamlNode& node, std::int64_t& out) { out = readInt64(node); }
+inline void readInto(const YamlNode& node, std::vector<std::string>& out) { out = readStrings(node); }
+inline void readInto(const YamlNode& node, std::map<std::string, std::string>& out) { out = readStringMap(node); }
 
 // One plain field of a record T: its key in the mapping and the member it is read into.
 template <class T>
@@ -80,16 +80,12 @@ struct FieldOf {
 // wrong kind; keys not listed are ignored, a listed key missing or null gives its member the zero
 // value. `into` names T when the node is not a mapping.
 template <class T, class Fields = std::initializer_list<FieldOf<T>>>
-void readFields(const YAML::Node& node, std::string_view into, T& out, const Fields& fields) {
+void readFields(const YamlNode& node, std::string_view into, T& out, const Fields& fields) {
   requireMapping(node, into);
   for (const FieldOf<T>& f : fields)
     std::visit(
-        [&](auto member) { readField(node, f.key, [&](const YAML::Node& value) { readInto(value, out.*member); }); },
+        [&](auto member) { readField(node, f.key, [&](const YamlNode& value) { readInto(value, out.*member); }); },
         f.member);
 }
-
-// The text of a caught exception from yaml-cpp or from the readers above. What yaml-cpp appends
-// from the document (an escape character, a key) is left out.
-std::string yamlErrorText(const std::exception& e);
 
 }  // namespace ferno::config::yamldecode

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git lld
-  libcurl4-openssl-dev rapidjson-dev libyaml-cpp-dev libfmt-dev libssl-dev libarchive-dev
+  libcurl4-openssl-dev rapidjson-dev libyaml-dev libyaml-cpp-dev libfmt-dev libssl-dev libarchive-dev
   libcpp-httplib-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   openssl bash
   # the Debian package (cpack, dpkg-shlibdeps) and its tests (man with groff, fish's own completion)

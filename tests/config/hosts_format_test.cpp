@@ -89,13 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "yaml: line 2: key \"b.test\": cannot unmarshal !!str into HostEntry"},
         ParseErrorCase{"C4n4ry-s3cret\n", "yaml: line 1: cannot unmarshal !!str into map[string]HostEntry"},
         ParseErrorCase{"[C4n4ry-s3cret]: {}\n", "yaml: line 1: cannot unmarshal !!seq into string"},
-        // yaml-cpp's own messages end in text from the document; that part is left out.
+        // The parser's own messages name the place, never the text there.
         ParseErrorCase{"h:\n    api_key: \"C4n4ry\\C4n4ry\"\n",
-                       "yaml: line 2, column 23: unknown escape character"},
+                       "yaml: line 2, column 21: found unknown escape character"},
         ParseErrorCase{"h:\n    api_key: \"C4n4ry\\UC4n4ry0\"\n",
-                       "yaml: line 2, column 31: bad character found while scanning hex number"},
-        ParseErrorCase{"h:\n    api_key: \"\\UFFFFFFFF C4n4ry\"\n", "yaml: line 2, column 25: invalid unicode"},
-        ParseErrorCase{"h:\n    api_key: C4n4ry: s3cret\n", "yaml: line 2, column 20: illegal map value"},
+                       "yaml: line 2, column 23: did not find expected hexdecimal number"},
+        ParseErrorCase{"h:\n    api_key: \"\\UFFFFFFFF C4n4ry\"\n", "yaml: line 2, column 17: found invalid Unicode character escape code"},
+        ParseErrorCase{"h:\n    api_key: C4n4ry: s3cret\n", "yaml: line 2, column 20: mapping values are not allowed in this context"},
         // Bytes a save could not write back (two such keys would become one).
         ParseErrorCase{"h:\n    user: u\n    api_key: C4n4ry\xff\n", "yaml: line 3: invalid UTF-8"}));
 

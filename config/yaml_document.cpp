@@ -1,0 +1,159 @@
+#include "config/yaml_document.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include <fmt/format.h>
+#include <yaml.h>
+
+namespace ferno::config {
+namespace {
+
+const YamlNode kUndefined{};
+
+bool isNullText(std::string_view s) { return s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL"; }
+
+std::string_view textOf(const yaml_char_t* s) {
+  return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+Error parseError(const yaml_parser_t& parser, std::string_view text) {
+  const std::string_view problem = parser.problem ? parser.problem : "cannot parse the document";
+  if (parser.error == YAML_READER_ERROR) {
+    // The reader names a byte offset, not a place.
+    const std::size_t offset = std::min(parser.problem_offset, text.size());
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n') + 1;
+    return errorf("yaml: line {}: {}", line, problem);
+  }
+  return errorf("yaml: line {}, column {}: {}", parser.problem_mark.line + 1, parser.problem_mark.column + 1, problem);
+}
+
+// The parser and its current event, released however the reading ends.
+struct Parser {
+  yaml_parser_t parser;
+  yaml_event_t event;
+  bool haveEvent = false;
+
+  Parser() { yaml_parser_initialize(&parser); }
+  ~Parser() {
+    release();
+    yaml_parser_delete(&parser);
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  bool next() {
+    release();
+    haveEvent = yaml_parser_parse(&parser, &event) == 1;
+    return haveEvent;
+  }
+  void release() {
+    if (haveEvent) yaml_event_delete(&event);
+    haveEvent = false;
+  }
+};
+
+}  // namespace
+
+const YamlNode& YamlNode::operator[](std::string_view key) const {
+  if (kind != Kind::Mapping) return kUndefined;
+  for (const auto& [k, v] : members)
+    if (k->kind == Kind::Scalar && k->scalar == key) return *v;
+  return kUndefined;
+}
+
+Result<YamlDocument> YamlDocument::parse(std::string_view text) {
+  YamlDocument doc;
+  Parser p;
+  if (p.parser.error != YAML_NO_ERROR) return fail(Error("yaml: cannot start the parser"));
+  yaml_parser_set_input_string(&p.parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  yaml_parser_set_encoding(&p.parser, YAML_UTF8_ENCODING);
+
+  // Open collections; a mapping's pending key waits here for its value.
+  struct Open {
+    YamlNode* node;
+    std::string anchor;  // named once the collection is complete, so that no alias makes a cycle
+    const YamlNode* key = nullptr;
+  };
+  std::vector<Open> open;
+  std::map<std::string, const YamlNode*, std::less<>> anchors;
+
+  const auto place = [&](const YamlNode* node) {
+    if (open.empty()) {
+      doc.root_ = node;
+      return;
+    }
+    Open& top = open.back();
+    if (top.node->kind == YamlNode::Kind::Sequence) {
+      top.node->items.push_back(node);
+    } else if (!top.key) {
+      top.key = node;
+    } else {
+      top.node->members.emplace_back(top.key, node);
+      top.key = nullptr;
+    }
+  };
+  const auto make = [&](YamlNode::Kind kind, const yaml_event_t& event) {
+    YamlNode& node = doc.nodes_.emplace_back();
+    node.kind = kind;
+    node.line = static_cast<int>(event.start_mark.line);
+    return &node;
+  };
+  const auto remember = [&](const yaml_char_t* anchor, const YamlNode* node) {
+    if (anchor) anchors.insert_or_assign(std::string(textOf(anchor)), node);
+  };
+
+  for (bool done = false; !done;) {
+    if (!p.next()) return fail(parseError(p.parser, text));
+    const yaml_event_t& e = p.event;
+    switch (e.type) {
+      case YAML_SCALAR_EVENT: {
+        const auto& s = e.data.scalar;
+        const std::string_view value(reinterpret_cast<const char*>(s.value), s.length);
+        const bool null = s.style == YAML_PLAIN_SCALAR_STYLE && !s.tag && isNullText(value);
+        YamlNode* node = make(null ? YamlNode::Kind::Null : YamlNode::Kind::Scalar, e);
+        node->scalar = value;
+        remember(s.anchor, node);
+        place(node);
+        break;
+      }
+      case YAML_SEQUENCE_START_EVENT:
+      case YAML_MAPPING_START_EVENT: {
+        const bool sequence = e.type == YAML_SEQUENCE_START_EVENT;
+        YamlNode* node = make(sequence ? YamlNode::Kind::Sequence : YamlNode::Kind::Mapping, e);
+        place(node);
+        const yaml_char_t* anchor = sequence ? e.data.sequence_start.anchor : e.data.mapping_start.anchor;
+        open.push_back(Open{node, std::string(textOf(anchor))});
+        break;
+      }
+      case YAML_SEQUENCE_END_EVENT:
+      case YAML_MAPPING_END_EVENT:
+        if (!open.back().anchor.empty()) anchors.insert_or_assign(std::move(open.back().anchor), open.back().node);
+        open.pop_back();
+        break;
+      case YAML_ALIAS_EVENT: {
+        const auto found = anchors.find(textOf(e.data.alias.anchor));
+        if (found == anchors.end())
+          return failf("yaml: line {}, column {}: unknown anchor", e.start_mark.line + 1, e.start_mark.column + 1);
+        place(found->second);
+        break;
+      }
+      case YAML_DOCUMENT_END_EVENT:
+      case YAML_STREAM_END_EVENT:
+        // Only the first document counts; what follows it is not read.
+        done = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (!doc.root_) {
+    YamlNode& null = doc.nodes_.emplace_back();
+    null.kind = YamlNode::Kind::Null;
+    doc.root_ = &null;
+  }
+  return doc;
+}
+
+}  // namespace ferno::config
