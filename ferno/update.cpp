@@ -63,11 +63,13 @@ std::unique_ptr<cli::Command> updateCmd(std::shared_ptr<const config::Manifest> 
   return cmd;
 }
 
-bool confirmUpdate(cli::Command& cmd, std::string_view name, std::string_view current, std::string_view latest) {
+Result<bool> confirmUpdate(cli::Command& cmd, std::string_view name, std::string_view current,
+                           std::string_view latest) {
   cmd.out() << fmt::format("Update {} from {} to {}? [y/N] ", name, current, latest) << ferno::flush;
   // A person answers in a few bytes; the limit ends endless input. No answer is a no.
   auto line = readLineLimited(cmd.in(), "standard input", std::size_t{1} << 20);
-  return line && isYes(trimSpace(*line));
+  if (!line) return fail(line.error());
+  return isYes(trimSpace(*line));
 }
 
 Result<std::string> renderUpdateAssetName(std::string_view name, std::string_view tmpl, std::string_view tag) {
@@ -106,9 +108,13 @@ Status runGitHubUpdate(cli::Command& cmd, const config::Manifest& manifest, bool
     out << fmt::format("{} is newer than latest release ({} > {})\n", name, current, shownTag);
     return {};
   }
-  if (!yes && !confirmUpdate(cmd, name, current, shownTag)) {
-    out << "Update cancelled.\n";
-    return {};
+  if (!yes) {
+    auto confirmed = confirmUpdate(cmd, name, current, shownTag);
+    if (!confirmed) return fail(confirmed.error());
+    if (!*confirmed) {
+      out << "Update cancelled.\n";
+      return {};
+    }
   }
 
   auto assetName = renderUpdateAssetName(name, github.Asset, tag);

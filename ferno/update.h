@@ -49,8 +49,9 @@ Status runGitHubUpdate(cli::Command& cmd, const config::Manifest& manifest, bool
 Result<githubRelease> fetchLatestGitHubRelease(const Context& ctx, std::string_view owner, std::string_view repo);
 
 // Prints the question to the command's output and reads one line from its input: only y or yes (any
-// case) confirm.
-bool confirmUpdate(cli::Command& cmd, std::string_view name, std::string_view current, std::string_view latest);
+// case) confirm, and the end of the input is a no. Fails when reading fails or is interrupted.
+Result<bool> confirmUpdate(cli::Command& cmd, std::string_view name, std::string_view current,
+                           std::string_view latest);
 
 // The asset name from the manifest's template with the fields .Name, .Version, .Tag, .OS and .Arch.
 Result<std::string> renderUpdateAssetName(std::string_view name, std::string_view tmpl, std::string_view tag);

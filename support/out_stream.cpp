@@ -25,6 +25,7 @@ bool writeFully(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 bool DescriptorOutStream::append(std::string_view text) {
+  if (tied_) tied_->flush();
   if (text.size() <= size_ - used_) {
     std::memcpy(buffer_ + used_, text.data(), text.size());
     used_ += text.size();

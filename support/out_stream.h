@@ -37,10 +37,16 @@ class OutStream {
 
   OutStream& operator<<(std::string_view text) { return write(text); }
   OutStream& operator<<(const std::string& text) { return write(text); }
-  OutStream& operator<<(const char* text) { return write(std::string_view(text)); }
-  OutStream& operator<<(char c) { return put(c); }
-  // Integers in decimal. bool and the other character types have no form here on purpose: a
-  // stream would print 1/0 or a character, and each call site says which it means.
+  OutStream& operator<<(const char* text) {
+    if (!text) good_ = false;  // as a stream does
+    return text ? write(std::string_view(text)) : *this;
+  }
+  template <std::same_as<char> C>
+  OutStream& operator<<(C c) {
+    return put(c);
+  }
+  // Integers in decimal. Anything else (bool, other character types, floating point, enums, paths)
+  // has no form here on purpose: each call site says how it is written.
   template <std::integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, signed char> &&
              !std::same_as<T, unsigned char> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
@@ -51,6 +57,8 @@ class OutStream {
     return write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   }
   OutStream& operator<<(OutStream& (*manipulator)(OutStream&)) { return manipulator(*this); }
+  template <class T>
+  OutStream& operator<<(T) = delete;
 
  protected:
   OutStream() = default;
@@ -92,6 +100,9 @@ class DescriptorOutStream final : public OutStream {
   DescriptorOutStream(int fd, char* buffer, std::size_t size) noexcept
       : fd_(fd), buffer_(buffer), size_(buffer ? size : 0) {}
   int descriptor() const override { return fd_; }
+  // `other` is flushed before anything is written here, so that on a shared terminal or file an
+  // error comes after the output written before it.
+  void tie(OutStream* other) { tied_ = other; }
 
  private:
   bool append(std::string_view text) override;
@@ -101,6 +112,7 @@ class DescriptorOutStream final : public OutStream {
   char* buffer_;
   std::size_t size_;
   std::size_t used_ = 0;
+  OutStream* tied_ = nullptr;
 };
 
 }  // namespace ferno

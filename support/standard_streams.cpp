@@ -24,7 +24,11 @@ OutStream& standardOutput() {
 
 OutStream& standardError() {
   alignas(DescriptorOutStream) static unsigned char storage[sizeof(DescriptorOutStream)];
-  static OutStream* stream = new (storage) DescriptorOutStream(STDERR_FILENO, nullptr, 0);
+  static OutStream* stream = [] {
+    auto* made = new (storage) DescriptorOutStream(STDERR_FILENO, nullptr, 0);
+    made->tie(&standardOutput());
+    return made;
+  }();
   return *stream;
 }
 

@@ -1,6 +1,5 @@
 // vorn as built, but with an OAuth device login and refresh path in its manifest, so that end-to-end
 // tests can drive the token refresh and the device login that the shipped manifest leaves off.
-#include "support/standard_streams.h"
 #include <string>
 
 #include "config/embedded_manifest.h"

@@ -22,6 +22,7 @@
 #include "tests/testkit/scoped_env.h"
 #include "tests/testkit/temp_dir.h"
 #include "tests/testkit/test_server.h"
+#include "tests/testkit/broken_streams.h"
 
 namespace ferno {
 namespace {
@@ -162,13 +163,16 @@ class UpdateTest : public ::testing::Test {
     releaseAssets_[name] = {"/assets/" + name, digest};
   }
 
-  Outcome update(std::vector<std::string> args, const std::string& current, const std::string& input = "") {
+  Outcome update(std::vector<std::string> args, const std::string& current, const std::string& input = "",
+                 bool failingInput = false) {
     buildStrings().version = current;
     auto manifest = config::Load(fmt::format("cli:\n  name: vorn\nupdate:\n  github:\n    owner: acme\n"
                                              "    repo: vorn cli\n    asset: \"{}\"\n", assetTemplate_));
     EXPECT_TRUE(manifest) << manifest.error().text();
     ferno::StringOutStream out, err;
-    ferno::StringInStream in(input);
+    ferno::StringInStream given(input);
+    testkit::BrokenInput broken;
+    InStream& in = failingInput ? static_cast<InStream&>(broken) : given;
     auto root = NewApp(*manifest);
     args.insert(args.begin(), "update");
     root->setArgs(std::move(args)).setOut(out).setErr(err).setIn(in);
@@ -247,6 +251,15 @@ TEST_F(UpdateTest, PromptAcceptsOnlyYes) {
     EXPECT_EQ(run.out, prompt + (c.updates ? "Updated vorn to v1.10.0\n" : "Update cancelled.\n"));
     EXPECT_EQ(runProgram(target_), c.updates ? "vorn 1.10.0\n" : "vorn 1.2.0\n");
   }
+}
+
+TEST_F(UpdateTest, AnAnswerThatCannotBeReadIsAnError) {
+  publish("vorn_1.10.0", script("1.10.0"));
+  writeFile(target_, script("1.2.0"), fs::perms::owner_all);
+  Outcome run = update({}, "1.2.0", "", /*failingInput=*/true);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: read standard input: input/output error\n");
+  EXPECT_EQ(runProgram(target_), "vorn 1.2.0\n");
 }
 
 TEST_F(UpdateTest, BadDigestsStopBeforeAnyDownload) {

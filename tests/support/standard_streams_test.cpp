@@ -5,6 +5,7 @@
 #include <csignal>
 #include <functional>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -153,6 +154,25 @@ TEST(StandardStreams, RefusedWriteFailsTheStreamForGood) {
       "", /*closeOutput=*/true);
   EXPECT_EQ(large.exitCode, 3);
 }
+
+TEST(StandardStreams, ErrorComesAfterTheOutputWrittenBeforeIt) {
+  // Both descriptors lead to one pipe, as with 2>&1 or on a terminal.
+  ChildRun run = runChild([] {
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    standardOutput() << "partial output ";
+    standardError() << "Error: failed\n";
+    standardOutput() << "after\n";
+    return 0;
+  });
+  EXPECT_EQ(run.err, "partial output Error: failed\nafter\n");
+}
+
+// A stream would print these as 1/0, in some float format or quoted; each call site says how.
+template <class T>
+concept Writable = requires(OutStream& out, const T& value) { out << value; };
+static_assert(!Writable<bool> && !Writable<double> && !Writable<wchar_t> && !Writable<std::filesystem::path>);
+static_assert(Writable<char> && Writable<const char*> && Writable<std::string> && Writable<std::string_view> &&
+              Writable<unsigned> && Writable<std::int64_t>);
 
 TEST(OutStream, WritesIntegersOfEveryWidthInDecimal) {
   StringOutStream out;
