@@ -10,7 +10,11 @@
 namespace ferno::config {
 namespace {
 
-const YamlNode kUndefined{};
+// Made on first use: a static object with a destructor would run code in every start of the program.
+const YamlNode& undefinedNode() {
+  static const YamlNode node;
+  return node;
+}
 
 bool isNullText(std::string_view s) { return s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL"; }
 
@@ -57,10 +61,10 @@ struct Parser {
 }  // namespace
 
 const YamlNode& YamlNode::operator[](std::string_view key) const {
-  if (kind != Kind::Mapping) return kUndefined;
+  if (kind != Kind::Mapping) return undefinedNode();
   for (const auto& [k, v] : members)
     if (k->kind == Kind::Scalar && k->scalar == key) return *v;
-  return kUndefined;
+  return undefinedNode();
 }
 
 Result<YamlDocument> YamlDocument::parse(std::string_view text) {
