@@ -68,6 +68,16 @@ const YamlNode& YamlNode::operator[](std::string_view key) const {
 }
 
 Result<YamlDocument> YamlDocument::parse(std::string_view text) {
+  // libyaml reads these as line breaks (YAML 1.1) and would fold them into a space inside a quoted
+  // value, changing a credential without a word; YAML 1.2 keeps them as characters. A file that has
+  // them raw is refused, so nothing is read differently than it was written (vorn writes them as
+  // escapes).
+  std::size_t first = std::string_view::npos;
+  for (std::string_view mark : {"\u0085", "\u2028", "\u2029"}) first = std::min(first, text.find(mark));
+  if (first != std::string_view::npos) {
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), '\n') + 1;
+    return failf("yaml: line {}: U+0085, U+2028 and U+2029 must be written as escapes", line);
+  }
   YamlDocument doc;
   Parser p;
   if (p.parser.error != YAML_NO_ERROR) return fail(Error("yaml: cannot start the parser"));
@@ -77,7 +87,6 @@ Result<YamlDocument> YamlDocument::parse(std::string_view text) {
   // Open collections; a mapping's pending key waits here for its value.
   struct Open {
     YamlNode* node;
-    std::string anchor;  // named once the collection is complete, so that no alias makes a cycle
     const YamlNode* key = nullptr;
   };
   std::vector<Open> open;
@@ -126,14 +135,13 @@ Result<YamlDocument> YamlDocument::parse(std::string_view text) {
       case YAML_MAPPING_START_EVENT: {
         const bool sequence = e.type == YAML_SEQUENCE_START_EVENT;
         YamlNode* node = make(sequence ? YamlNode::Kind::Sequence : YamlNode::Kind::Mapping, e);
+        remember(sequence ? e.data.sequence_start.anchor : e.data.mapping_start.anchor, node);
         place(node);
-        const yaml_char_t* anchor = sequence ? e.data.sequence_start.anchor : e.data.mapping_start.anchor;
-        open.push_back(Open{node, std::string(textOf(anchor))});
+        open.push_back(Open{node});
         break;
       }
       case YAML_SEQUENCE_END_EVENT:
       case YAML_MAPPING_END_EVENT:
-        if (!open.back().anchor.empty()) anchors.insert_or_assign(std::move(open.back().anchor), open.back().node);
         open.pop_back();
         break;
       case YAML_ALIAS_EVENT: {

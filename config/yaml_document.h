@@ -36,9 +36,16 @@ struct YamlNode {
 class YamlDocument {
  public:
   // The first document of `text` (an empty text gives a null root); an alias is the node its anchor
-  // names. Errors read "yaml: line <l>, column <c>: <problem>", or "yaml: line <l>: <problem>" where
-  // the text is not UTF-8; they never quote the document, which may hold secrets.
+  // names, which may be a collection that holds the alias. Errors read "yaml: line <l>, column <c>:
+  // <problem>", or "yaml: line <l>: <problem>" for a character the reader refuses; they never quote
+  // the document, which may hold secrets.
   static Result<YamlDocument> parse(std::string_view text);
+
+  // Moving keeps every node where it is; a copy would point into the original.
+  YamlDocument(YamlDocument&&) = default;
+  YamlDocument& operator=(YamlDocument&&) = default;
+  YamlDocument(const YamlDocument&) = delete;
+  YamlDocument& operator=(const YamlDocument&) = delete;
 
   const YamlNode& root() const { return *root_; }
 

@@ -62,6 +62,14 @@ TEST(YamlDocument, NullsAliasesAndTheFirstDocument) {
   EXPECT_FALSE(root["missing"]["deeper"].isDefined());
   EXPECT_EQ(root["g"].line, 6);
 
+  // An anchor names its collection from the start, as it does for yaml-cpp: an alias inside it is
+  // the collection itself, and a later anchor of the same name wins from where it stands.
+  auto loop = YamlDocument::parse("a: &x [1, *x]\nb: &y {user: &y inner, again: *y}\nc: *y\n");
+  ASSERT_TRUE(loop) << loop.error().text();
+  EXPECT_EQ(loop->root()["a"].items[1], &loop->root()["a"]);
+  EXPECT_EQ(loop->root()["b"]["again"].scalar, "inner");
+  EXPECT_EQ(loop->root()["c"].scalar, "inner");
+
   auto empty = YamlDocument::parse("");
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->root().isNull());
@@ -73,8 +81,8 @@ TEST(YamlDocument, ErrorsNameThePlaceAndNeverTheText) {
     const char* want;
   } cases[] = {
       {"a: *nowhere\n", "yaml: line 1, column 4: unknown anchor"},
-      // An alias inside the collection its anchor names would make a cycle.
-      {"a: &loop [1, *loop]\n", "yaml: line 1, column 14: unknown anchor"},
+      // The reader would take these for line breaks and fold them away inside quotes.
+      {"a: 1\nb: \"s3cret\u2028\"\nc: \"\u0085\"\n", "yaml: line 2: U+0085, U+2028 and U+2029 must be written as escapes"},
       {"a: [s3cret\n", "yaml: line 2, column 1: did not find expected ',' or ']'"},
       {"a: 1\n\xc3\x28s3cret\n", "yaml: line 2: invalid trailing UTF-8 octet"},
   };
