@@ -8,15 +8,20 @@
 
 namespace ferno {
 
-Status writeAll(int fd, std::string_view data, std::string_view path) {
+bool writeFully(int fd, std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+    const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(osError("write", path, errno));
+      return false;
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
+}
+
+Status writeAll(int fd, std::string_view data, std::string_view path) {
+  if (!writeFully(fd, data)) return fail(osError("write", path, errno));
   return {};
 }
 

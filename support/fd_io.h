@@ -6,8 +6,11 @@
 
 namespace ferno {
 
-// Writes all of `data` to `fd`, continuing after short writes and interruptions. Errors read
-// "write <path>: <reason>".
+// Writes all of `data` to `fd`, continuing after short writes and interruptions; false when the
+// descriptor refuses (errno tells why).
+bool writeFully(int fd, std::string_view data);
+
+// The same, with errors that read "write <path>: <reason>".
 Status writeAll(int fd, std::string_view data, std::string_view path);
 
 }  // namespace ferno

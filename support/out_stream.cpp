@@ -1,28 +1,10 @@
 #include "support/out_stream.h"
 
-#include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
+#include "support/fd_io.h"
 
 namespace ferno {
-
-namespace {
-
-bool writeFully(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t done = ::write(fd, data, size);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += done;
-    size -= static_cast<std::size_t>(done);
-  }
-  return true;
-}
-
-}  // namespace
 
 bool DescriptorOutStream::append(std::string_view text) {
   if (tied_) tied_->flush();
@@ -32,7 +14,7 @@ bool DescriptorOutStream::append(std::string_view text) {
     return true;
   }
   if (!sync()) return false;
-  if (text.size() >= size_) return writeFully(fd_, text.data(), text.size());
+  if (text.size() >= size_) return writeFully(fd_, text);
   std::memcpy(buffer_, text.data(), text.size());
   used_ = text.size();
   return true;
@@ -42,7 +24,7 @@ bool DescriptorOutStream::sync() {
   const std::size_t pending = used_;
   // The pending bytes are dropped either way: after a failed write the stream is unusable.
   used_ = 0;
-  return pending == 0 || writeFully(fd_, buffer_, pending);
+  return pending == 0 || writeFully(fd_, std::string_view(buffer_, pending));
 }
 
 }  // namespace ferno
