@@ -75,7 +75,11 @@ std::string serializeHosts(const std::map<std::string, HostEntry>& entries) {
   std::string out;
   for (const auto& [name, entry] : entries) {
     std::string body = entryBody(entry);
-    out += yamlScalar(name);
+    const std::string key = yamlScalar(name);
+    // A key of over 1024 characters cannot stand before its colon (readers refuse it there); it is
+    // written as an explicit key instead, so that the file reads back.
+    if (key.size() > 1024) out.append("? ").append(key).append("\n");
+    else out += key;
     if (body.empty()) out += ": {}\n";
     else out.append(":\n").append(body);
   }

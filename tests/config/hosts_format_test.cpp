@@ -108,6 +108,9 @@ TEST(HostsFormat, ValuesThatNeedQuotesReadBackUnchanged) {
   for (const char* v : values) entries["h" + std::to_string(i++) + ".test"] = HostEntry{.User = v, .APIKey = v};
   entries["http://localhost:8080"] = HostEntry{.OAuthToken = "t"};
   entries["10.0.0.1:443"] = HostEntry{.OAuthToken = "t"};
+  // Keys too long to stand before a colon, plain and quoted, with and without fields.
+  entries[std::string(1100, 'h') + ".test"] = HostEntry{.OAuthToken = "t"};
+  entries["http://x.test:1/" + std::string(1100, 'p')] = HostEntry{};
   auto parsed = parseHosts(serializeHosts(entries));
   ASSERT_TRUE(parsed) << parsed.error().text();
   std::map<std::string, HostEntry> back(parsed->begin(), parsed->end());
