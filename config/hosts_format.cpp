@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "config/yaml_decode.h"
+#include "support/text.h"
 #include "support/utf8.h"
 #include "support/yaml_writer.h"
 
@@ -90,8 +91,7 @@ Result<std::vector<std::pair<std::string, HostEntry>>> parseHosts(std::string_vi
   // A save could not write such bytes back (two keys could become one), so the file is refused
   // before anything is taken from it.
   if (auto bad = firstInvalidUTF8(text)) {
-    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(*bad), '\n') + 1;
-    return failf("yaml: line {}: invalid UTF-8", line);
+    return failf("yaml: line {}: invalid UTF-8", lineNumberAt(text, *bad));
   }
   // The general parser costs a request about as much as the rest of the program's own work.
   if (auto quick = parseCanonicalHosts(text)) return std::move(*quick);

@@ -26,16 +26,17 @@ std::string kindName(const YamlNode& node) {
   throw YamlTypeError(node.line + 1, kindName(node), std::string(into));
 }
 
-bool isLower(std::string_view s) {
+bool allLower(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
-bool isUpper(std::string_view s) {
+bool allUpper(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 // y/n, yes/no, true/false and on/off, each all lower case, all upper case or capitalised.
 std::optional<bool> boolOf(std::string_view s) {
-  const bool oneCase = isLower(s) || (!s.empty() && isUpper(s.substr(0, 1)) && (isLower(s.substr(1)) || isUpper(s.substr(1))));
+  const bool oneCase =
+      allLower(s) || (!s.empty() && allUpper(s.substr(0, 1)) && (allLower(s.substr(1)) || allUpper(s.substr(1))));
   if (s.empty() || !oneCase) return std::nullopt;
   const std::string lower = toLower(s);
   for (auto [yes, no] : {std::pair{"y", "n"}, {"yes", "no"}, {"true", "false"}, {"on", "off"}}) {

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <yaml.h>
 
+#include "support/text.h"
+
 namespace ferno::config {
 namespace {
 
@@ -26,9 +28,7 @@ Error parseError(const yaml_parser_t& parser, std::string_view text) {
   const std::string_view problem = parser.problem ? parser.problem : "cannot parse the document";
   if (parser.error == YAML_READER_ERROR) {
     // The reader names a byte offset, not a place.
-    const std::size_t offset = std::min(parser.problem_offset, text.size());
-    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n') + 1;
-    return errorf("yaml: line {}: {}", line, problem);
+    return errorf("yaml: line {}: {}", lineNumberAt(text, parser.problem_offset), problem);
   }
   return errorf("yaml: line {}, column {}: {}", parser.problem_mark.line + 1, parser.problem_mark.column + 1, problem);
 }
@@ -75,8 +75,7 @@ Result<YamlDocument> YamlDocument::parse(std::string_view text) {
   std::size_t first = std::string_view::npos;
   for (std::string_view mark : {"\u0085", "\u2028", "\u2029"}) first = std::min(first, text.find(mark));
   if (first != std::string_view::npos) {
-    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), '\n') + 1;
-    return failf("yaml: line {}: U+0085, U+2028 and U+2029 must be written as escapes", line);
+    return failf("yaml: line {}: U+0085, U+2028 and U+2029 must be written as escapes", lineNumberAt(text, first));
   }
   YamlDocument doc;
   Parser p;

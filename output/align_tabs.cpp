@@ -73,7 +73,7 @@ class Aligner {
   // Sends what is laid out to the sink (no-op without one); false when the sink failed.
   bool flush() {
     if (!sink_) return true;
-    if (!out_.empty()) sink_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+    if (!out_.empty()) sink_->write(out_);
     out_.clear();
     return static_cast<bool>(*sink_);
   }

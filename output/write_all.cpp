@@ -15,7 +15,7 @@ Error writeError() {
 
 Status writeAll(OutStream& out, std::string_view text) {
   errno = 0;
-  if (!text.empty()) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.write(text);
   if (!out) return fail(writeError());
   return {};
 }

@@ -129,7 +129,7 @@ void JsonWriter::maybeFlush() {
 bool JsonWriter::flush() {
   if (!sink_) return true;
   if (!out_.empty()) {
-    sink_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+    sink_->write(out_);
     out_.clear();
   }
   return static_cast<bool>(*sink_);

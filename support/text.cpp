@@ -246,4 +246,9 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
   return out;
 }
 
+std::size_t lineNumberAt(std::string_view text, std::size_t offset) {
+  const std::string_view before = text.substr(0, offset);
+  return static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+}
+
 }  // namespace ferno

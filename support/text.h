@@ -45,4 +45,7 @@ std::string joinStrings(const std::vector<std::string>& parts, std::string_view 
 // changes nothing.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
 
+// The line, counted from 1, that holds the byte at `offset` of `text` (the last line past its end).
+std::size_t lineNumberAt(std::string_view text, std::size_t offset);
+
 }  // namespace ferno
