@@ -178,7 +178,7 @@ Result<std::vector<std::pair<std::string, HostEntry>>> parseHostsYaml(std::strin
       }
     }
     return out;
-  } catch (const YamlTypeError& e) {
+  } catch (const std::exception& e) {  // a YamlTypeError, or whatever else a decoder meets
     return fail(Error(e.what()));
   }
 }

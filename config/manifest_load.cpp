@@ -128,7 +128,7 @@ Result<Manifest> decodeManifest(std::string_view bytes) {
     readFields(field(root, "skill"), "SkillInfo", m.Skill, {{"bundle", &SkillInfo::Bundle}});
     m.Workflow = decodeWorkflow(field(root, "workflow"));
     return m;
-  } catch (const YamlTypeError& e) {
+  } catch (const std::exception& e) {  // a YamlTypeError, or whatever else a decoder meets
     return fail(wrap(Error(e.what()), "parse cli.yaml"));
   }
 }
