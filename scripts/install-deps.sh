@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git lld
   libcurl4-openssl-dev rapidjson-dev libyaml-dev libyaml-cpp-dev libfmt-dev libssl-dev libarchive-dev
   libcpp-httplib-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-  openssl bash
+  openssl bash curl
   # the Debian package (cpack, dpkg-shlibdeps) and its tests (man with groff, fish's own completion)
   dpkg-dev file man-db groff-base fish
 )
