@@ -65,12 +65,17 @@ const Formatter* lookupFormatter(std::string_view name) {
   return it == formatters.end() ? nullptr : it->second;
 }
 
+Status checkFormat(std::string_view name) {
+  if (lookupFormatter(name) == nullptr)
+    return failf("unknown output format: {} (supported: table|json|yaml|raw)", name);
+  return {};
+}
+
 Status FormatOutput(std::string_view body, std::string_view format, OutStream& out,
                     const RenderHints& hints) {
   if (body.empty()) return {};
-  const Formatter* f = lookupFormatter(format);
-  if (!f) return failf("unknown output format: {} (supported: table|json|yaml|raw)", format);
-  return f->Format(out, body, hints);
+  VORN_TRY(checkFormat(format));
+  return lookupFormatter(format)->Format(out, body, hints);
 }
 
 std::vector<std::string> FormatterNames() {

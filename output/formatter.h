@@ -21,6 +21,10 @@ class Formatter {
 // "raw"); nullptr for any other name.
 const Formatter* lookupFormatter(std::string_view name);
 
+// Fails with "unknown output format: <name> (supported: table|json|yaml|raw)" unless a formatter is
+// registered under `name`.
+Status checkFormat(std::string_view name);
+
 // Renders `body` in the named format. An empty body writes nothing. An unknown name fails with
 // "unknown output format: <name> (supported: table|json|yaml|raw)". Write failures of `out` fail
 // with "write output: ..." text.

@@ -65,6 +65,16 @@ Result<std::string> buildBodyFromSet(const std::vector<std::string>& sets, const
   return encodeBodyJSON(doc);
 }
 
+Result<std::string> buildBodyOnFile(std::string_view file, const std::vector<std::string>& sets,
+                                    const std::vector<std::string>& setStrs) {
+  if (isBlank(file)) return fail("--file must hold a JSON object to combine with --set or --set-str");
+  auto doc = decodeBodyJSON(file);
+  if (!doc) return fail(wrap(doc.error(), "invalid --file JSON"));
+  if (!doc->IsObject()) return fail("--file must hold a JSON object to combine with --set or --set-str");
+  VORN_TRY(applySets(*doc, "", sets, setStrs));
+  return encodeBodyJSON(*doc);
+}
+
 Result<std::string> buildEnvelopeBody(std::string_view bodyTemplate, std::string_view mergePath,
                                       const std::map<std::string, OperationValue>& variables,
                                       const std::vector<std::string>& sets,

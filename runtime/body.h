@@ -44,6 +44,13 @@ rapidjson::Value inferValue(std::string_view text, JSONAllocator& allocator);
 Result<std::string> buildBodyFromSet(const std::vector<std::string>& sets,
                                      const std::vector<std::string>& setStrs);
 
+// The --file JSON object with the entries applied on top of it as buildBodyFromSet applies them.
+// Fails with "invalid --file JSON: <reason>" when the file does not decode, and with "--file must
+// hold a JSON object to combine with --set or --set-str" when it holds anything else (a blank file
+// included).
+Result<std::string> buildBodyOnFile(std::string_view file, const std::vector<std::string>& sets,
+                                    const std::vector<std::string>& setStrs);
+
 // The template object with the file's JSON, the variables and the set entries written into it (under
 // `mergePath` when it is not empty).
 Result<std::string> buildEnvelopeBody(std::string_view bodyTemplate, std::string_view mergePath,

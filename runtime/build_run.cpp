@@ -4,6 +4,7 @@
 #include "support/out_stream.h"
 
 #include "cli/global_flags.h"
+#include "output/formatter.h"
 #include "runtime/safe_input.h"
 
 namespace ferno::runtime {
@@ -11,7 +12,11 @@ namespace ferno::runtime {
 Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   const CommandSpec& spec = state.spec;
   const bool hasBody = spec.RequestBody != nullptr;
+  const cli::GlobalFlags& global = cli::globalFlags(cmd);
 
+  // The format is known before anything is read or sent: an answer that cannot be shown would be
+  // lost after the request had changed something (a created key without its id).
+  VORN_TRY(output::checkFormat(global.output));
   if (auto ok = resolveSafeInputFlags(cmd, spec.Params); !ok) return ok;
   if (auto ok = validateRequiredSafeParams(cmd, spec.Params, hasBody); !ok) return ok;
 
@@ -31,7 +36,6 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   }
 
   http::ClientOptions client = std::move(host->Client);
-  const cli::GlobalFlags& global = cli::globalFlags(cmd);
   if (global.debug) {
     client.Debug = true;
     if (client.DebugOut == nullptr) client.DebugOut = &cmd.err();

@@ -212,7 +212,9 @@ Result<http::RequestBody> resolveOperationBody(const OperationInputs& inputs, co
     if (!json)
       return failf("request body media type {} requires --file; --set and --set-str only support JSON request bodies",
                    rb->MediaType);
-    auto bytes = buildBodyFromSet(inputs.Sets, inputs.SetStrs);
+    // Entries given beside a file amend it; they never replace it (a PUT would wipe the rest).
+    auto bytes = inputs.BodyGiven ? buildBodyOnFile(inputs.Body, inputs.Sets, inputs.SetStrs)
+                                  : buildBodyFromSet(inputs.Sets, inputs.SetStrs);
     if (!bytes) return fail(bytes.error());
     return http::RequestBody(http::RawBody{std::move(*bytes)});
   }

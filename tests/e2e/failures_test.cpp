@@ -234,6 +234,16 @@ TEST_F(FailureTest, NoCredentialMeansNoRequest) {
   EXPECT_FALSE(std::filesystem::exists(home() / ".config")) << "vorn wrote under HOME";
 }
 
+// A create with a format that cannot be shown would make a key whose id nobody sees.
+TEST_F(FailureTest, UnknownOutputFormatSendsNothing) {
+  gateway().reset();
+  RunResult result = vorn({"keys", "create-key", "--set", "alias=x", "-o", "xml"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Error: unknown output format: xml (supported: table|json|yaml|raw)\n");
+  EXPECT_EQ(logged().Size(), 0u);
+}
+
 TEST_F(FailureTest, HostComesFromTheFlagThenTheVariableThenTheOnlyStoredHost) {
   const std::string ours = gateway().baseUrl();
   const std::string elsewhere = "http://127.0.0.1:1";

@@ -107,6 +107,11 @@ TEST_F(RequestTest, FileBodiesAreSentByteForByte) {
       {"empty standard input", {"keys", "create-key", "--file", "-"}, "", ""},
       {"empty file", {"keys", "create-key", "--file", empty.string()}, "", ""},
       {"stdin for an update", {"keys", "update-key", "--key-id", "k2", "--file", "-"}, R"({"rate":3})", R"({"rate":3})"},
+      // Entries beside a file amend it: an update never loses the file's other fields.
+      {"file amended by --set", {"keys", "update-key", "--key-id", "k2", "-f", file.string(), "--set", "rate=200"}, "",
+       R"({"alias":"from file","rate":200})"},
+      {"stdin amended by --set-str", {"keys", "create-key", "--file", "-", "--set-str", "alias=x"}, json,
+       R"({"alias":"x","rate":7})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -188,6 +188,27 @@ TEST_F(RunStep, HostErrorIsReturnedUnchangedBeforeAnythingElse) {
   EXPECT_FALSE(rec_.inputs.has_value());
 }
 
+// An answer that cannot be shown must not follow a request that changed something: the format is
+// refused before the credential, the body or the network is touched, also for a dry run.
+TEST_F(RunStep, UnknownOutputFormatEndsTheStepBeforeAnythingIsSent) {
+  const std::vector<std::string> cases[] = {
+      {"--api-id", "a", "--set", "alias=x", "-o", "xml"},
+      {"--api-id", "a", "-f", "body.json", "-o", "JSON"},
+      {"--api-id", "a", "--dry-run", "-o", "xml"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[args.size() - 1] + (args[2] == "--dry-run" ? " dry run" : ""));
+    rec_ = Recorder{};
+    auto status = run(postSpec(), args);
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().text(),
+              "unknown output format: " + args.back() + " (supported: table|json|yaml|raw)");
+    EXPECT_FALSE(rec_.hostDefault.has_value());
+    EXPECT_FALSE(rec_.bodyPath.has_value());
+    EXPECT_FALSE(rec_.inputs.has_value());
+  }
+}
+
 TEST_F(RunStep, DryRunWritesTheRecordInsteadOfFormatting) {
   // The record is opaque here: only whether one came back matters, so a stand-in pointer that is
   // never dereferenced will do.

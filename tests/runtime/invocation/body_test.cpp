@@ -151,6 +151,18 @@ TEST(BuildBodyFromSet, Table) {
   }
 }
 
+// The file's object is the start; --set entries, then --set-str entries, are written on top of it.
+TEST(BuildBodyOnFile, EntriesAmendTheFileObject) {
+  auto body = buildBodyOnFile(R"({"a":1,"keep":{"x":[1,2]},"n":"old"})", {"n=2", "keep.y=true"}, {"n=3"});
+  ASSERT_TRUE(body) << body.error().text();
+  EXPECT_EQ(*body, R"({"a":1,"keep":{"x":[1,2],"y":true},"n":"3"})");
+  for (const char* notObject : {"[]", "\"s\"", "null", "", "  \n"}) {
+    auto refused = buildBodyOnFile(notObject, {"a=1"}, {});
+    ASSERT_FALSE(refused) << notObject;
+    EXPECT_EQ(refused.error().text(), "--file must hold a JSON object to combine with --set or --set-str");
+  }
+}
+
 const char* kTemplate = R"({"kind":"Deployment","spec":{"keep":true},"meta":{"v":1.0}})";
 
 struct EnvelopeCase {
