@@ -2,6 +2,7 @@
 
 #include "mivo/file_io.h"
 #include "mivo/paths.h"
+#include "support/file_read.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
 
@@ -41,29 +42,36 @@ ferno::Status writeMetadata(const std::string& folder, const std::string& appID,
   return writeNewFile(path, encodeMetadata(m), 0644);
 }
 
-MetadataRead readMetadata(const std::string& folder) {
-  MetadataRead out;
-  if (!exists(folder) && !isSymlink(folder)) return out;
-  out.present = true;
-  const std::string path = folder + "/" + kMetadataFileName;
-  if (isSymlink(folder) || isSymlink(path)) return out;
-  auto text = readWholeFile(path);
-  if (!text) return out;
-  auto doc = ferno::decodeJSON(*text);
-  if (!doc || !doc->IsObject()) return out;
+std::optional<metadata> parseMetadata(std::string_view text) {
+  auto doc = ferno::decodeJSON(text);
+  if (!doc || !doc->IsObject()) return std::nullopt;
   auto str = [&](std::string_view key) {
     const rapidjson::Value* v = ferno::findMember(*doc, key);
     return v && v->IsString() ? std::string(ferno::stringOf(*v)) : std::string();
   };
-  out.value.appId = str("appId");
-  out.value.skillName = str("skillName");
-  out.value.source = str("source");
-  out.value.hash = str("hash");
-  out.value.sourceId = str("sourceId");
-  out.value.version = str("version");
+  metadata m;
+  m.appId = str("appId");
+  m.skillName = str("skillName");
+  m.source = str("source");
+  m.hash = str("hash");
+  m.sourceId = str("sourceId");
+  m.version = str("version");
   if (const rapidjson::Value* p = ferno::findMember(*doc, "provenance"); p && p->IsObject())
     for (const auto* member : ferno::sortedMembers(*p))
-      if (member->value.IsString()) out.value.provenance[std::string(ferno::stringOf(member->name))] = std::string(ferno::stringOf(member->value));
+      if (member->value.IsString()) m.provenance[std::string(ferno::stringOf(member->name))] = std::string(ferno::stringOf(member->value));
+  return m;
+}
+
+MetadataRead readMetadata(const std::string& folder) {
+  MetadataRead out;
+  if (!exists(folder) && !isSymlink(folder)) return out;
+  out.present = true;
+  if (isSymlink(folder)) return out;
+  auto text = ferno::readRegularFileLimited(folder + "/" + kMetadataFileName, kMaxReadFileBytes);
+  if (!text) return out;
+  auto parsed = parseMetadata(*text);
+  if (!parsed) return out;
+  out.value = std::move(*parsed);
   out.valid = true;
   return out;
 }

@@ -86,6 +86,22 @@ Result<std::optional<std::string>> readFileIfExists(const std::string& path, std
   return std::optional<std::string>(std::move(*data));
 }
 
+Result<std::string> readRegularFileLimited(const std::string& path, std::size_t maxBytes) {
+  auto notRegular = [&] { return fail(errorf("read {}: not a regular file", path)); };
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return fail(osError("open", path, errno));
+  if (!S_ISREG(st.st_mode)) return notRegular();
+  // The name may have changed since: no link is followed and no open waits, and what was opened is
+  // checked again.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? notRegular() : fail(osError("open", path, errno));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return notRegular();
+  }
+  return readOpenFile(fd, path, maxBytes);
+}
+
 Result<std::string> readStreamLimited(InStream& in, std::string_view name, std::size_t maxBytes) {
   std::string data;
   char buf[65536];

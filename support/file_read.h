@@ -18,6 +18,11 @@ Result<std::string> readFileLimited(const std::string& path, std::size_t maxByte
 // As readFileLimited, but a file that does not exist gives nullopt instead of an error.
 Result<std::optional<std::string>> readFileIfExists(const std::string& path, std::size_t maxBytes);
 
+// As readFileLimited, for a file that must be a regular one: anything else at `path` (a symbolic
+// link, a folder, a pipe, a socket, a device) fails with "read <path>: not a regular file" without
+// being opened or waited on, so a pipe with no writer cannot hold the reader.
+Result<std::string> readRegularFileLimited(const std::string& path, std::size_t maxBytes);
+
 // The rest of `in` (standard input, a pipe) when it holds at most `maxBytes` bytes, so an endless
 // stream such as `< /dev/zero` ends in an error too. `name` serves the errors: "read <name>: input
 // is larger than <limit>" or "read <name>: input/output error".

@@ -2,6 +2,7 @@
 // replacement through staging and backup, links never followed, prompts and outcome errors.
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "mivo/file_io.h"
@@ -125,10 +126,12 @@ TEST_F(InstallWorkflow, NewContentUpdatesAManagedFolder) {
 TEST_F(InstallWorkflow, ConflictsBlockEveryTargetUntilForced) {
   struct Case {
     std::string name, metadata, reason;
+    bool pipe = false;  // the metadata name is a pipe with no writer
   } const cases[] = {
       {"made by hand", "", "unmanaged"},
       {"another owner", R"({"appId":"other","hash":"sha256:x"})", "owner-mismatch"},
       {"unreadable metadata", "{not json", "unmanaged"},
+      {"metadata is a pipe", "", "unmanaged", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,6 +139,9 @@ TEST_F(InstallWorkflow, ConflictsBlockEveryTargetUntilForced) {
     homeDir = caseHome.path().string();
     writeText(target() + "/mine.md", "keep");
     if (!c.metadata.empty()) writeText(target() + "/.mivo.json", c.metadata);
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo((target() + "/.mivo.json").c_str(), 0644), 0);
+    }
     Attempt blocked = run(options({"codex", "claude-code"}));
     EXPECT_EQ(blocked.error(), "Installation has conflicts.");
     EXPECT_EQ(blocked.out, "");
