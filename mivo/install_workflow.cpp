@@ -6,7 +6,9 @@
 #include "mivo/host_registry.h"
 #include "mivo/install_targets.h"
 #include "mivo/metadata.h"
+#include "mivo/problem_hints.h"
 #include "mivo/prompts.h"
+#include "mivo/scope_root.h"
 #include "mivo/skill_validation.h"
 #include "support/quote.h"
 #include "support/standard_streams.h"
@@ -19,8 +21,13 @@ std::string valueOf(const Problem& p, const std::string& key) {
   return found == p.end() ? std::string() : found->second;
 }
 
-void writeProblemLines(ferno::OutStream& out, const Problems& problems) {
-  for (const auto& p : problems) out << fmt::format("{} {}\n", "mivo:", valueOf(p, "reason"));
+// Each problem's line, and after it what is at fault and the flag that resolves it.
+void writeProblemLines(ferno::OutStream& out, const Problems& problems, const std::vector<Host>& registry,
+                       const Scope& defaultScope) {
+  for (const auto& p : problems) {
+    out << fmt::format("{} {}\n", "mivo:", valueOf(p, "reason"));
+    for (const auto& line : problemHints(p, registry, defaultScope)) out << line << '\n';
+  }
   out.flush();
 }
 
@@ -28,6 +35,19 @@ InstallResult problemResult(const std::string& reason) {
   InstallResult r;
   r.Problems.push_back(ReportError{.Reason = reason});
   return r;
+}
+
+// "Installation has conflicts." and, on the lines after it, each refused folder and why, and the
+// flag that replaces them.
+ferno::Error conflictError(const std::vector<TargetStatus>& conflicts) {
+  std::string text = "Installation has conflicts.";
+  for (const auto& c : conflicts) {
+    const std::string why = c.Reason == "owner-mismatch" ? "managed by another program"
+                                                         : "not managed by this installer (no readable .mivo.json)";
+    text += fmt::format("\n  {}: {}", ferno::terminalSafe(c.TargetDir), why);
+  }
+  text += "\nRerun with --force to replace them.";
+  return ferno::Error(std::move(text));
 }
 
 bool hasWork(const InstallResult& r) {
@@ -80,6 +100,8 @@ ferno::Result<InstallResult> installOrPlan(bool apply, const SkillInstallOptions
   auto hashed = contentHash(bundle->files);
   if (!hashed) return ferno::fail(hashed.error());
   const std::string hash = *hashed;
+  auto root = scopeRoot(options.Scope, options.Home, options.CWD);
+  if (!root) return ferno::fail(root.error());
 
   auto targets = ResolveInstallTargets(options.Home, options.CWD, options.HostsFile, options.Selector, options.Agents,
                                        options.Scope, skill.name);
@@ -136,11 +158,12 @@ ferno::Result<InstallWorkflowResult> RunBundledSkillInstall(const SkillInstallOp
                                     options.DefaultScope, options.Yes, interactive);
   if (!scope) return ferno::fail(scope.error());
   if (!scope->selection.Problems.empty()) {
-    writeProblemLines(out, scope->selection.Problems);
+    writeProblemLines(out, scope->selection.Problems, {}, options.DefaultScope);
     result.Selection = scope->selection;
     return result;
   }
   result.Scope = scope->scope;
+  if (auto root = scopeRoot(result.Scope, options.Home, options.CWD); !root) return ferno::fail(root.error());
 
   auto selection = ResolveInstallSelection(options.Home, options.CWD, options.HostsFile, result.Scope,
                                            options.Selector, options.Agents, options.Yes, interactive,
@@ -148,7 +171,9 @@ ferno::Result<InstallWorkflowResult> RunBundledSkillInstall(const SkillInstallOp
   if (!selection) return ferno::fail(selection.error());
   result.Selection = *selection;
   if (selection->Action == "error") {
-    writeProblemLines(out, selection->Problems);
+    // The registry was read a moment ago; should it fail now, the names are just not listed.
+    auto registry = LoadHostSpec(options.HostsFile);
+    writeProblemLines(out, selection->Problems, registry ? *registry : std::vector<Host>{}, options.DefaultScope);
     return result;
   }
   if (selection->Action == "select-agents") {
@@ -207,7 +232,7 @@ ferno::Result<InstallWorkflowResult> RunBundledSkillInstall(const SkillInstallOp
 std::optional<ferno::Error> InstallWorkflowError(const InstallWorkflowResult& result) {
   if (result.Canceled) return std::nullopt;
   if (!result.Selection.Problems.empty()) return ferno::Error("Agent selection failed.");
-  if (!result.Applied.Conflicts.empty()) return ferno::Error("Installation has conflicts.");
+  if (!result.Applied.Conflicts.empty()) return conflictError(result.Applied.Conflicts);
   if (!result.Applied.Problems.empty()) return ferno::Error("Installation failed.");
   return std::nullopt;
 }

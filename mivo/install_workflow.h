@@ -79,7 +79,8 @@ struct InstallWorkflowResult {
 ferno::Result<InstallWorkflowResult> RunBundledSkillInstall(const SkillInstallOptions& options);
 
 // No error for a cancelled or successful run; otherwise "Agent selection failed.", "Installation has
-// conflicts." or "Installation failed.".
+// conflicts." (followed by a line per refused folder and the flag that replaces them) or
+// "Installation failed.".
 std::optional<ferno::Error> InstallWorkflowError(const InstallWorkflowResult& result);
 
 // Plans (apply false) or writes (apply true) the skill for the options' hosts and scope.

@@ -25,7 +25,7 @@ while (($#)); do
 done
 
 "$root/scripts/install-deps.sh"
-clang_packages=(clang-19 libfuzzer-19-dev)
+clang_packages=(clang-19 libfuzzer-19-dev libclang-rt-19-dev)
 missing=()
 for p in "${clang_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "tests/e2e/harness.h"
 
@@ -77,8 +78,35 @@ TEST(SkillInstall, FreshHomeWithoutATerminal) {
 
   RunResult prompt = runVorn({"skill", "install"}, options);
   EXPECT_EQ(prompt.exitCode, 1);
-  EXPECT_EQ(prompt.out, "mivo: scope-selection-required\n");
+  EXPECT_TRUE(prompt.out.starts_with("mivo: scope-selection-required\n")) << prompt.out;
+  EXPECT_NE(prompt.out.find("--scope"), std::string::npos) << prompt.out;
   EXPECT_EQ(prompt.err, "Error: Agent selection failed.\n");
+}
+
+TEST(SkillInstall, UserScopeNeedsAnAbsoluteHome) {
+  const std::vector<std::string> userScope{"skill", "install", "--scope", "user", "--agent", "codex", "--yes"};
+  struct Case {
+    const char* name;
+    std::optional<std::string> home;
+  } const cases[] = {{"unset", std::nullopt}, {"empty", ""}, {"relative", "home/me"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir cwd;
+    RunOptions options;
+    options.env["HOME"] = c.home;
+    options.workingDir = cwd.path();
+    RunResult r = runVorn(userScope, options);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("Error: ")) << r.err;
+    EXPECT_NE(r.err.find("HOME"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(cwd.path()));
+
+    // Project scope has no need of a home folder.
+    RunResult project = runVorn({"skill", "install", "--scope", "project", "--agent", "codex", "--yes"}, options);
+    EXPECT_EQ(project.exitCode, 0) << project.err;
+    EXPECT_TRUE(std::filesystem::exists(cwd.path() / ".agents/skills/vorn/SKILL.md"));
+  }
 }
 
 TEST(SkillInstall, PromptsOnATerminal) {

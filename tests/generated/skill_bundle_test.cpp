@@ -132,7 +132,9 @@ TEST_F(SkillInstall, ConflictIsAGeneralError) {
   Outcome blocked = run({"skill", "install", "--scope", "user", "--agent", "claude-code", "--yes"});
   EXPECT_EQ(blocked.status, 1);
   EXPECT_EQ(blocked.out, "");
-  EXPECT_EQ(blocked.err, "Error: Installation has conflicts.\n");
+  EXPECT_EQ(blocked.err, "Error: Installation has conflicts.\n  " + (home / ".claude/skills/vorn") +
+                            ": not managed by this installer (no readable .mivo.json)\n"
+                            "Rerun with --force to replace them.\n");
   Outcome forced = run({"skill", "install", "--scope", "user", "--agent", "claude-code", "--yes", "--force"});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_TRUE(std::filesystem::exists(home / ".claude/skills/vorn/.mivo.json"));

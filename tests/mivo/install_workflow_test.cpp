@@ -29,11 +29,14 @@ using V = std::vector<std::string>;
 struct Attempt {
   ferno::Result<InstallWorkflowResult> result;
   std::string out;
+  // The outcome's error up to its first line break (the lines after it name what is at fault).
   std::string error() const {
     if (!result) return "failed: " + result.error().text();
     auto e = InstallWorkflowError(*result);
-    return e ? e->text() : "";
+    return e ? e->text().substr(0, e->text().find('\n')) : "";
   }
+  // The first line of the output.
+  std::string firstLine() const { return out.substr(0, out.find('\n') + 1); }
 };
 
 class InstallWorkflow : public ::testing::Test {
@@ -221,17 +224,17 @@ TEST_F(InstallWorkflow, ProblemsAndSelectionFailures) {
 
   Attempt unknown = run(options({"nope"}));
   EXPECT_EQ(unknown.error(), "Agent selection failed.");
-  EXPECT_EQ(unknown.out, "mivo: unknown-host\n");
+  EXPECT_EQ(unknown.firstLine(), "mivo: unknown-host\n");
 
   Attempt none = run(options({}));
   EXPECT_EQ(none.error(), "Agent selection failed.");
-  EXPECT_EQ(none.out, "mivo: no-detected-hosts\n");
+  EXPECT_EQ(none.firstLine(), "mivo: no-detected-hosts\n");
 
   auto noScope = options({"codex"}, false);
   noScope.ScopeSet = false;
   Attempt scope = run(noScope);
   EXPECT_EQ(scope.error(), "Agent selection failed.");
-  EXPECT_EQ(scope.out, "mivo: scope-selection-required\n");
+  EXPECT_EQ(scope.firstLine(), "mivo: scope-selection-required\n");
 
   auto invalid = options({"codex"});
   invalid.Bundle = SkillBundle::fromFiles({{"README.md", "x", 0}});

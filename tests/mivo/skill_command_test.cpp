@@ -67,11 +67,11 @@ TEST_F(SkillCommand, BadFlagsFailWithoutOutput) {
 TEST_F(SkillCommand, ScopeAndAgentRules) {
   Outcome noTerminal = run({"skill", "install"});
   EXPECT_EQ(error(noTerminal), "Agent selection failed.");
-  EXPECT_EQ(noTerminal.out, "mivo: scope-selection-required\n");
+  EXPECT_TRUE(noTerminal.out.starts_with("mivo: scope-selection-required\n")) << noTerminal.out;
 
   Outcome emptyScope = run({"skill", "install", "--scope", ""});
   EXPECT_EQ(error(emptyScope), "Agent selection failed.");
-  EXPECT_EQ(emptyScope.out, "mivo: agent-selection-required\n");
+  EXPECT_TRUE(emptyScope.out.starts_with("mivo: agent-selection-required\n")) << emptyScope.out;
 
   Outcome starUser = run({"skill", "install", "--agent", "*", "--yes"});
   EXPECT_EQ(error(starUser), "Installation failed.");
@@ -86,6 +86,49 @@ TEST_F(SkillCommand, ScopeAndAgentRules) {
   for (const auto& f : folders) EXPECT_TRUE(present(f.substr(f.find("-> ") + 3) + "/SKILL.md")) << f;
   EXPECT_TRUE(present(cwd / ".agents/skills/demo/SKILL.md"));
   EXPECT_TRUE(present(cwd / "agent/skills/demo/SKILL.md"));
+}
+
+// Each failure keeps its first line as it was and names, on the lines after it, what is at fault
+// and the flag that resolves it.
+TEST_F(SkillCommand, FailuresNameTheValueAndTheFlagThatResolvesThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string outFirst;               // the problem line as it stands ("" when nothing is written)
+    std::string errorFirst;             // the error text's first line
+    std::vector<std::string> mentions;  // in the lines after the first one of output or error
+  } const cases[] = {
+      {"no scope without a terminal", {"skill", "install"}, "mivo: scope-selection-required", "Agent selection failed.",
+       {"--scope user", "--scope project", "--yes"}},
+      {"no agent without a terminal", {"skill", "install", "--scope", "user"}, "mivo: agent-selection-required",
+       "Agent selection failed.", {"--agent", "--yes"}},
+      {"unknown agent", {"skill", "install", "--scope", "user", "--agent", "codex,nope", "--yes"}, "mivo: unknown-host",
+       "Agent selection failed.", {"\"nope\"", "--agent", "adal", "claude-code", "codex", "zenflow", "roo-code"}},
+      {"folder made by hand", {"skill", "install", "--scope", "user", "--agent", "codex", "--yes"}, "",
+       "Installation has conflicts.", {home / ".agents/skills/demo", "--force"}},
+  };
+  makeDir(home / ".agents/skills/demo");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = run(c.args);
+    const std::string err = error(o);
+    const auto errorBreak = err.find('\n');
+    EXPECT_EQ(err.substr(0, errorBreak), c.errorFirst);
+    std::string after = errorBreak == std::string::npos ? "" : err.substr(errorBreak + 1);
+    if (!c.outFirst.empty()) {
+      const auto outBreak = o.out.find('\n');
+      ASSERT_NE(outBreak, std::string::npos) << o.out;
+      EXPECT_EQ(o.out.substr(0, outBreak), c.outFirst);
+      // The error itself stays as it was; the details follow the problem line.
+      EXPECT_EQ(err, c.errorFirst);
+      after = o.out.substr(outBreak + 1);
+      EXPECT_TRUE(after.ends_with("\n")) << after;
+    } else {
+      EXPECT_EQ(o.out, "");
+    }
+    for (const auto& m : c.mentions) EXPECT_NE(after.find(m), std::string::npos) << m << " in:\n" << after;
+  }
+  EXPECT_EQ(listTree(home.path().string()), (std::vector<std::string>{".agents", ".agents/skills", ".agents/skills/demo"}));
 }
 
 TEST_F(SkillCommand, PromptsInATerminal) {
