@@ -16,16 +16,11 @@
 namespace mivo {
 namespace {
 
-std::string valueOf(const Problem& p, const std::string& key) {
-  auto found = p.find(key);
-  return found == p.end() ? std::string() : found->second;
-}
-
 // Each problem's line, and after it what is at fault and the flag that resolves it.
 void writeProblemLines(ferno::OutStream& out, const Problems& problems, const std::vector<Host>& registry,
                        const Scope& defaultScope) {
   for (const auto& p : problems) {
-    out << fmt::format("{} {}\n", "mivo:", valueOf(p, "reason"));
+    out << fmt::format("{} {}\n", "mivo:", problemValue(p, "reason"));
     for (const auto& line : problemHints(p, registry, defaultScope)) out << line << '\n';
   }
   out.flush();
@@ -63,13 +58,13 @@ bool interactiveInput(const ferno::InStream& in) { return in.descriptor() >= 0 &
 std::vector<ReportError> reportErrors(const Problems& problems) {
   std::vector<ReportError> out;
   for (const auto& p : problems) {
-    out.push_back(ReportError{.Agent = valueOf(p, "agent"),
-                              .Flag = valueOf(p, "flag"),
-                              .HostID = valueOf(p, "hostId"),
-                              .Reason = valueOf(p, "reason"),
-                              .Scope = valueOf(p, "scope"),
-                              .SkillName = valueOf(p, "skillName"),
-                              .Value = valueOf(p, "value")});
+    out.push_back(ReportError{.Agent = problemValue(p, "agent"),
+                              .Flag = problemValue(p, "flag"),
+                              .HostID = problemValue(p, "hostId"),
+                              .Reason = problemValue(p, "reason"),
+                              .Scope = problemValue(p, "scope"),
+                              .SkillName = problemValue(p, "skillName"),
+                              .Value = problemValue(p, "value")});
   }
   return out;
 }

@@ -19,4 +19,10 @@ inline constexpr const char* kScopeProject = "project";
 using Problem = std::map<std::string, std::string>;
 using Problems = std::vector<Problem>;
 
+// The entry's value for `key`; "" when it has none.
+inline std::string problemValue(const Problem& p, const std::string& key) {
+  auto found = p.find(key);
+  return found == p.end() ? std::string() : found->second;
+}
+
 }  // namespace mivo

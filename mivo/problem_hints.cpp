@@ -7,11 +7,6 @@
 namespace mivo {
 namespace {
 
-std::string valueOf(const Problem& p, const std::string& key) {
-  auto found = p.find(key);
-  return found == p.end() ? std::string() : found->second;
-}
-
 // "a, b, c" broken into lines of about 100 columns, each indented by four blanks.
 std::vector<std::string> wrappedList(const std::vector<std::string>& names) {
   std::vector<std::string> lines;
@@ -32,7 +27,7 @@ std::vector<std::string> wrappedList(const std::vector<std::string>& names) {
 
 std::vector<std::string> problemHints(const Problem& problem, const std::vector<Host>& registry,
                                       const Scope& defaultScope) {
-  const std::string reason = valueOf(problem, "reason");
+  const std::string reason = problemValue(problem, "reason");
   if (reason == "scope-selection-required") {
     const std::string fallback = ferno::terminalSafe(defaultScope.empty() ? Scope(kScopeUser) : defaultScope);
     return {fmt::format("  no terminal to ask for the scope: pass --scope user or --scope project, or --yes for {}",
@@ -48,7 +43,7 @@ std::vector<std::string> problemHints(const Problem& problem, const std::vector<
     for (const Host& h : registry) names.insert(names.end(), h.Aliases.begin(), h.Aliases.end());
     std::vector<std::string> lines{
         fmt::format("  {} is not an agent id; pass --agent with one of these ids or aliases:",
-                    ferno::quote(valueOf(problem, "agent")))};
+                    ferno::quote(problemValue(problem, "agent")))};
     for (auto& line : wrappedList(names)) lines.push_back(std::move(line));
     return lines;
   }
