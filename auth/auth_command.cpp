@@ -13,6 +13,8 @@ std::unique_ptr<cli::Command> NewCommand(std::shared_ptr<const config::Manifest>
         self.addCommand(newLogin(manifest));
         self.addCommand(newStatus(manifest));
         self.addCommand(newLogout(manifest));
+        self.addCommand(newSwitch(manifest));
+        self.addCommand(newToken(manifest));
       },
       /*hasAvailableChild=*/true);
   return group;

@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "config/hosts.h"
 #include "config/manifest.h"
+#include "support/error.h"
 #include "support/out_stream.h"
 
 namespace ferno::auth {
@@ -24,9 +25,25 @@ std::unique_ptr<cli::Command> NewLoginCommand();
 std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const config::Manifest> manifest);
 std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> manifest);
 std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest> manifest);
+// `auth switch --hostname H`: marks a stored host as the default.
+std::unique_ptr<cli::Command> newSwitch(std::shared_ptr<const config::Manifest> manifest);
+// `auth token`: the resolved host's secret and a line break on standard output.
+std::unique_ptr<cli::Command> newToken(std::shared_ptr<const config::Manifest> manifest);
+
+// What the status report says of one host.
+struct HostStatus {
+  std::string hostname;      // as shown: the stored key, or --hostname as typed
+  config::HostEntry entry;   // with its secrets read
+  std::string source;        // "file", "keyring" or the token variable's name
+  std::string error;         // why the secret could not be read, or ""
+};
+
+// The secret a host's requests carry: the token, the API key or the basic password.
+Result<std::string> secretOf(const config::HostEntry& entry);
 
 // One host's block of the status report.
 void printStatus(OutStream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry);
+void printStatus(OutStream& out, std::string_view cliName, const HostStatus& status);
 // The stored secret as the report shows it: API key or token through maskToken, "<user>:****" for
 // basic.
 std::string maskedCredential(const config::HostEntry& entry);

@@ -7,6 +7,7 @@
 #include "auth/secret_input.h"
 #include "auth/validate.h"
 #include "cli/global_flags.h"
+#include "config/host_secrets.h"
 #include "config/hosts.h"
 #include "http/http_error.h"
 #include "http/redact.h"
@@ -82,6 +83,9 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
   std::string host = cli::globalFlags(cmd).hostname;
   const bool insecure = cli::globalFlags(cmd).insecure;
   const PromptIO io = promptIO(cmd);
+  if (!runtime::envToken().empty())
+    io.prompts << "! " << runtime::tokenEnv() << " is set and will be used instead of the stored credential\n"
+               << ferno::flush;
 
   if (host.empty() && !options.WithToken) {
     io.prompts << "? Hostname: " << ferno::flush;
@@ -132,8 +136,20 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
 
   auto hosts = config::LoadHosts();
   if (!hosts) return fail(hosts.error());
+  const std::optional<config::HostEntry> previous = hosts->Get(name);
+  // Which host is the default is the user's choice of host, not part of the credential it replaces.
+  if (previous) entry.Default = previous->Default;
+  if (options.Keyring) {
+    entry.SecretStore = std::string(config::kKeyringStore);
+    // Never a quiet fall-back to the file: without a keyring nothing is stored at all.
+    if (auto stored = config::storeKeyringSecrets(name, entry); !stored)
+      return fail(wrap(stored.error(), "the OS keyring is not available, nothing was stored"));
+  }
   hosts->Set(name, std::move(entry));
   VORN_TRY(hosts->Save());
+  // Secrets of the replaced login that lived in the keyring are not left there.
+  if (previous && config::secretsInKeyring(*previous) && !options.Keyring)
+    VORN_TRY(config::deleteKeyringSecrets(name));
   io.prompts << "✓ Logged in to " << terminalSafe(http::redactHost(name)) << '\n' << ferno::flush;
   return {};
 }
@@ -152,6 +168,7 @@ std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const config::Manifest> m
     flags.bind<bool>(options->WithToken, "with-token", false, "Read token/key from stdin");
     flags.bind<bool>(options->DeviceAuth, "device-auth", false, "Use OAuth device login");
     flags.bind<bool>(options->SkipValidate, "skip-validate", false, "Do not validate credentials against the server");
+    flags.bind<bool>(options->Keyring, "keyring", false, "Store the secret in the OS keyring instead of the hosts file");
     return {};
   });
   login->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>&) {

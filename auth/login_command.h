@@ -15,6 +15,7 @@ struct LoginOptions {
   bool WithToken = false;
   bool DeviceAuth = false;
   bool SkipValidate = false;
+  bool Keyring = false;
 };
 
 Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const LoginOptions& options);

@@ -1,13 +1,68 @@
 #include "auth/auth_command.h"
 #include "cli/global_flags.h"
+#include "config/host_secrets.h"
 #include "config/hosts.h"
 #include "http/redact.h"
 #include "runtime/credentials.h"
+#include "runtime/host_resolution.h"
+#include "support/json_writer.h"
 #include "support/out_stream.h"
 #include "support/quote.h"
 #include "support/text.h"
 
 namespace ferno::auth {
+namespace {
+
+// The host whose requests VORN_TOKEN authenticates, when the variable is set and a host resolves.
+std::optional<std::string> tokenHost(const cli::Command& cmd) {
+  if (runtime::envToken().empty()) return std::nullopt;
+  auto host = runtime::resolveHost(cmd, "");
+  if (!host) return std::nullopt;
+  return std::move(*host);
+}
+
+// One host's block of the report: a stored entry with its secrets read, or VORN_TOKEN's stand-in.
+HostStatus statusOf(std::string_view shown, std::string_view host, const std::optional<config::HostEntry>& stored,
+                    bool fromEnv) {
+  HostStatus status{std::string(shown), stored.value_or(config::HostEntry{}), "file", ""};
+  if (fromEnv) {
+    const bool isDefault = status.entry.Default;
+    status.entry = config::HostEntry{};
+    status.entry.OAuthToken = runtime::envToken();
+    status.entry.Default = isDefault;
+    status.source = runtime::tokenEnv();
+    return status;
+  }
+  if (!config::secretsInKeyring(status.entry)) return status;
+  status.source = "keyring";
+  auto read = config::withSecrets(host, status.entry);
+  if (read) status.entry = std::move(*read);
+  else status.error = read.error().text();
+  return status;
+}
+
+void writeJSON(OutStream& out, const std::vector<HostStatus>& rows) {
+  JsonWriter w(JsonStyle::Indented);
+  w.beginArray();
+  for (const auto& row : rows) {
+    const config::HostEntry& e = row.entry;
+    w.beginObject();
+    w.key("hostname").string(http::redactHost(row.hostname));
+    w.key("auth_type").string(e.AuthType.empty() ? "bearer" : e.AuthType);
+    w.key("credential").string(row.error.empty() ? maskedCredential(e) : "");
+    w.key("source").string(row.source);
+    w.key("default").boolean(e.Default);
+    if (!e.User.empty()) w.key("user").string(e.User);
+    if (!e.LoginType.empty()) w.key("login_type").string(e.LoginType);
+    if (!e.LoginProvider.empty()) w.key("login_provider").string(e.LoginProvider);
+    if (!row.error.empty()) w.key("error").string(row.error);
+    w.endObject();
+  }
+  w.endArray().newline();
+  out << w.str();
+}
+
+}  // namespace
 
 std::string maskToken(std::string_view secret) {
   if (secret.size() > 8) return "****" + std::string(secret.substr(secret.size() - 4));
@@ -22,11 +77,26 @@ std::string maskedCredential(const config::HostEntry& entry) {
 
 // Every stored text is shown escaped: the hosts file keeps what the server and the user gave.
 void printStatus(OutStream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry) {
+  printStatus(out, cliName, HostStatus{std::string(name), entry, "file", ""});
+}
+
+void printStatus(OutStream& out, std::string_view cliName, const HostStatus& status) {
+  const config::HostEntry& entry = status.entry;
   const std::string user = entry.User.empty() ? "(unknown — run `" + std::string(cliName) + " auth login` to validate)"
                                               : terminalSafe(entry.User);
   const std::string auth = entry.AuthType.empty() ? std::string("bearer") : terminalSafe(entry.AuthType);
-  out << terminalSafe(http::redactHost(name)) << "\n  ✓ Logged in as " << user << "\n  ✓ Auth: " << auth
-      << "\n  ✓ Credential: " << terminalSafe(maskedCredential(entry)) << '\n';
+  out << terminalSafe(http::redactHost(status.hostname));
+  if (entry.Default) out << " (default)";
+  out << "\n  ✓ Logged in as " << user << "\n  ✓ Auth: " << auth;
+  if (!status.error.empty()) {
+    out << "\n  ✗ Credential: " << terminalSafe(status.error) << '\n';
+  } else if (status.source == "file") {
+    out << "\n  ✓ Credential: " << terminalSafe(maskedCredential(entry)) << '\n';
+  } else if (status.source == "keyring") {
+    out << "\n  ✓ Credential: " << terminalSafe(maskedCredential(entry)) << " (keyring)\n";
+  } else {
+    out << "\n  ✓ Credential: from " << status.source << " (" << terminalSafe(maskedCredential(entry)) << ")\n";
+  }
   if (!entry.LoginType.empty()) {
     out << "  ✓ Login: " << terminalSafe(entry.LoginType);
     if (!entry.LoginProvider.empty()) out << " (" << terminalSafe(entry.LoginProvider) << ')';
@@ -36,21 +106,42 @@ void printStatus(OutStream& out, std::string_view cliName, std::string_view name
 
 std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> manifest) {
   auto status = cli::newCommand("status", "View authentication status");
-  status->setRun([manifest](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+  auto json = std::make_shared<bool>(false);
+  status->setDeferredSetup([json](cli::Command& cmd) -> Status {
+    cmd.flags().bind<bool>(*json, "json", false, "Print the report as JSON, one object per host");
+    return {};
+  });
+  status->setRun([manifest, json](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     auto hosts = config::LoadHosts();
     if (!hosts) return fail(hosts.error());
     const auto names = hosts->Names();
-    if (names.empty()) return fail(runtime::NewNotAuthenticatedError());
+    const std::optional<std::string> fromEnv = tokenHost(cmd);
+    if (names.empty() && !fromEnv) return fail(runtime::NewNotAuthenticatedError());
+
+    std::vector<HostStatus> rows;
+    if (const std::string wanted = cli::globalFlags(cmd).hostname; !wanted.empty()) {
+      const std::string normalized = config::NormalizeHostname(wanted);
+      auto entry = hosts->Get(wanted);
+      const bool env = fromEnv && *fromEnv == normalized;
+      if (!entry && !env) return failf("not logged in to {}", http::redactHost(wanted));
+      rows.push_back(statusOf(wanted, normalized, entry, env));
+    } else {
+      bool envShown = false;
+      for (const auto& name : names) {
+        // The host VORN_TOKEN resolves to takes its sorted place, stored or not.
+        if (fromEnv && !envShown && *fromEnv <= name) {
+          envShown = true;
+          if (*fromEnv != name) rows.push_back(statusOf(*fromEnv, *fromEnv, std::nullopt, true));
+        }
+        rows.push_back(statusOf(name, name, hosts->Get(name), fromEnv && *fromEnv == name));
+      }
+      if (fromEnv && !envShown) rows.push_back(statusOf(*fromEnv, *fromEnv, std::nullopt, true));
+    }
 
     OutStream& out = cmd.out();
-    const std::string& cliName = manifest->CLI.Name;
-    if (const std::string wanted = cli::globalFlags(cmd).hostname; !wanted.empty()) {
-      auto entry = hosts->Get(wanted);
-      if (!entry) return failf("not logged in to {}", http::redactHost(wanted));
-      printStatus(out, cliName, wanted, *entry);
-    } else {
-      for (const auto& name : names) printStatus(out, cliName, name, *hosts->Get(name));
-    }
+    if (*json) writeJSON(out, rows);
+    else
+      for (const auto& row : rows) printStatus(out, manifest->CLI.Name, row);
     out << ferno::flush;
     return {};
   });
@@ -72,7 +163,11 @@ std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest>)
                      joinStrings(http::redactHosts(names), ", "));
       target = names.front();
     }
-    if (!hosts->Delete(target)) return failf("not logged in to {}", http::redactHost(target));
+    const auto entry = hosts->Get(target);
+    if (!entry) return failf("not logged in to {}", http::redactHost(target));
+    // The secret goes first: an entry is never dropped while its secret stays behind in the keyring.
+    if (config::secretsInKeyring(*entry)) VORN_TRY(config::deleteKeyringSecrets(target));
+    hosts->Delete(target);
     VORN_TRY(hosts->Save());
     cmd.err() << "✓ Logged out of " << terminalSafe(http::redactHost(target)) << '\n' << ferno::flush;
     return {};

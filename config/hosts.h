@@ -27,6 +27,8 @@ struct HostEntry {
   std::string BasicUser{};
   std::string BasicPassword{};
   bool Insecure = false;
+  std::string SecretStore{};  // "keyring": the secret fields live in the OS keyring, not in the file
+  bool Default = false;       // the host used when several are stored and none is named
 
   bool operator==(const HostEntry&) const = default;
 };

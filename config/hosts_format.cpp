@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "config/host_secrets.h"
 #include "config/yaml_decode.h"
 #include "support/text.h"
 #include "support/utf8.h"
@@ -43,7 +44,17 @@ const FieldOf<HostEntry> kEntryFields[] = {
     {"basic_user", &HostEntry::BasicUser},
     {"basic_password", &HostEntry::BasicPassword},
     {"insecure", &HostEntry::Insecure},
+    {"secret_store", &HostEntry::SecretStore},
+    {"default", &HostEntry::Default},
 };
+
+// An entry whose secrets live in the keyring never writes them to the file, whatever it holds.
+bool leftOut(const HostEntry& e, const char* key) {
+  if (!secretsInKeyring(e)) return false;
+  for (const auto& secret : secretFields())
+    if (std::string_view(secret.key) == key) return true;
+  return false;
+}
 
 // The value as written, or "" for an empty, zero or false one, which is left out.
 template <class V>
@@ -57,6 +68,7 @@ std::string valueText(const V& value) {
 std::string entryBody(const HostEntry& e) {
   std::string out;
   for (const auto& f : kEntryFields) {
+    if (leftOut(e, f.key)) continue;
     const std::string text = std::visit([&](auto member) { return valueText(e.*member); }, f.member);
     if (!text.empty()) out.append("    ").append(f.key).append(": ").append(text).append("\n");
   }

@@ -2,7 +2,9 @@
 
 #include "config/active_manifest.h"
 #include "http/redact.h"
+#include "support/env.h"
 #include "support/quote.h"
+#include "support/text.h"
 
 namespace ferno::runtime {
 
@@ -18,6 +20,16 @@ Error notAuthenticatedToHost(std::string_view host) {
   const std::string shown = http::redactHost(host);  // a password in the host URL stays hidden
   return errorf("not authenticated to {} (run: {} auth login --hostname {})", shown, config::Active()->CLI.Name,
                 shown);
+}
+
+std::string tokenEnv() { return toUpper(config::Active()->CLI.Name) + "_TOKEN"; }
+
+std::string envToken() { return envValue(tokenEnv()); }
+
+Error noCredentialFor(std::string_view host) {
+  const std::string shown = http::redactHost(host);
+  return wrap(ErrNotAuthenticated, fmt::format("no credential for {}; run `{} auth login --hostname {}`", shown,
+                                               config::Active()->CLI.Name, shown));
 }
 
 Result<std::shared_ptr<const http::Authenticator>> NewAuthFromHost(const config::HostEntry& entry) {

@@ -1,6 +1,7 @@
 #pragma once
 // Stored credentials as request credentials, and the errors that tell the user to log in.
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "config/hosts.h"
@@ -21,6 +22,16 @@ Error NewNotAuthenticatedError();
 // "not authenticated to <host> (run: <cli> auth login --hostname <host>)"; a general error that
 // does not wrap the marker.
 Error notAuthenticatedToHost(std::string_view host);
+
+// The variable whose token replaces the stored credential of the resolved host: the upper-cased CLI
+// name followed by "_TOKEN" (VORN_TOKEN).
+std::string tokenEnv();
+// Its value; "" when it is unset or empty (an empty one is ignored).
+std::string envToken();
+
+// "no credential for <host>; run `<cli> auth login --hostname <host>`: not authenticated", wrapping
+// ErrNotAuthenticated: a host is named but has no secret to give.
+Error noCredentialFor(std::string_view host);
 
 // The credential applier of a stored entry by its auth type: empty or "bearer", "basic", "apikey";
 // any other type fails with "unknown auth type: %q".

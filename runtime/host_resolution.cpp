@@ -4,6 +4,7 @@
 
 #include "cli/global_flags.h"
 #include "config/active_manifest.h"
+#include "config/host_secrets.h"
 #include "config/hosts.h"
 #include "http/redact.h"
 #include "runtime/credentials.h"
@@ -23,6 +24,16 @@ Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, std::string_v
   if (!host) return fail(host.error());
   HostClientOptions out{*host, {}};
 
+  // A token from the environment replaces whatever is stored: no refresh, no second try after a 401.
+  // The file then only says whether the host skips certificate checks.
+  if (const std::string token = envToken(); !token.empty()) {
+    out.Client.Auth = std::make_shared<const http::BearerAuth>(token);
+    out.Client.Insecure = cli::globalFlags(cmd).insecure;
+    if (auto hosts = config::LoadHosts())
+      if (auto stored = hosts->Get(*host)) out.Client.Insecure = out.Client.Insecure || stored->Insecure;
+    return out;
+  }
+
   auto hosts = config::LoadHosts();
   if (!hosts) {
     if (lenient) return out;
@@ -37,7 +48,12 @@ Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, std::string_v
     return fail(notAuthenticatedToHost(*host));
   }
 
-  config::HostEntry entry = std::move(*stored);
+  auto withSecrets = config::withSecrets(*host, std::move(*stored));
+  if (!withSecrets) {
+    if (lenient) return HostClientOptions{*host, {}};
+    return fail(withSecrets.error());
+  }
+  config::HostEntry entry = std::move(*withSecrets);
   // The flag can add skipping of verification but cannot cancel a stored choice.
   const bool insecure = entry.Insecure || cli::globalFlags(cmd).insecure;
   if (allowRefresh) {
@@ -71,6 +87,8 @@ Result<std::string> resolveHost(const cli::Command& cmd, std::string_view defaul
   auto names = hosts->Names();
   if (names.empty()) return fail(NewNotAuthenticatedError());
   if (names.size() == 1) return names.front();
+  for (const auto& name : names)
+    if (hosts->Get(name)->Default) return name;
   return failf("multiple hosts configured ({}); specify --hostname or ${}", bracketList(http::redactHosts(names)),
                manifest->CLI.HostEnv);
 }

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include "config/active_manifest.h"
+#include "config/host_secrets.h"
 #include "http/body.h"
 #include "http/client.h"
 #include "http/redact.h"
@@ -103,6 +104,8 @@ Result<HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view hos
   if (!answer->RefreshToken.empty()) updated.OAuthRefreshToken = answer->RefreshToken;
   updated.OAuthExpiresAt = answer->ExpiresIn > 0 ? ctx.clock().unixSeconds() + answer->ExpiresIn : 0;
 
+  // The keyring holds the new secrets before the file says they changed.
+  if (config::secretsInKeyring(updated)) VORN_TRY(config::storeKeyringSecrets(host, updated));
   hosts.Set(host, updated);
   VORN_TRY(hosts.Save());
   return updated;
@@ -111,11 +114,13 @@ Result<HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view hos
 std::optional<HostEntry> refreshedByAnotherProcess(std::string_view host, const HostEntry& entry) {
   auto hosts = config::LoadHosts();
   if (!hosts) return std::nullopt;
-  auto stored = hosts->Get(host);
+  auto found = hosts->Get(host);
+  if (!found) return std::nullopt;
+  auto stored = config::withSecrets(host, std::move(*found));
   if (!stored || stored->AuthType != "bearer" || stored->OAuthToken.empty()) return std::nullopt;
   if (stored->OAuthToken == entry.OAuthToken && stored->OAuthRefreshToken == entry.OAuthRefreshToken)
     return std::nullopt;
-  return stored;
+  return std::move(*stored);
 }
 
 http::RefreshAuthFunc refreshAuthFunc(std::string host, std::string tokenAtLoad, bool insecure) {
@@ -123,8 +128,10 @@ http::RefreshAuthFunc refreshAuthFunc(std::string host, std::string tokenAtLoad,
           insecure](const http::Context& ctx) -> Result<std::shared_ptr<const http::Authenticator>> {
     auto hosts = config::LoadHosts();
     if (!hosts) return fail(hosts.error());
-    auto stored = hosts->Get(host);
-    if (!stored) return fail(notAuthenticatedToHost(host));
+    auto found = hosts->Get(host);
+    if (!found) return fail(notAuthenticatedToHost(host));
+    auto stored = config::withSecrets(host, std::move(*found));
+    if (!stored) return fail(stored.error());
     // Another process has already replaced the token this request was sent with.
     if (!stored->OAuthToken.empty() && stored->OAuthToken != tokenAtLoad) return NewAuthFromHost(*stored);
     auto updated = refreshHostAuth(ctx, host, *hosts, insecure, *stored);

@@ -8,6 +8,8 @@ packages=(
   openssl bash curl
   # the Debian package (cpack, dpkg-shlibdeps) and its tests (man with groff, fish's own completion)
   dpkg-dev file man-db groff-base fish
+  # the OS keyring (libsecret, loaded on first use) and its tests' private Secret Service
+  libsecret-1-dev gnome-keyring dbus-bin dbus-daemon libsecret-tools
 )
 missing=()
 for p in "${packages[@]}"; do

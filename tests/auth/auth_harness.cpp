@@ -37,6 +37,7 @@ AuthEnv::AuthEnv(std::shared_ptr<config::Manifest> manifest)
   env_.set("VORN_CONFIG_DIR", configDir_);
   env_.unset("XDG_CONFIG_HOME");
   env_.unset("VORN_HOST");
+  env_.unset("VORN_TOKEN");
   config::Bind(manifest_);
 }
 

@@ -52,7 +52,8 @@ inline RunOptions isolatedRun(const std::filesystem::path& configDir, const std:
   options.env = {{"VORN_CONFIG_DIR", configDir.string()},
                  {"HOME", home.string()},
                  {"XDG_CONFIG_HOME", std::nullopt},
-                 {"VORN_HOST", std::nullopt}};
+                 {"VORN_HOST", std::nullopt},
+                 {"VORN_TOKEN", std::nullopt}};
   options.stdinText = stdinText;
   options.workingDir = home;
   return options;

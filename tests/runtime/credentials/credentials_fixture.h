@@ -34,6 +34,7 @@ class CredentialsTest : public testing::Test {
     env.set("VORN_CONFIG_DIR", tmp / "cfg");
     env.unset("XDG_CONFIG_HOME");
     env.unset("VORN_HOST");
+    env.unset("VORN_TOKEN");
     bindManifest(config::kEmbeddedManifest);
     clock->setUnix(kNow);
     root = cli::newCommand("vorn");

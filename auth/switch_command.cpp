@@ -1,0 +1,33 @@
+#include "auth/auth_command.h"
+#include "cli/global_flags.h"
+#include "config/hosts.h"
+#include "http/redact.h"
+#include "support/out_stream.h"
+#include "support/quote.h"
+
+namespace ferno::auth {
+
+std::unique_ptr<cli::Command> newSwitch(std::shared_ptr<const config::Manifest>) {
+  auto switchCmd = cli::newCommand("switch", "Make a stored host the default");
+  switchCmd->setRun([](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    const std::string target = cli::globalFlags(cmd).hostname;
+    if (target.empty()) return fail("hostname is required (use --hostname)");
+    auto hosts = config::LoadHosts();
+    if (!hosts) return fail(hosts.error());
+    if (!hosts->Get(target)) return failf("not logged in to {}", http::redactHost(target));
+    const std::string chosen = config::NormalizeHostname(target);
+    // Only entries whose mark changes are set, so the save leaves the others as they are on disk.
+    for (const auto& name : hosts->Names()) {
+      config::HostEntry entry = *hosts->Get(name);
+      if (entry.Default == (name == chosen)) continue;
+      entry.Default = name == chosen;
+      hosts->Set(name, std::move(entry));
+    }
+    VORN_TRY(hosts->Save());
+    cmd.err() << "✓ Switched the default host to " << terminalSafe(http::redactHost(target)) << '\n' << ferno::flush;
+    return {};
+  });
+  return switchCmd;
+}
+
+}  // namespace ferno::auth

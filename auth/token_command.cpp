@@ -1,0 +1,44 @@
+#include "auth/auth_command.h"
+#include "config/host_secrets.h"
+#include "config/hosts.h"
+#include "runtime/credentials.h"
+#include "runtime/host_resolution.h"
+#include "support/out_stream.h"
+#include "support/quote.h"
+
+namespace ferno::auth {
+
+Result<std::string> secretOf(const config::HostEntry& entry) {
+  const std::string& type = entry.AuthType;
+  if (type.empty() || type == "bearer") return entry.OAuthToken;
+  if (type == "apikey") return entry.APIKey;
+  if (type == "basic") return entry.BasicPassword;
+  return failf("unknown auth type: {}", quote(type));
+}
+
+std::unique_ptr<cli::Command> newToken(std::shared_ptr<const config::Manifest>) {
+  auto token = cli::newCommand("token", "Print the credential's secret for a host");
+  token->setRun([](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    auto host = runtime::resolveHost(cmd, "");
+    if (!host) return fail(host.error());
+    std::string secret = runtime::envToken();
+    if (secret.empty()) {
+      auto hosts = config::LoadHosts();
+      if (!hosts) return fail(hosts.error());
+      auto stored = hosts->Get(*host);
+      if (!stored) return fail(runtime::noCredentialFor(*host));
+      auto entry = config::withSecrets(*host, std::move(*stored));
+      if (!entry) return fail(entry.error());
+      auto found = secretOf(*entry);
+      if (!found) return fail(found.error());
+      secret = std::move(*found);
+    }
+    if (secret.empty()) return fail(runtime::noCredentialFor(*host));
+    // The secret itself is the output: for a pipe into another tool, so it is written as stored.
+    cmd.out() << secret << '\n' << ferno::flush;
+    return {};
+  });
+  return token;
+}
+
+}  // namespace ferno::auth

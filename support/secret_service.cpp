@@ -1,0 +1,114 @@
+#include "support/secret_service.h"
+
+#include <libsecret/secret.h>
+
+#include "support/shared_library.h"
+
+namespace ferno {
+namespace {
+
+// The run-time name of the library the headers belong to (Debian's libsecret-1-0 package).
+constexpr const char* kLibraryName = "libsecret-1.so.0";
+
+// libsecret's entry points and the few GLib ones its calls need; GLib is found through libsecret's
+// own dependencies.
+struct SecretLibrary {
+  decltype(&::secret_password_storev_sync) storev_sync = nullptr;
+  decltype(&::secret_password_lookupv_sync) lookupv_sync = nullptr;
+  decltype(&::secret_password_clearv_sync) clearv_sync = nullptr;
+  decltype(&::secret_password_free) password_free = nullptr;
+  decltype(&::g_hash_table_new) hash_table_new = nullptr;
+  decltype(&::g_hash_table_insert) hash_table_insert = nullptr;
+  decltype(&::g_hash_table_unref) hash_table_unref = nullptr;
+  decltype(&::g_str_hash) str_hash = nullptr;
+  decltype(&::g_str_equal) str_equal = nullptr;
+  decltype(&::g_error_free) error_free = nullptr;
+};
+
+void bindSecret(SymbolBinder& bind, SecretLibrary& lib) {
+  bind("secret_password_storev_sync", lib.storev_sync);
+  bind("secret_password_lookupv_sync", lib.lookupv_sync);
+  bind("secret_password_clearv_sync", lib.clearv_sync);
+  bind("secret_password_free", lib.password_free);
+  bind("g_hash_table_new", lib.hash_table_new);
+  bind("g_hash_table_insert", lib.hash_table_insert);
+  bind("g_hash_table_unref", lib.hash_table_unref);
+  bind("g_str_hash", lib.str_hash);
+  bind("g_str_equal", lib.str_equal);
+  bind("g_error_free", lib.error_free);
+}
+
+Result<const SecretLibrary*> secretLibrary() { return loadOnce(kLibraryName, "libsecret", &bindSecret); }
+
+// The schema and attribute table of one item, alive for one call (they point into `item`).
+class Query {
+ public:
+  Query(const SecretLibrary& lib, const SecretItem& item) : lib_(lib) {
+    schema_.name = item.schema.c_str();
+    schema_.flags = SECRET_SCHEMA_NONE;
+    std::size_t i = 0;
+    attributes_ = lib.hash_table_new(lib.str_hash, lib.str_equal);
+    for (const auto& [name, value] : item.attributes) {
+      if (i + 1 < std::size(schema_.attributes))
+        schema_.attributes[i++] = {name.c_str(), SECRET_SCHEMA_ATTRIBUTE_STRING};
+      lib.hash_table_insert(attributes_, const_cast<char*>(name.c_str()), const_cast<char*>(value.c_str()));
+    }
+  }
+  ~Query() { lib_.hash_table_unref(attributes_); }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  const SecretSchema* schema() const { return &schema_; }
+  GHashTable* attributes() const { return attributes_; }
+
+  // The GError as an Error with `prefix`, freed; "unknown failure" when libsecret gave none.
+  Error failure(GError* error, std::string_view prefix) const {
+    std::string reason = error != nullptr && error->message != nullptr ? error->message : "unknown failure";
+    if (error != nullptr) lib_.error_free(error);
+    return Error(std::string(prefix) + ": " + reason);
+  }
+
+ private:
+  const SecretLibrary& lib_;
+  SecretSchema schema_{};
+  GHashTable* attributes_ = nullptr;
+};
+
+}  // namespace
+
+Status secretStore(const SecretItem& item, std::string_view label, std::string_view secret) {
+  auto lib = secretLibrary();
+  if (!lib) return fail(wrap(lib.error(), "store in keyring"));
+  Query query(**lib, item);
+  const std::string labelText(label), secretText(secret);
+  GError* error = nullptr;
+  if (!(*lib)->storev_sync(query.schema(), query.attributes(), SECRET_COLLECTION_DEFAULT, labelText.c_str(),
+                           secretText.c_str(), nullptr, &error))
+    return fail(query.failure(error, "store in keyring"));
+  return {};
+}
+
+Result<std::optional<std::string>> secretLookup(const SecretItem& item) {
+  auto lib = secretLibrary();
+  if (!lib) return fail(wrap(lib.error(), "read from keyring"));
+  Query query(**lib, item);
+  GError* error = nullptr;
+  gchar* found = (*lib)->lookupv_sync(query.schema(), query.attributes(), nullptr, &error);
+  if (error != nullptr) return fail(query.failure(error, "read from keyring"));
+  if (found == nullptr) return std::optional<std::string>();
+  std::string secret(found);
+  (*lib)->password_free(found);  // wipes the copy libsecret held
+  return std::optional<std::string>(std::move(secret));
+}
+
+Status secretClear(const SecretItem& item) {
+  auto lib = secretLibrary();
+  if (!lib) return fail(wrap(lib.error(), "delete from keyring"));
+  Query query(**lib, item);
+  GError* error = nullptr;
+  (*lib)->clearv_sync(query.schema(), query.attributes(), nullptr, &error);
+  if (error != nullptr) return fail(query.failure(error, "delete from keyring"));
+  return {};
+}
+
+}  // namespace ferno
