@@ -130,6 +130,7 @@ TEST(HostsFormat, QuickReaderAgreesWithTheParser) {
                                                .Insecure = true};
   entries["b.test"] = HostEntry{.OAuthExpiresAt = -5};
   entries["c.test"] = HostEntry{};
+  entries["d.test"] = HostEntry{.User = "bo", .SecretStore = "keyring", .Default = true};
   struct Case {
     std::string text;
     bool quick;
@@ -180,6 +181,46 @@ TEST(HostsFormat, QuickReaderAgreesWithTheParser) {
     if (quick) {
       EXPECT_EQ(*quick, *yaml);
     }
+  }
+}
+
+// An entry whose secrets live in the keyring never writes one to the file, even when it holds them;
+// the default mark and the store's name are written and read back like every other field.
+TEST(HostsFormat, KeyringEntryKeepsItsSecretsOutOfTheFile) {
+  std::map<std::string, HostEntry> entries;
+  entries["k.test"] = HostEntry{.AuthType = "bearer",
+                                .User = "ana",
+                                .OAuthToken = "tok",
+                                .OAuthRefreshToken = "ref",
+                                .OAuthExpiresAt = 1700000000,
+                                .APIKey = "key",
+                                .BasicUser = "ana",
+                                .BasicPassword = "pw",
+                                .SecretStore = "keyring",
+                                .Default = true};
+  entries["f.test"] = HostEntry{.OAuthToken = "tok", .Default = true};
+  const std::string text = serializeHosts(entries);
+  EXPECT_EQ(text,
+            "f.test:\n"
+            "    oauth_token: tok\n"
+            "    default: true\n"
+            "k.test:\n"
+            "    auth_type: bearer\n"
+            "    user: ana\n"
+            "    oauth_expires_at: 1700000000\n"
+            "    basic_user: ana\n"
+            "    secret_store: keyring\n"
+            "    default: true\n");
+  for (const auto& read : {parseHosts(text), parseHostsYaml(text)}) {
+    ASSERT_TRUE(read) << read.error().text();
+    ASSERT_EQ(read->size(), 2u);
+    EXPECT_TRUE((*read)[0].second.Default);
+    EXPECT_EQ((*read)[1].second, (HostEntry{.AuthType = "bearer",
+                                            .User = "ana",
+                                            .OAuthExpiresAt = 1700000000,
+                                            .BasicUser = "ana",
+                                            .SecretStore = "keyring",
+                                            .Default = true}));
   }
 }
 
