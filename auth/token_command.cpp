@@ -18,6 +18,10 @@ Result<std::string> secretOf(const config::HostEntry& entry) {
 
 std::unique_ptr<cli::Command> newToken(std::shared_ptr<const config::Manifest>) {
   auto token = cli::newCommand("token", "Print the credential's secret for a host");
+  token->setLong(
+      "Print the secret of the host's credential and a line break on standard output, nothing else: the token, "
+      "the API key, or the password of a basic credential. With $" + runtime::tokenEnv() +
+      " set, its value. The host is chosen as for every request. Exit status 4 when there is no credential.");
   token->setRun([](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     auto host = runtime::resolveHost(cmd, "");
     if (!host) return fail(host.error());

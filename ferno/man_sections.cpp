@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "runtime/credentials.h"
+
 namespace ferno {
 
 std::vector<cli::ManSection> programManSections(const config::Manifest& manifest) {
@@ -19,6 +21,11 @@ std::vector<cli::ManSection> programManSections(const config::Manifest& manifest
       {"Environment",
        {
            {cli.HostEnv, "The API host to talk to when --hostname is not given."},
+           {runtime::tokenEnv(cli),
+            fmt::format("When set and not empty, a bearer token sent on every request to the host in place of its "
+                        "stored credential (never refreshed), for CI jobs and scripts; with it, --hostname or {0} "
+                        "is enough, no login needed. {1} auth status shows it, {1} auth token prints it.",
+                        cli.HostEnv, cli.Name)},
            {cli.ConfigDirEnv, fmt::format("The folder holding hosts.yml. Without it: $XDG_CONFIG_HOME/{0}, or "
                                           "$HOME/.config/{0} when XDG_CONFIG_HOME is not set.",
                                           cli.ConfigDir)},

@@ -22,7 +22,9 @@ Error notAuthenticatedToHost(std::string_view host) {
                 shown);
 }
 
-std::string tokenEnv() { return toUpper(config::Active()->CLI.Name) + "_TOKEN"; }
+std::string tokenEnv(const config::CLIInfo& cli) { return toUpper(cli.Name) + "_TOKEN"; }
+
+std::string tokenEnv() { return tokenEnv(config::Active()->CLI); }
 
 std::string envToken() { return envValue(tokenEnv()); }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/hosts.h"
+#include "config/manifest.h"
 #include "http/authenticator.h"
 #include "support/error.h"
 
@@ -24,8 +25,9 @@ Error NewNotAuthenticatedError();
 Error notAuthenticatedToHost(std::string_view host);
 
 // The variable whose token replaces the stored credential of the resolved host: the upper-cased CLI
-// name followed by "_TOKEN" (VORN_TOKEN).
+// name followed by "_TOKEN" (VORN_TOKEN), of the active manifest or of `cli`.
 std::string tokenEnv();
+std::string tokenEnv(const config::CLIInfo& cli);
 // Its value; "" when it is unset or empty (an empty one is ignored).
 std::string envToken();
 

@@ -1,17 +1,22 @@
 // No secret on any screen: every kind of credential carries a canary, and every place where vorn
 // writes for a person or an agent (the debug trace both ways, dry runs, error lines and envelopes,
-// `auth status`, login and logout lines, shell completion) is searched for it. Each case also
-// proves that the secret was really in play, so that a case that stopped using it fails.
+// `auth status` as text and JSON, login, logout and switch lines, shell completion) is searched for
+// it. Each case also proves that the secret was really in play, so that a case that stopped using it
+// fails. Credentials come from the hosts file, from VORN_TOKEN and from the OS keyring (the test runs
+// beside a private Secret Service); for keyring entries the hosts file must hold no secret either.
 #include <openssl/evp.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/keyring.h"
 #include "tests/e2e/vorn_fixture.h"
 
 namespace ferno::e2e {
@@ -27,6 +32,7 @@ const std::string kNewAccess = "CANARY-newaccess-7f3a";
 const std::string kNewRefresh = "CANARY-newrefresh-7f3a";
 const std::string kClientSecret = "CANARY-client-7f3a";
 const std::string kUserInfo = "CANARY-userinfo-7f3a";
+const std::string kEnvToken = "CANARY-envtoken-7f3a";
 // A header name with no secret-sounding word in it: only its use for the API key hides it.
 const std::string kKeyHeader = "X-Gw-Pass";
 
@@ -69,7 +75,26 @@ struct Case {
   bool oauthBuild;                   // run the build whose manifest turns on OAuth login and refresh
   std::string stdinText;
   bool echoAllowedOnStdout;          // the answer itself holds the secret the user asked for
+  std::string envToken{};            // VORN_TOKEN, when set
+  // Secrets put in the keyring first (host, hosts-file key, secret); with any, or with --keyring in
+  // the arguments, the hosts file must hold no canary afterwards.
+  std::vector<std::vector<std::string>> keyring{};
 };
+
+Case withEnvToken(Case c) {
+  c.name += " (VORN_TOKEN)";
+  c.envToken = kEnvToken;
+  return c;
+}
+
+Case inKeyring(Case c, std::vector<std::vector<std::string>> secrets) {
+  c.name += " (keyring)";
+  c.keyring = std::move(secrets);
+  return c;
+}
+
+// Removes every item of vorn's schema, so that no case sees another's secrets.
+void clearKeyring() { testkit::runCommand("/usr/bin/env", {"secret-tool", "clear", "xdg:schema", "vorn"}); }
 
 class CanaryTest : public ::testing::Test {
  protected:
@@ -103,8 +128,19 @@ class CanaryTest : public ::testing::Test {
 
     TempDir config, home;
     writeHosts(config.path(), c);
+    clearKeyring();
+    for (const auto& secret : c.keyring) ASSERT_TRUE(storeKeyringSecret(secret[0], secret[1], secret[2]));
     RunOptions options = isolatedRun(config.path(), home.path(), c.stdinText);
+    if (!c.envToken.empty()) options.env["VORN_TOKEN"] = c.envToken;
     RunResult result = c.oauthBuild ? testkit::runCommand(oauthVornPath(), c.args, options) : runVorn(c.args, options);
+    if (!c.keyring.empty() || std::find(c.args.begin(), c.args.end(), "--keyring") != c.args.end()) {
+      std::ifstream file(config.path() / "hosts.yml");
+      const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      if (text != "{}\n") {
+        EXPECT_NE(text.find("secret_store: keyring"), std::string::npos) << text;
+      }
+      EXPECT_EQ(text.find("CANARY"), std::string::npos) << "hosts.yml:\n" << text;
+    }
 
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     for (const auto& secret : forbidden()) {
@@ -162,6 +198,8 @@ TEST_F(CanaryTest, NoCredentialShowsAnywhere) {
     return args;
   };
   const std::string bearerSent = "Bearer " + kBearer;
+  const std::string envSent = "Bearer " + kEnvToken;
+  const std::string acceptEnv = R"({"token":")" + kEnvToken + R"("})";
   const std::string basicSent = "Basic " + base64(kBasicUser + ":" + kBasic);
 
   const Case cases[] = {
@@ -256,8 +294,73 @@ TEST_F(CanaryTest, NoCredentialShowsAnywhere) {
       // Shell completion offers stored host names.
       {"completion", {{host, bearer}, {userInfoHost, plain}}, "", {}, {"__complete", "auth", "status", "--hostname", ""},
        0, "", {host}},
+      {"auth switch", {{host, bearer}, {"api.test", apiKey}}, "", {}, {"auth", "switch", "--hostname", host}, 0, "",
+       {"Switched the default host"}},
+      {"auth status json", {{host, bearer}, {"api.test", apiKey}, {"basic.test", basic}, {"oauth.test", oauth}}, "", {},
+       {"auth", "status", "--json"}, 0, "", {"\"****7f3a\"", "\"" + kBasicUser + ":****\""}},
+      {"auth token", {{host, bearer}}, "", {}, {"auth", "token"}, 0, "", {kBearer}, false, "", true},
+      {"auth token api key", {{host, apiKey}}, "", {}, {"auth", "token"}, 0, "", {kApiKey}, false, "", true},
+      {"auth token basic", {{host, basic}}, "", {}, {"auth", "token"}, 0, "", {kBasic}, false, "", true},
+
+      // The token from the environment, on the same screens.
+      withEnvToken({"debug", {}, acceptEnv, {}, plus(get404, {"--hostname", host, "--debug"}), 3, envSent,
+                    {"> Authorization: ***", "< 404 Not Found"}}),
+      withEnvToken({"over a stored token debug", {{host, bearer}}, acceptEnv, {}, plus(get404, {"--debug"}), 3,
+                    envSent, {"> Authorization: ***", "< 404 Not Found"}}),
+      withEnvToken({"dry run", {}, "", {}, plus(get, {"--hostname", host, "--dry-run"}), 0, "",
+                    {R"("Authorization": "***")"}}),
+      withEnvToken({"rejected envelope", {{host, bearer}}, acceptBearer, {}, plus(get, {"-o", "json"}), 3, envSent,
+                    {"HTTP 401"}}),
+      withEnvToken({"no refresh after 401 debug", {{host, oauth}}, acceptNewAccess, {refreshed},
+                    plus(get, {"--debug"}), 3, envSent, {"< 401 Unauthorized"}, true}),
+      withEnvToken({"auth status", {{host, bearer}}, "", {}, {"auth", "status"}, 0, "",
+                    {"Credential: from VORN_TOKEN (****7f3a)"}}),
+      withEnvToken({"auth status json", {{"api.test", apiKey}}, "", {}, {"auth", "status", "--json", "--hostname", host},
+                    0, "", {R"("source": "VORN_TOKEN")", "\"****7f3a\""}}),
+      withEnvToken({"auth login", {}, acceptBearer, {}, {"auth", "login", "--hostname", host, "--with-token"}, 0,
+                    bearerSent, {"VORN_TOKEN is set", "Logged in to"}, false, kBearer + "\n"}),
+      withEnvToken({"auth token", {{host, bearer}}, "", {}, {"auth", "token"}, 0, "", {kEnvToken}, false, "", true}),
+
+      // Secrets in the keyring, on the same screens.
+      inKeyring({"bearer debug", {{host, "secret_store: keyring"}}, acceptBearer, {}, plus(get404, {"--debug"}), 3,
+                 bearerSent, {"> Authorization: ***", "< 404 Not Found"}},
+                {{host, "oauth_token", kBearer}}),
+      inKeyring({"api key dry run", {{host, "auth_type: apikey\napi_key_header: " + kKeyHeader + "\nsecret_store: keyring"}},
+                 "", {}, plus(get, {"--dry-run"}), 0, "", {"\"" + kKeyHeader + R"(": "***")"}},
+                {{host, "api_key", kApiKey}}),
+      inKeyring({"basic debug", {{host, "auth_type: basic\nbasic_user: " + kBasicUser + "\nsecret_store: keyring"}},
+                 acceptBasic, {}, plus(get404, {"--debug"}), 3, basicSent, {"> Authorization: ***"}},
+                {{host, "basic_password", kBasic}}),
+      inKeyring({"oauth expired refresh debug", {{host, "auth_type: bearer\noauth_expires_at: 1\nsecret_store: keyring"}},
+                 acceptNewAccess, {refreshed}, plus(get, {"--debug"}), 0, kRefresh, {"> Authorization: ***", "< 200 OK"},
+                 true},
+                {{host, "oauth_token", kAccess}, {host, "oauth_refresh_token", kRefresh}}),
+      inKeyring({"oauth 401 refresh envelope", {{host, "auth_type: bearer\nsecret_store: keyring"}}, acceptNewAccess,
+                 {refreshed}, plus(get404, {"-o", "json"}), 3, "Bearer " + kNewAccess, {"Key not found"}, true},
+                {{host, "oauth_token", kAccess}, {host, "oauth_refresh_token", kRefresh}}),
+      inKeyring({"auth status", {{host, "secret_store: keyring"}}, "", {}, {"auth", "status"}, 0, "",
+                 {"****7f3a (keyring)"}},
+                {{host, "oauth_token", kBearer}}),
+      inKeyring({"auth status json", {{host, "secret_store: keyring"}}, "", {}, {"auth", "status", "--json"}, 0, "",
+                 {R"("source": "keyring")", "\"****7f3a\""}},
+                {{host, "oauth_token", kBearer}}),
+      inKeyring({"auth token", {{host, "secret_store: keyring"}}, "", {}, {"auth", "token"}, 0, "", {kBearer}, false,
+                 "", true},
+                {{host, "oauth_token", kBearer}}),
+      inKeyring({"auth logout", {{host, "secret_store: keyring"}}, "", {}, {"auth", "logout"}, 0, "",
+                 {"Logged out of"}},
+                {{host, "oauth_token", kBearer}}),
+      {"auth login keyring", {}, acceptBearer, {}, {"auth", "login", "--hostname", host, "--with-token", "--keyring"}, 0,
+       bearerSent, {"Logged in to"}, false, kBearer + "\n"},
+      {"device login keyring debug", {}, R"({"token":")" + kAccess + R"("})",
+       {R"({"status":200,"path":"/oauth/device","body":{"device_code":"dev-1","user_code":"ABCD","verification_uri":"http://verify.test","interval":1,"expires_in":60}})",
+        R"({"status":200,"path":"/oauth/token","body":{"access_token":")" + kAccess + R"(","refresh_token":")" +
+            kRefresh + R"(","expires_in":3600}})"},
+       {"auth", "login", "--hostname", host, "--device-auth", "--keyring", "--debug"}, 0, "Bearer " + kAccess,
+       {"Logged in to"}, true},
   };
   for (const auto& c : cases) check(c);
+  clearKeyring();
 }
 
 }  // namespace

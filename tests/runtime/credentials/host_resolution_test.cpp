@@ -181,3 +181,50 @@ TEST_F(HostResolution, BrokenHostsFileFailsOrSendsNothing) {
 
 }  // namespace
 }  // namespace ferno::runtime
+
+namespace ferno::runtime {
+namespace {
+
+// The default mark is the last rule before "several hosts": every named host still wins over it.
+TEST_F(HostResolution, DefaultMarkChoosesAmongSeveralStoredHosts) {
+  store("a.test", HostEntry{.OAuthToken = "t"});
+  store("b.test", HostEntry{.OAuthToken = "t", .Default = true});
+  store("c.test", HostEntry{.OAuthToken = "t"});
+  EXPECT_EQ(resolveHost(*op, "").value_or("?"), "b.test");
+  EXPECT_EQ(resolveHost(*op, "def.test").value_or("?"), "def.test");
+  env.set("VORN_HOST", "env.test");
+  EXPECT_EQ(resolveHost(*op, "def.test").value_or("?"), "env.test");
+  setFlag("hostname", "flag.test");
+  EXPECT_EQ(resolveHost(*op, "def.test").value_or("?"), "flag.test");
+}
+
+// VORN_TOKEN replaces the stored credential on both kinds of operation, is never refreshed, and
+// keeps the host's stored choice to skip certificate checks; an empty one changes nothing.
+TEST_F(HostResolution, TokenVariableReplacesTheStoredCredential) {
+  bindManifest(testing_env::kRefreshManifest);
+  store("s.test", HostEntry{.OAuthToken = "stored", .OAuthRefreshToken = "r", .OAuthExpiresAt = 1, .Insecure = true});
+  setFlag("hostname", "s.test");
+  env.set("VORN_TOKEN", "from-env");
+  for (auto load : {&loadHostOptionsMaybeRefresh, &tryLoadHostOptionsMaybeRefresh}) {
+    auto opts = load(*op, "", true);
+    ASSERT_TRUE(opts) << opts.error().text();
+    ASSERT_TRUE(opts->Client.Auth);
+    EXPECT_EQ(appliedHeaders(*opts->Client.Auth).get("Authorization"), "Bearer from-env");
+    EXPECT_TRUE(opts->Client.Insecure);
+    EXPECT_FALSE(opts->Client.RefreshAuth);
+  }
+  // Not stored at all: the variable is enough for an operation that needs a credential.
+  setFlag("hostname", "new.test");
+  auto fresh = loadHostOptionsMaybeRefresh(*op, "", true);
+  ASSERT_TRUE(fresh) << fresh.error().text();
+  EXPECT_EQ(appliedHeaders(*fresh->Client.Auth).get("Authorization"), "Bearer from-env");
+  EXPECT_FALSE(fresh->Client.Insecure);
+
+  env.set("VORN_TOKEN", "");
+  auto none = loadHostOptionsMaybeRefresh(*op, "", false);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().text(), "not authenticated to new.test (run: vorn auth login --hostname new.test)");
+}
+
+}  // namespace
+}  // namespace ferno::runtime
