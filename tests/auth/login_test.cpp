@@ -347,7 +347,9 @@ TEST(AuthTree, CommandsFlagsAndHelp) {
   std::vector<std::string> names;
   for (auto* c : group->commands()) names.push_back(c->name() + ": " + c->shortHelp());
   EXPECT_EQ(names, (std::vector<std::string>{"login: Authenticate with a host", "logout: Remove authentication for a host",
-                                             "status: View authentication status"}));
+                                             "status: View authentication status",
+                                             "switch: Make a stored host the default",
+                                             "token: Print the credential's secret for a host"}));
   cli::Command* hidden = root->findChild("login");
   ASSERT_NE(hidden, nullptr);
   EXPECT_TRUE(hidden->hidden());
@@ -362,6 +364,7 @@ TEST(AuthTree, CommandsFlagsAndHelp) {
   EXPECT_EQ(hidden->flags().lookup("with-token")->usage(), "Read token/key from stdin");
   EXPECT_EQ(hidden->flags().lookup("device-auth")->usage(), "Use OAuth device login");
   EXPECT_EQ(hidden->flags().lookup("skip-validate")->usage(), "Do not validate credentials against the server");
+  EXPECT_EQ(hidden->flags().lookup("keyring")->usage(), "Store the secret in the OS keyring instead of the hosts file");
 
   AuthEnv withDefault(testing::loadManifest("cli:\n  name: vorn\nauth:\n  default_type: basic\n"));
   auto login = newLogin(withDefault.manifest());
