@@ -33,15 +33,23 @@ InstallResult problemResult(const std::string& reason) {
 }
 
 // "Installation has conflicts." and, on the lines after it, each refused folder and why, and the
-// flag that replaces them.
-ferno::Error conflictError(const std::vector<TargetStatus>& conflicts) {
+// flag that replaces those it can.
+ferno::Error conflictError(const std::vector<TargetStatus>& conflicts, const Scope& scope) {
   std::string text = "Installation has conflicts.";
+  bool forceable = false;
   for (const auto& c : conflicts) {
-    const std::string why = c.Reason == "owner-mismatch" ? "managed by another program"
-                                                         : "not managed by this installer (no readable .mivo.json)";
+    std::string why;
+    if (c.Reason == "outside-scope") {
+      why = fmt::format("lies at {}, outside the {} folder; --force never replaces it", ferno::terminalSafe(c.RealPath),
+                        scope == kScopeUser ? "home" : "project");
+    } else {
+      forceable = true;
+      why = c.Reason == "owner-mismatch" ? "managed by another program"
+                                         : "not managed by this installer (no readable .mivo.json)";
+    }
     text += fmt::format("\n  {}: {}", ferno::terminalSafe(c.TargetDir), why);
   }
-  text += "\nRerun with --force to replace them.";
+  if (forceable) text += "\nRerun with --force to replace them.";
   return ferno::Error(std::move(text));
 }
 
@@ -117,6 +125,13 @@ ferno::Result<InstallResult> installOrPlan(bool apply, const SkillInstallOptions
       target.HostID = group.HostIDs.front();
     } else {
       target.HostIDs = group.HostIDs;
+    }
+    // Judged where it really lies: a link among its parents may lead out of the scope's folder.
+    auto real = resolveParents(group.TargetDir);
+    if (!real) return ferno::fail(real.error());
+    if (!liesBelow(*real, *root)) {
+      result.Conflicts.push_back(TargetStatus{target, "outside-scope", *real});
+      continue;
     }
     MetadataRead meta = readMetadata(group.TargetDir);
     if (!meta.present) {
@@ -227,7 +242,7 @@ ferno::Result<InstallWorkflowResult> RunBundledSkillInstall(const SkillInstallOp
 std::optional<ferno::Error> InstallWorkflowError(const InstallWorkflowResult& result) {
   if (result.Canceled) return std::nullopt;
   if (!result.Selection.Problems.empty()) return ferno::Error("Agent selection failed.");
-  if (!result.Applied.Conflicts.empty()) return conflictError(result.Applied.Conflicts);
+  if (!result.Applied.Conflicts.empty()) return conflictError(result.Applied.Conflicts, result.Scope);
   if (!result.Applied.Problems.empty()) return ferno::Error("Installation failed.");
   return std::nullopt;
 }

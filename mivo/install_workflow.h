@@ -46,7 +46,8 @@ struct TargetResult {
 };
 
 struct TargetStatus : TargetResult {
-  std::string Reason{};  // "unchanged", "owner-mismatch" or "unmanaged"
+  std::string Reason{};    // "unchanged", "owner-mismatch", "unmanaged" or "outside-scope"
+  std::string RealPath{};  // outside-scope: where the target really lies (key realPath, left out when empty)
 };
 
 struct ReportError {

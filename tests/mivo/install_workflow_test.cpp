@@ -1,6 +1,7 @@
 // The install workflow over temporary homes: fresh install, idempotence, dry run, conflicts, force,
 // replacement through staging and backup, links never followed, prompts and outcome errors.
 #include <gtest/gtest.h>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,6 +185,90 @@ TEST_F(InstallWorkflow, SymlinkedTargetIsNeverFollowed) {
   EXPECT_EQ(readText(elsewhere / "precious.md"), "keep");
   EXPECT_FALSE(isSymlink(target()));
   EXPECT_TRUE(present(target() + "/SKILL.md"));
+}
+
+// A target is judged where it really lies: its parent folders are resolved, and one that ends up
+// outside the scope's root (home folder or project folder) is a conflict that --force cannot lift.
+TEST_F(InstallWorkflow, TargetsOutsideTheScopeRootAreNeverWritten) {
+  struct Case {
+    const char* name;
+    Scope scope;
+    // Prepares the home and project folders and a folder outside both; gives the host's folder
+    // entry for a one-host registry.
+    std::function<std::string(const std::string& home, const std::string& project, const std::string& outside)> make;
+    std::string realTarget;  // relative to the outside folder; "" when it is the project folder itself
+  } const cases[] = {
+      {"project skills folder links outside", kScopeProject,
+       [](const std::string&, const std::string& project, const std::string& outside) {
+         makeDir(project + "/.agents");
+         makeDir(outside + "/skills");
+         EXPECT_EQ(::symlink((outside + "/skills").c_str(), (project + "/.agents/skills").c_str()), 0);
+         return std::string(".agents/skills");
+       },
+       "skills/demo"},
+      {"home agents folder links outside", kScopeUser,
+       [](const std::string& home, const std::string&, const std::string& outside) {
+         makeDir(outside + "/agents/skills");
+         EXPECT_EQ(::symlink((outside + "/agents").c_str(), (home + "/.agents").c_str()), 0);
+         return std::string("~/.agents/skills");
+       },
+       "agents/skills/demo"},
+      {"registry path climbs out", kScopeProject,
+       [](const std::string&, const std::string&, const std::string&) { return std::string("../../outside/skills"); },
+       "skills/demo"},
+      {"target is the project folder itself", kScopeProject,
+       [](const std::string&, const std::string& project, const std::string&) {
+         EXPECT_EQ(::symlink("..", (project + "/up").c_str()), 0);
+         return std::string("up");
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir root, caseHome;
+    const std::string project = root / "work/demo", outside = root / "outside";
+    makeDir(project);
+    makeDir(outside);
+    homeDir = caseHome.path().string();
+    const std::string folder = c.make(homeDir, project, outside);
+    const std::string real =
+        std::filesystem::weakly_canonical(c.realTarget.empty() ? project : outside + "/" + c.realTarget).string();
+    // Someone's files where the skill would go.
+    writeText(real + "/theirs.md", "keep");
+    writeText(root / "hosts.json",
+              R"({"hosts":[{"id":"h","projectSkillsDirs":[")" + folder + R"("],"userSkillsDirs":[")" + folder + R"("]}]})");
+    for (bool force : {false, true}) {
+      SCOPED_TRACE(force ? "forced" : "not forced");
+      auto o = options({"h"});
+      o.HostsFile = root / "hosts.json";
+      o.CWD = project;
+      o.Scope = c.scope;
+      o.Force = force;
+      Attempt a = run(o);
+      EXPECT_EQ(a.error(), "Installation has conflicts.");
+      EXPECT_EQ(a.out, "");
+      ASSERT_TRUE(a.result.has_value());
+      ASSERT_EQ(a.result->Applied.Conflicts.size(), 1u);
+      EXPECT_EQ(a.result->Applied.Conflicts[0].Reason, "outside-scope");
+      EXPECT_EQ(a.result->Applied.Conflicts[0].RealPath, real);
+      const std::string text = InstallWorkflowError(*a.result)->text();
+      EXPECT_NE(text.find(real), std::string::npos) << text;
+      EXPECT_EQ(text.find("Rerun with --force"), std::string::npos) << text;
+      EXPECT_FALSE(present(real + "/SKILL.md"));
+      EXPECT_EQ(readText(real + "/theirs.md"), "keep");
+    }
+  }
+
+  // A link that stays inside the project is followed as before.
+  TempDir project;
+  makeDir(project / "shared/skills");
+  makeDir(project / ".agents");
+  ASSERT_EQ(::symlink("../shared/skills", (project / ".agents/skills").c_str()), 0);
+  auto o = options({"codex"});
+  o.CWD = project.path().string();
+  o.Scope = kScopeProject;
+  EXPECT_EQ(run(o).error(), "");
+  EXPECT_TRUE(present(project / "shared/skills/demo/SKILL.md"));
 }
 
 TEST_F(InstallWorkflow, FailedFinalRenameLeavesThePreviousFolder) {
