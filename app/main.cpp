@@ -1,15 +1,18 @@
-// The vorn entry point: hands the compiled-in manifest (decoded at build time), the program's mount and
-// the arguments to the runner.
+// The vorn entry point: hands the real parts (with the compiled-in manifest, decoded at build time,
+// and the catalog made at build time), the program's mount and the arguments to the runner.
 #include <string>
 #include <vector>
 
 #include "app/program_mount.h"
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
+#include "runtime/factory.h"
 #include "support/standard_streams.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  ferno::runAndExit(ferno::config::embeddedManifest(), ferno::app::MountProgram, "", "", "", std::move(args),
-                    ferno::standardOutput(), ferno::standardError());
+  auto f = ferno::runtime::newFactory(ferno::config::embeddedManifest(), ferno::standardOutput(),
+                                      ferno::standardError(), ferno::standardInput());
+  f->Catalog = ferno::app::programCatalog;
+  ferno::runAndExit(std::move(f), ferno::app::MountProgram, std::move(args));
 }

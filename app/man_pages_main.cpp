@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   options.source = name + " " + argv[2];
   options.manual = "User Commands";
   // The commit date, so a rebuild of the same commit writes the same pages.
-  const std::string date = ferno::VersionInfo().date;
+  const std::string date = ferno::VersionInfo(ferno::BuildStrings{}).date;
   if (date != "unknown") options.date = date.substr(0, 10);
   options.rootSections = ferno::programManSections(*manifest);
 

@@ -1,15 +1,19 @@
 #include "app/program_mount.h"
 
+#include <optional>
+
 #include "app/prebuilt_catalog_data.h"
-#include "catalog/prebuilt_catalog.h"
 #include "generated/modules.h"
 
 namespace ferno::app {
 
-Status MountProgram(cli::Command& root) {
-  if (Status mounted = generated::MountModules(root); !mounted) return mounted;
-  catalog::UsePrebuiltCatalog(root, prebuiltCatalogData());
-  return {};
+Status MountProgram(cli::Command& root, const std::shared_ptr<const runtime::Factory>& f) {
+  return generated::MountModules(root, f);
+}
+
+const catalog::PrebuiltCatalog* programCatalog() {
+  static const std::optional<catalog::PrebuiltCatalog> carried = catalog::PrebuiltCatalog::open(prebuiltCatalogData());
+  return carried ? &*carried : nullptr;
 }
 
 }  // namespace ferno::app

@@ -3,12 +3,14 @@
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
 #include "generated/modules.h"
+#include "support/standard_streams.h"
 
 namespace ferno::app {
 
 Result<std::unique_ptr<cli::Command>> buildProgramTree() {
-  std::unique_ptr<cli::Command> root = NewApp(config::embeddedManifest());
-  if (Status mounted = generated::MountModules(*root); !mounted) return fail(mounted.error());
+  auto f = runtime::newFactory(config::embeddedManifest(), standardOutput(), standardError(), standardInput());
+  std::unique_ptr<cli::Command> root = NewApp(f);
+  if (Status mounted = generated::MountModules(*root, f); !mounted) return fail(mounted.error());
   return root;
 }
 

@@ -7,28 +7,28 @@
 #include "cli/command.h"
 #include "config/hosts.h"
 #include "config/manifest.h"
+#include "runtime/factory.h"
 #include "support/error.h"
 #include "support/out_stream.h"
 
 namespace ferno::auth {
 
-// `auth` with login, status and logout, for the given manifest. The caller sets its group id.
-std::unique_ptr<cli::Command> NewCommand(std::shared_ptr<const config::Manifest> manifest);
-// A second, separate login command, marked hidden, for the top level.
-std::unique_ptr<cli::Command> NewHiddenLoginCommand(std::shared_ptr<const config::Manifest> manifest);
+using runtime::Factory;
 
-// The same for the active manifest; NewLoginCommand is not marked hidden (the root does that).
-std::unique_ptr<cli::Command> NewAuthCommand();
-std::unique_ptr<cli::Command> NewLoginCommand();
+// `auth` with login, status and logout; they take the manifest and the hosts store from `f`. The
+// caller sets its group id.
+std::unique_ptr<cli::Command> NewCommand(std::shared_ptr<const Factory> f);
+// A second, separate login command, marked hidden, for the top level.
+std::unique_ptr<cli::Command> NewHiddenLoginCommand(std::shared_ptr<const Factory> f);
 
 // The single commands.
-std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const config::Manifest> manifest);
-std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> manifest);
-std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest> manifest);
+std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const Factory> f);
+std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const Factory> f);
+std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const Factory> f);
 // `auth switch --hostname H`: marks a stored host as the default.
-std::unique_ptr<cli::Command> newSwitch(std::shared_ptr<const config::Manifest> manifest);
+std::unique_ptr<cli::Command> newSwitch(std::shared_ptr<const Factory> f);
 // `auth token`: the resolved host's secret and a line break on standard output.
-std::unique_ptr<cli::Command> newToken(std::shared_ptr<const config::Manifest> manifest);
+std::unique_ptr<cli::Command> newToken(std::shared_ptr<const Factory> f);
 
 // What the status report says of one host.
 struct HostStatus {

@@ -79,7 +79,8 @@ bool isTLSFailure(const Error& err) {
   return http::isTransportFailure(err, http::TransportFailureKind::TLS);
 }
 
-Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const LoginOptions& options) {
+Status runLogin(cli::Command& cmd, const runtime::Factory& f, const LoginOptions& options) {
+  const config::Manifest& manifest = *f.Manifest;
   std::string host = cli::globalFlags(cmd).hostname;
   const bool insecure = cli::globalFlags(cmd).insecure;
   const PromptIO io = promptIO(cmd);
@@ -126,6 +127,7 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
     if (!applier) return fail(applier.error());
     http::ClientOptions client;
     client.Insecure = insecure;
+    client.Transport = runtime::baseTransport(f);
     auto display = validateWithAuth(cmd.context(), name, std::move(*applier),
                                     manifest.Auth.Validate, client);
     if (!display) return fail(validationFailure(display.error(), name, insecure));
@@ -134,7 +136,7 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
     if (!entry.User.empty()) io.prompts << "✓ Authenticated as " << terminalSafe(entry.User) << '\n' << ferno::flush;
   }
 
-  auto hosts = config::LoadHosts();
+  auto hosts = f.Hosts();
   if (!hosts) return fail(hosts.error());
   const std::optional<config::HostEntry> previous = hosts->Get(name);
   // Which host is the default is the user's choice of host, not part of the credential it replaces.
@@ -154,13 +156,13 @@ Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const Login
   return {};
 }
 
-std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const config::Manifest> manifest) {
+std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const Factory> f) {
   auto options = std::make_shared<LoginOptions>();
   auto login = cli::newCommand("login", "Authenticate with a host");
   // The flags are made when first needed: every run builds this command, few use it.
-  login->setDeferredSetup([manifest, options](cli::Command& cmd) -> Status {
+  login->setDeferredSetup([f, options](cli::Command& cmd) -> Status {
     cli::FlagSet& flags = cmd.flags();
-    const std::string& defaultType = manifest->Auth.DefaultType;
+    const std::string& defaultType = f->Manifest->Auth.DefaultType;
     flags.bind<std::string>(options->AuthType, "auth-type", defaultType,
                             defaultType.empty() ? "Authentication type: bearer (default), apikey, basic, oauth"
                                                 : "Authentication type: bearer, apikey, basic, oauth");
@@ -171,8 +173,8 @@ std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const config::Manifest> m
     flags.bind<bool>(options->Keyring, "keyring", false, "Store the secret in the OS keyring instead of the hosts file");
     return {};
   });
-  login->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>&) {
-    return runLogin(cmd, *manifest, *options);
+  login->setRun([f, options](cli::Command& cmd, const std::vector<std::string>&) {
+    return runLogin(cmd, *f, *options);
   });
   return login;
 }

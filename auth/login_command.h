@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/command.h"
-#include "config/manifest.h"
+#include "runtime/factory.h"
 #include "support/error.h"
 
 namespace ferno::auth {
@@ -18,7 +18,8 @@ struct LoginOptions {
   bool Keyring = false;
 };
 
-Status runLogin(cli::Command& cmd, const config::Manifest& manifest, const LoginOptions& options);
+// Takes the manifest, the hosts store and the transport from `f`.
+Status runLogin(cli::Command& cmd, const runtime::Factory& f, const LoginOptions& options);
 
 // Whether a failed check is a refused certificate or handshake: the transport's TLS kind, or the
 // peer's "tls:" alert in the text; never an error answer.

@@ -14,9 +14,9 @@ namespace ferno::auth {
 namespace {
 
 // The host whose requests VORN_TOKEN authenticates, when the variable is set and a host resolves.
-std::optional<std::string> tokenHost(const cli::Command& cmd) {
+std::optional<std::string> tokenHost(const cli::Command& cmd, const Factory& f) {
   if (runtime::envToken().empty()) return std::nullopt;
-  auto host = runtime::resolveHost(cmd, "");
+  auto host = runtime::resolveHost(cmd, f, "");
   if (!host) return std::nullopt;
   return std::move(*host);
 }
@@ -104,18 +104,18 @@ void printStatus(OutStream& out, std::string_view cliName, const HostStatus& sta
   }
 }
 
-std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> manifest) {
+std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const Factory> f) {
   auto status = cli::newCommand("status", "View authentication status");
   auto json = std::make_shared<bool>(false);
   status->setDeferredSetup([json](cli::Command& cmd) -> Status {
     cmd.flags().bind<bool>(*json, "json", false, "Print the report as JSON, one object per host");
     return {};
   });
-  status->setRun([manifest, json](cli::Command& cmd, const std::vector<std::string>&) -> Status {
-    auto hosts = config::LoadHosts();
+  status->setRun([f, json](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    auto hosts = f->Hosts();
     if (!hosts) return fail(hosts.error());
     const auto names = hosts->Names();
-    const std::optional<std::string> fromEnv = tokenHost(cmd);
+    const std::optional<std::string> fromEnv = tokenHost(cmd, *f);
     if (names.empty() && !fromEnv) return fail(runtime::NewNotAuthenticatedError());
 
     std::vector<HostStatus> rows;
@@ -141,17 +141,17 @@ std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const config::Manifest> 
     OutStream& out = cmd.out();
     if (*json) writeJSON(out, rows);
     else
-      for (const auto& row : rows) printStatus(out, manifest->CLI.Name, row);
+      for (const auto& row : rows) printStatus(out, f->Manifest->CLI.Name, row);
     out << ferno::flush;
     return {};
   });
   return status;
 }
 
-std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const config::Manifest>) {
+std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const Factory> f) {
   auto logout = cli::newCommand("logout", "Remove authentication for a host");
-  logout->setRun([](cli::Command& cmd, const std::vector<std::string>&) -> Status {
-    auto hosts = config::LoadHosts();
+  logout->setRun([f](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    auto hosts = f->Hosts();
     if (!hosts) return fail(hosts.error());
     const auto names = hosts->Names();
     if (names.empty()) return fail("not logged in to any host");

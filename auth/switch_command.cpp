@@ -7,15 +7,15 @@
 
 namespace ferno::auth {
 
-std::unique_ptr<cli::Command> newSwitch(std::shared_ptr<const config::Manifest>) {
+std::unique_ptr<cli::Command> newSwitch(std::shared_ptr<const Factory> f) {
   auto switchCmd = cli::newCommand("switch", "Make a stored host the default");
   switchCmd->setLong(
       "Mark the stored host named by --hostname as the default: requests go to it when several hosts are stored "
       "and neither --hostname, the host variable nor the operation names one. Logging out of it removes the mark.");
-  switchCmd->setRun([](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+  switchCmd->setRun([f](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     const std::string target = cli::globalFlags(cmd).hostname;
     if (target.empty()) return fail("hostname is required (use --hostname)");
-    auto hosts = config::LoadHosts();
+    auto hosts = f->Hosts();
     if (!hosts) return fail(hosts.error());
     if (!hosts->Get(target)) return failf("not logged in to {}", http::redactHost(target));
     const std::string chosen = config::NormalizeHostname(target);

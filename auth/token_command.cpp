@@ -16,18 +16,18 @@ Result<std::string> secretOf(const config::HostEntry& entry) {
   return failf("unknown auth type: {}", quote(type));
 }
 
-std::unique_ptr<cli::Command> newToken(std::shared_ptr<const config::Manifest>) {
+std::unique_ptr<cli::Command> newToken(std::shared_ptr<const Factory> f) {
   auto token = cli::newCommand("token", "Print the credential's secret for a host");
   token->setLong(
       "Print the secret of the host's credential and a line break on standard output, nothing else: the token, "
       "the API key, or the password of a basic credential. With $" + runtime::tokenEnv() +
       " set, its value. The host is chosen as for every request. Exit status 4 when there is no credential.");
-  token->setRun([](cli::Command& cmd, const std::vector<std::string>&) -> Status {
-    auto host = runtime::resolveHost(cmd, "");
+  token->setRun([f](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    auto host = runtime::resolveHost(cmd, *f, "");
     if (!host) return fail(host.error());
     std::string secret = runtime::envToken();
     if (secret.empty()) {
-      auto hosts = config::LoadHosts();
+      auto hosts = f->Hosts();
       if (!hosts) return fail(hosts.error());
       auto stored = hosts->Get(*host);
       if (!stored) return fail(runtime::noCredentialFor(*host));

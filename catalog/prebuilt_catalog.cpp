@@ -30,7 +30,6 @@ constexpr std::string_view kCatalogTail = "\n  ]\n}\n";
 constexpr std::string_view kEmptyCatalogTail = "[]\n}\n";
 constexpr std::string_view kSummarySeparator = "\n";
 
-constexpr std::string_view kPrebuiltAnnotation = "ferno.catalog.prebuilt";
 
 Status flushed(OutStream& out) {
   out.flush();
@@ -216,47 +215,6 @@ Status PrebuiltCatalog::writeSearchSummaries(OutStream& out, const std::vector<M
     if (auto sent = output::writeAll(out, slice(match.entry, kSummary)); !sent) return sent;
   }
   return flushed(out);
-}
-
-namespace {
-
-// The program's prebuilt catalog, opened when first asked for (most runs never ask), and the mark of
-// the tree it belongs to.
-struct Registration {
-  std::string_view bytes;
-  std::optional<PrebuiltCatalog> catalog;
-  bool opened = false;
-  std::string mark;
-  unsigned generation = 0;
-};
-
-Registration& registration() {
-  static Registration r;
-  return r;
-}
-
-}  // namespace
-
-void UsePrebuiltCatalog(cli::Command& root, std::string_view bytes) {
-  Registration& r = registration();
-  r.bytes = bytes;
-  r.catalog.reset();
-  r.opened = false;
-  // A mark on the tree itself, not its address: a later tree may be made at the same address.
-  r.mark = std::to_string(++r.generation);
-  root.setAnnotation(std::string(kPrebuiltAnnotation), r.mark);
-}
-
-const PrebuiltCatalog* prebuiltCatalogOf(const cli::Command& root) {
-  Registration& r = registration();
-  const auto& annotations = root.annotations();
-  auto it = annotations.find(std::string(kPrebuiltAnnotation));
-  if (it == annotations.end() || it->second != r.mark) return nullptr;
-  if (!r.opened) {
-    r.catalog = PrebuiltCatalog::open(r.bytes);
-    r.opened = true;
-  }
-  return r.catalog ? &*r.catalog : nullptr;
 }
 
 }  // namespace ferno::catalog

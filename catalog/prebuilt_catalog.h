@@ -69,13 +69,4 @@ class PrebuiltCatalog {
   bool anyHidden_ = false;
 };
 
-// Makes the catalog commands of the tree under `root` answer from the prebuilt catalog in `bytes`
-// (which must live as long as the program): for the program's own tree, whose catalog was made
-// when the program was built. A later call replaces the catalog and leaves earlier trees without
-// one.
-void UsePrebuiltCatalog(cli::Command& root, std::string_view bytes);
-// The prebuilt catalog of the tree under `root`; nullptr when it has none or its bytes hold none
-// (its catalog is then collected from the tree).
-const PrebuiltCatalog* prebuiltCatalogOf(const cli::Command& root);
-
 }  // namespace ferno::catalog

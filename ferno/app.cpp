@@ -7,6 +7,7 @@
 #include "cli/completion.h"
 #include "cli/global_flags.h"
 #include "config/active_manifest.h"
+#include "support/context.h"
 #include "ferno/catalog_commands.h"
 #include "ferno/update.h"
 #include "ferno/verify.h"
@@ -26,50 +27,52 @@ constexpr std::string_view kBanner =
 
 }  // namespace
 
-std::unique_ptr<cli::Command> metaCmd(const std::shared_ptr<const config::Manifest>& manifest) {
+std::unique_ptr<cli::Command> metaCmd(std::shared_ptr<const Factory> f) {
   auto meta = cli::newCommand("__ferno", "Ferno control commands");
   meta->setHidden();
   // Made when first asked for: only agents and scripts look inside `__ferno`.
   meta->setDeferredChildren(
-      [manifest](cli::Command& self) {
+      [f](cli::Command& self) {
         auto version = cli::newCommand("version", "Print version information");
-        version->setArgsValidator(cli::noArgs()).setRun([](cli::Command& cmd, const std::vector<std::string>&) -> Status {
-          cmd.out() << cmd.root().name() << ' ' << versionInfo() << '\n';
+        version->setArgsValidator(cli::noArgs()).setRun([f](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+          cmd.out() << cmd.root().name() << ' ' << versionInfo(f->Build) << '\n';
           return {};
         });
         self.addCommand(std::move(version));
-        self.addCommand(verifyCmd(manifest));
+        self.addCommand(verifyCmd(f));
         // Install paths in the help name the program itself, not the meta command.
-        cli::addCompletionCommand(self, manifest->CLI.Name);
+        cli::addCompletionCommand(self, f->Manifest->CLI.Name);
       },
       /*hasAvailableChild=*/true);
   return meta;
 }
 
-std::unique_ptr<cli::Command> NewApp(const std::shared_ptr<config::Manifest>& manifest) {
-  config::Bind(manifest);
-  const config::CLIInfo& info = manifest->CLI;
+std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const Factory> f) {
+  config::Bind(f->Manifest);
+  const config::CLIInfo& info = f->Manifest->CLI;
   const std::string& name = info.Name;
   std::string banner = fmt::format(fmt::runtime(kBanner), info.Short.empty() ? name : info.Short, name, name, name);
 
   auto root = cli::newCommand(name, info.Short);
   root->setLong(std::move(banner))
-      .setVersion(versionInfo())
+      .setVersion(versionInfo(f->Build))
       .setVersionTemplate("{{.Use}} {{.Version}}\n")
       .setSilenceUsage();
+  root->setOut(*f->Out).setErr(*f->Err).setIn(*f->In);
+  root->setContext(Context::background().withClock(f->Clock));
 
   cli::addGlobalFlags(*root, info.HostEnv, output::FormatterNames());
 
   root->addGroup("auth", "Authentication:");
   root->addGroup("modules", "Modules:");
-  auto authCommand = auth::NewCommand(manifest);
+  auto authCommand = auth::NewCommand(f);
   authCommand->setGroupId("auth");
   root->addCommand(std::move(authCommand));
-  root->addCommand(auth::NewHiddenLoginCommand(manifest));
-  root->addCommand(newCommandsCommand(manifest));
-  root->addCommand(newSearchCommand(manifest));
-  if (manifest->Update.GitHub) root->addCommand(updateCmd(manifest));
-  root->addCommand(metaCmd(manifest));
+  root->addCommand(auth::NewHiddenLoginCommand(f));
+  root->addCommand(newCommandsCommand(f));
+  root->addCommand(newSearchCommand(f));
+  if (f->Manifest->Update.GitHub) root->addCommand(updateCmd(f));
+  root->addCommand(metaCmd(f));
   return root;
 }
 

@@ -7,33 +7,39 @@
 
 #include "cli/command.h"
 #include "config/manifest.h"
+#include "runtime/factory.h"
 #include "support/error.h"
 #include "support/out_stream.h"
 
 namespace ferno {
 
-// Hangs a build's modules under the root.
-using MountFunc = std::function<Status(cli::Command& root)>;
+using runtime::Factory;
+
+// Hangs a build's modules under the root; they take their dependencies from `f`.
+using MountFunc = std::function<Status(cli::Command& root, const std::shared_ptr<const Factory>& f)>;
 
 // The root command: banner, version, global flags, groups "auth" and "modules", and the built-in
-// children. Makes `manifest` the active one.
-std::unique_ptr<cli::Command> NewApp(const std::shared_ptr<config::Manifest>& manifest);
+// children, each taking what it needs from `f`. Makes `f`'s manifest the active one, sets the
+// root's streams to `f`'s and its context's clock to `f`'s.
+std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const Factory> f);
 
 // The hidden `__ferno` meta command: version, verify and shell completion.
-std::unique_ptr<cli::Command> metaCmd(const std::shared_ptr<const config::Manifest>& manifest);
+std::unique_ptr<cli::Command> metaCmd(std::shared_ptr<const Factory> f);
 
 // Runs the command tree and turns its outcome into an exit status.
 int Execute(cli::Command& root);
 
-// The whole program: load the manifest, build the root, mount the modules, execute.
+// The whole program over `f`: build the root, mount the modules, execute.
+int run(std::shared_ptr<const Factory> f, const MountFunc& mount, std::vector<std::string> args);
+
+// The same from a manifest's bytes and the real parts (runtime::newFactory) with the given streams;
+// non-empty version strings replace the factory's.
 int run(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
         const std::string& commit, const std::string& date, std::vector<std::string> args, OutStream& out,
         OutStream& err);
 
-// The same for the program's entry point, with the manifest already loaded: ends the process with the
-// exit status once the streams are flushed, without taking the command tree down.
-[[noreturn]] void runAndExit(const std::shared_ptr<config::Manifest>& manifest, const MountFunc& mount, const std::string& version,
-                             const std::string& commit, const std::string& date, std::vector<std::string> args,
-                             OutStream& out, OutStream& err);
+// run(f, ...) for the program's entry point: ends the process with the exit status once the streams
+// are flushed, without taking the command tree down.
+[[noreturn]] void runAndExit(std::shared_ptr<const Factory> f, const MountFunc& mount, std::vector<std::string> args);
 
 }  // namespace ferno

@@ -25,7 +25,10 @@ struct CatalogOptions {
   int limit = catalog::kDefaultSearchLimit;
 };
 
-std::string catalogVersion() { return VersionInfo().version; }
+std::string catalogVersion(const runtime::Factory& f) { return VersionInfo(f.Build).version; }
+
+// The catalog the factory carries; nullptr when the tree's own is to be collected.
+const catalog::PrebuiltCatalog* carriedCatalog(const runtime::Factory& f) { return f.Catalog ? f.Catalog() : nullptr; }
 
 // Summaries separated by one empty line.
 template <class Range, class Entry>
@@ -46,10 +49,10 @@ Status flushed(const cli::Command& cmd) {
 
 // Completes a command path word by word: the next words of the catalog's paths that begin with
 // the words typed so far (group names first, then operation names).
-cli::CompletionFunc commandPathCompletion(std::shared_ptr<const config::Manifest> manifest,
+cli::CompletionFunc commandPathCompletion(std::shared_ptr<const runtime::Factory> f,
                                           std::shared_ptr<CatalogOptions> options) {
-  return [manifest, options](cli::Command& cmd, const std::vector<std::string>& args, std::string_view) {
-    const catalog::Catalog all = catalog::BuildCatalog(cmd.root(), manifest->CLI.Name, catalogVersion(),
+  return [f, options](cli::Command& cmd, const std::vector<std::string>& args, std::string_view) {
+    const catalog::Catalog all = catalog::BuildCatalog(cmd.root(), f->Manifest->CLI.Name, catalogVersion(*f),
                                                        options->includeHidden, {});
     std::vector<std::string> candidates;
     std::set<std::string> seen;
@@ -64,7 +67,7 @@ cli::CompletionFunc commandPathCompletion(std::shared_ptr<const config::Manifest
   };
 }
 
-std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const config::Manifest> manifest) {
+std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const runtime::Factory> f) {
   auto options = std::make_shared<CatalogOptions>();
   auto show = cli::newCommand("show <path...>", "Show one generated command");
   show->setDeferredSetup([options](cli::Command& cmd) -> Status {
@@ -73,9 +76,9 @@ std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const config::Manif
     return {};
   });
   show->setArgsValidator(cli::minimumNArgs(1));
-  show->setArgsCompletion(commandPathCompletion(manifest, options));
-  show->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
-    auto entry = catalog::FindCatalogCommand(cmd.root(), args, manifest->CLI.Name, catalogVersion(),
+  show->setArgsCompletion(commandPathCompletion(f, options));
+  show->setRun([f, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
+    auto entry = catalog::FindCatalogCommand(cmd.root(), args, f->Manifest->CLI.Name, catalogVersion(*f),
                                              options->includeHidden, {});
     if (!entry) return failf("generated command not found: {}", joinStrings(args, " "));
     if (options->json)
@@ -131,7 +134,7 @@ void writeCommandSummary(const cli::Command& cmd, const CatalogCommand& entry) {
   cmd.out() << catalog::commandSummary(entry);
 }
 
-std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const config::Manifest> manifest) {
+std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const runtime::Factory> f) {
   auto options = std::make_shared<CatalogOptions>();
   auto commands = cli::newCommand("commands", "List generated commands");
   // Flags and subcommands are made when first needed: most runs use neither.
@@ -141,28 +144,28 @@ std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const config::M
     return {};
   });
   commands->setArgsValidator(cli::noArgs());
-  commands->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
-    if (const catalog::PrebuiltCatalog* prebuilt = catalog::prebuiltCatalogOf(cmd.root())) {
+  commands->setRun([f, options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    if (const catalog::PrebuiltCatalog* prebuilt = carriedCatalog(*f)) {
       if (!options->json) return prebuilt->writeSummaries(cmd.out(), options->includeHidden);
-      const catalog::Catalog head = catalog::catalogHead(cmd.root(), manifest->CLI.Name, catalogVersion(), {});
+      const catalog::Catalog head = catalog::catalogHead(cmd.root(), f->Manifest->CLI.Name, catalogVersion(*f), {});
       return prebuilt->writeCatalogJSON(cmd.out(), head, options->includeHidden);
     }
-    const catalog::Catalog all = catalog::BuildCatalog(cmd.root(), manifest->CLI.Name, catalogVersion(),
+    const catalog::Catalog all = catalog::BuildCatalog(cmd.root(), f->Manifest->CLI.Name, catalogVersion(*f),
                                                        options->includeHidden, {});
     if (options->json) return writeJSON(cmd.out(), [&](JsonWriter& w) { return catalog::writeCatalog(w, all); });
     writeSummaries(cmd, all.Commands, [](const CatalogCommand& entry) -> const CatalogCommand& { return entry; });
     return flushed(cmd);
   });
   commands->setDeferredChildren(
-      [manifest](cli::Command& self) {
-        self.addCommand(newShowCommand(manifest));
+      [f](cli::Command& self) {
+        self.addCommand(newShowCommand(f));
         self.addCommand(newSchemaCommand());
       },
       /*hasAvailableChild=*/true);
   return commands;
 }
 
-std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const config::Manifest> manifest) {
+std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const runtime::Factory> f) {
   auto options = std::make_shared<CatalogOptions>();
   auto search = cli::newCommand("search <query>", "Search generated commands");
   search->setDeferredSetup([options](cli::Command& cmd) -> Status {
@@ -171,14 +174,14 @@ std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const config::Man
     return {};
   });
   search->setArgsValidator(cli::minimumNArgs(1));
-  search->setRun([manifest, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
-    if (const catalog::PrebuiltCatalog* prebuilt = catalog::prebuiltCatalogOf(cmd.root())) {
+  search->setRun([f, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
+    if (const catalog::PrebuiltCatalog* prebuilt = carriedCatalog(*f)) {
       const auto matches = prebuilt->search(joinStrings(args, " "), false, options->limit);
       return options->json ? prebuilt->writeSearchJSON(cmd.out(), matches)
                            : prebuilt->writeSearchSummaries(cmd.out(), matches);
     }
-    const auto results = catalog::SearchCatalog(cmd.root(), joinStrings(args, " "), manifest->CLI.Name,
-                                                catalogVersion(), false, {}, options->limit);
+    const auto results = catalog::SearchCatalog(cmd.root(), joinStrings(args, " "), f->Manifest->CLI.Name,
+                                                catalogVersion(*f), false, {}, options->limit);
     if (options->json)
       return writeJSON(cmd.out(), [&](JsonWriter& w) { return catalog::writeSearchResults(w, results); });
     writeSummaries(cmd, results,

@@ -1,22 +1,22 @@
 #pragma once
 // The agent-facing catalog commands: `commands` (with `show` and `schema`) and `search`. Each run
-// step reads the catalog of the tree it belongs to, named after the manifest's CLI and carrying the
-// program's version.
+// step reads the catalog the factory carries, else that of the tree it belongs to, named after the
+// manifest's CLI and carrying the program's version.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "catalog/catalog.h"
 #include "cli/command.h"
-#include "config/manifest.h"
+#include "runtime/factory.h"
 #include "support/error.h"
 #include "support/json_writer.h"
 #include "support/out_stream.h"
 
 namespace ferno {
 
-std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const config::Manifest> manifest);
-std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const config::Manifest> manifest);
+std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const runtime::Factory> f);
+std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const runtime::Factory> f);
 
 // The local bool flag "json" bound to `value`.
 void addJSONFlag(cli::Command& cmd, bool& value, std::string usage);

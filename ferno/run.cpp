@@ -8,6 +8,7 @@
 #include "ferno/version.h"
 #include "support/interrupt.h"
 #include "support/out_stream.h"
+#include "support/standard_streams.h"
 
 namespace ferno {
 namespace {
@@ -15,12 +16,23 @@ namespace {
 // The first interrupt cancels the command's context so waits and prompts end cleanly; a second one
 // ends the process the usual way.
 cli::Execution executeInterruptibly(cli::Command& root) {
-  Context ctx = Context::background().withCancel();
+  Context ctx = root.context().withCancel();
   root.setContext(ctx);
   installInterruptHandler(ctx.cancelFlag());
   cli::Execution execution = root.executeReportingCommand();
   removeInterruptHandler();
   return execution;
+}
+
+// Builds the tree into `root` (left to the caller, who decides how it is taken down) and runs it.
+int runTree(std::unique_ptr<cli::Command>& root, const std::shared_ptr<const Factory>& f, const MountFunc& mount,
+            std::vector<std::string> args) {
+  root = NewApp(f);
+  root->setArgs(std::move(args));
+  if (mount) {
+    if (Status mounted = mount(*root, f); !mounted) return FormatError(mounted.error(), "table", *f->Err);
+  }
+  return Execute(*root);
 }
 
 }  // namespace
@@ -35,43 +47,28 @@ int Execute(cli::Command& root) {
   return FormatError(err, output.empty() ? "table" : output, root.err());
 }
 
-namespace {
-
-// Builds the tree into `root` (left to the caller, who decides how it is taken down) and runs it.
-int runTree(std::unique_ptr<cli::Command>& root, const std::shared_ptr<config::Manifest>& manifest,
-            const MountFunc& mount, const std::string& version, const std::string& commit, const std::string& date,
-            std::vector<std::string> args, OutStream& out, OutStream& err) {
-  BuildStrings& build = buildStrings();
-  if (!version.empty()) build.version = version;
-  if (!commit.empty()) build.commit = commit;
-  if (!date.empty()) build.date = date;
-
-  root = NewApp(manifest);
-  root->setArgs(std::move(args)).setOut(out).setErr(err);
-  if (mount) {
-    if (Status mounted = mount(*root); !mounted) return FormatError(mounted.error(), "table", err);
-  }
-  return Execute(*root);
+int run(std::shared_ptr<const Factory> f, const MountFunc& mount, std::vector<std::string> args) {
+  std::unique_ptr<cli::Command> root;
+  return runTree(root, f, mount, std::move(args));
 }
-
-}  // namespace
 
 int run(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
         const std::string& commit, const std::string& date, std::vector<std::string> args, OutStream& out,
         OutStream& err) {
   Result<std::shared_ptr<config::Manifest>> manifest = config::Load(manifestBytes);
   if (!manifest) return FormatError(manifest.error(), "table", err);
-  std::unique_ptr<cli::Command> root;
-  return runTree(root, *manifest, mount, version, commit, date, std::move(args), out, err);
+  std::shared_ptr<Factory> f = runtime::newFactory(*manifest, out, err, standardInput());
+  if (!version.empty()) f->Build.version = version;
+  if (!commit.empty()) f->Build.commit = commit;
+  if (!date.empty()) f->Build.date = date;
+  return run(f, mount, std::move(args));
 }
 
-void runAndExit(const std::shared_ptr<config::Manifest>& manifest, const MountFunc& mount, const std::string& version,
-                const std::string& commit, const std::string& date, std::vector<std::string> args,
-                OutStream& out, OutStream& err) {
+void runAndExit(std::shared_ptr<const Factory> f, const MountFunc& mount, std::vector<std::string> args) {
   std::unique_ptr<cli::Command> root;
-  const int code = runTree(root, manifest, mount, version, commit, date, std::move(args), out, err);
-  out.flush();
-  err.flush();
+  const int code = runTree(root, f, mount, std::move(args));
+  f->Out->flush();
+  f->Err->flush();
   std::fflush(nullptr);
   // The tree is not taken down object by object: the process ends here, and freeing a hundred
   // commands would cost more than a short run itself.

@@ -51,14 +51,14 @@ bool isYes(std::string_view answer) {
 
 }  // namespace
 
-std::unique_ptr<cli::Command> updateCmd(std::shared_ptr<const config::Manifest> manifest) {
+std::unique_ptr<cli::Command> updateCmd(std::shared_ptr<const runtime::Factory> f) {
   auto cmd = cli::newCommand("update", "Update this CLI from GitHub Releases");
   cmd->setDeferredSetup([](cli::Command& c) -> Status {
     c.flags().add<bool>("yes", false, "Update without prompting");
     return {};
   });
-  cmd->setArgsValidator(cli::noArgs()).setRun([manifest](cli::Command& c, const std::vector<std::string>&) {
-    return runGitHubUpdate(c, *manifest, c.flags().lookup("yes")->value<bool>());
+  cmd->setArgsValidator(cli::noArgs()).setRun([f](cli::Command& c, const std::vector<std::string>&) {
+    return runGitHubUpdate(c, *f->Manifest, f->Build.version, c.flags().lookup("yes")->value<bool>());
   });
   return cmd;
 }
@@ -84,7 +84,7 @@ Result<std::string> renderUpdateAssetName(std::string_view name, std::string_vie
   return rendered;
 }
 
-Status runGitHubUpdate(cli::Command& cmd, const config::Manifest& manifest, bool yes) {
+Status runGitHubUpdate(cli::Command& cmd, const config::Manifest& manifest, const std::string& current, bool yes) {
   const config::GitHubUpdate& github = *manifest.Update.GitHub;
   const std::string& name = manifest.CLI.Name;
   const Context& ctx = cmd.context();
@@ -95,7 +95,6 @@ Status runGitHubUpdate(cli::Command& cmd, const config::Manifest& manifest, bool
   const std::string& tag = release->TagName;
   if (tag.empty()) return fail("latest release has no tag_name");
 
-  const std::string current = buildStrings().version;
   auto order = compareVersions(current, tag);
   if (!order) return fail(order.error());
   // The tag is the release server's text; its pre-release part may hold anything.

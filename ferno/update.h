@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "config/manifest.h"
 #include "http/client.h"
+#include "runtime/factory.h"
 #include "support/context.h"
 #include "support/error.h"
 
@@ -40,10 +41,11 @@ struct UpdateSettings {
 UpdateSettings& updateSettings();
 
 // The `update` command; the root adds it only when the manifest has an update.github section.
-std::unique_ptr<cli::Command> updateCmd(std::shared_ptr<const config::Manifest> manifest);
+std::unique_ptr<cli::Command> updateCmd(std::shared_ptr<const runtime::Factory> f);
 
-// The whole update: look up, compare, confirm (unless `yes`), download, verify, unpack, replace.
-Status runGitHubUpdate(cli::Command& cmd, const config::Manifest& manifest, bool yes);
+// The whole update: look up, compare the release with `current` (the running version), confirm
+// (unless `yes`), download, verify, unpack, replace.
+Status runGitHubUpdate(cli::Command& cmd, const config::Manifest& manifest, const std::string& current, bool yes);
 
 // GET <base>/repos/<owner>/<repo>/releases/latest with the GitHub API headers and no credentials.
 Result<githubRelease> fetchLatestGitHubRelease(const Context& ctx, std::string_view owner, std::string_view repo);

@@ -34,10 +34,11 @@ std::string joinedPath(const std::vector<std::string>& path) {
 
 }  // namespace
 
-verifyReport verifyGenerated(cli::Command& root, const std::shared_ptr<const config::Manifest>& manifest) {
+verifyReport verifyGenerated(cli::Command& root, const runtime::Factory& f) {
   verifyReport report;
+  const std::shared_ptr<const config::Manifest>& manifest = f.Manifest;
   const std::string name = manifest ? manifest->CLI.Name : std::string();
-  const std::string version = VersionInfo().version;
+  const std::string version = VersionInfo(f.Build).version;
   const catalog::Catalog catalog = catalog::BuildCatalog(root, name, version, false, {});
 
   record(report, "root_help", verifyRootHelp(&root, name));
@@ -46,10 +47,10 @@ verifyReport verifyGenerated(cli::Command& root, const std::shared_ptr<const con
   record(report, "catalog_nonempty",
          catalog.Commands.empty() ? Status(fail("visible generated command catalog is empty")) : Status());
   for (const catalog::CatalogCommand& entry : catalog.Commands) {
-    Status outcome = manifest ? verifyCatalogEntry(root, *manifest, entry) : Status(fail("manifest is nil"));
+    Status outcome = manifest ? verifyCatalogEntry(root, *manifest, version, entry) : Status(fail("manifest is nil"));
     record(report, "commands_show:" + joinedPath(entry.Path), outcome);
   }
-  record(report, "auth_status_unauthenticated", verifyAuthStatusUnauthenticated(manifest));
+  record(report, "auth_status_unauthenticated", verifyAuthStatusUnauthenticated(f));
   if (catalog::HasCapability(root, kSkillCapability)) {
     Status outcome = manifest ? verifySkillInstall(root, *manifest) : Status(fail("manifest is nil"));
     record(report, "skill_install", outcome);
@@ -79,15 +80,15 @@ std::string verifyReportJSON(const verifyReport& report) {
   return w.take();
 }
 
-std::unique_ptr<cli::Command> verifyCmd(std::shared_ptr<const config::Manifest> manifest) {
+std::unique_ptr<cli::Command> verifyCmd(std::shared_ptr<const runtime::Factory> f) {
   auto cmd = cli::newCommand("verify", "Verify generated CLI contract");
   // The report is JSON either way; the flag is accepted for callers that always pass it.
   cmd->setDeferredSetup([](cli::Command& c) -> Status {
     c.flags().add<bool>("json", false, "Emit verify JSON");
     return {};
   });
-  cmd->setArgsValidator(cli::noArgs()).setRun([manifest](cli::Command& c, const std::vector<std::string>&) -> Status {
-    const verifyReport report = verifyGenerated(c.root(), manifest);
+  cmd->setArgsValidator(cli::noArgs()).setRun([f](cli::Command& c, const std::vector<std::string>&) -> Status {
+    const verifyReport report = verifyGenerated(c.root(), *f);
     OutStream& out = c.out();
     out << verifyReportJSON(report) << ferno::flush;
     if (!out) return fail("write verify report: output stream failed");

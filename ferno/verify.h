@@ -11,6 +11,7 @@
 #include "catalog/catalog.h"
 #include "cli/command.h"
 #include "config/manifest.h"
+#include "runtime/factory.h"
 #include "support/error.h"
 
 namespace ferno {
@@ -28,20 +29,22 @@ struct verifyReport {
 };
 
 // The command under `__ferno`: writes the report and ends with a silent status 1 when a check failed.
-std::unique_ptr<cli::Command> verifyCmd(std::shared_ptr<const config::Manifest> manifest);
+std::unique_ptr<cli::Command> verifyCmd(std::shared_ptr<const runtime::Factory> f);
 
 // Runs every check against the tree of `root`, in order; a failing check never stops the others.
 // Environment variables, the active manifest and the root's streams are changed while checks run
 // and restored afterwards.
-verifyReport verifyGenerated(cli::Command& root, const std::shared_ptr<const config::Manifest>& manifest);
+verifyReport verifyGenerated(cli::Command& root, const runtime::Factory& f);
 
 // The report as indented JSON with a final line break.
 std::string verifyReportJSON(const verifyReport& report);
 
 Status verifyRootHelp(cli::Command* root, std::string_view name);
 Status verifyCommandsSchema(cli::Command& root, const catalog::Catalog& catalog);
-Status verifyCatalogEntry(cli::Command& root, const config::Manifest& manifest, const catalog::CatalogCommand& entry);
-Status verifyAuthStatusUnauthenticated(const std::shared_ptr<const config::Manifest>& manifest);
+Status verifyCatalogEntry(cli::Command& root, const config::Manifest& manifest, const std::string& version,
+                          const catalog::CatalogCommand& entry);
+// `auth status` of a tree made by NewApp over a copy of `f` whose hosts store is an empty folder.
+Status verifyAuthStatusUnauthenticated(const runtime::Factory& f);
 Status verifySkillInstall(cli::Command& root, const config::Manifest& manifest);
 Status verifyWorkflowContract(const catalog::Catalog& catalog);
 

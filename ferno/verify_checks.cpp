@@ -132,13 +132,14 @@ Status verifyCommandsSchema(cli::Command& root, const catalog::Catalog& catalog)
   return {};
 }
 
-Status verifyCatalogEntry(cli::Command& root, const config::Manifest& manifest, const catalog::CatalogCommand& entry) {
+Status verifyCatalogEntry(cli::Command& root, const config::Manifest& manifest, const std::string& version,
+                          const catalog::CatalogCommand& entry) {
   if (entry.Path.empty()) return fail("catalog entry path is empty");
   const std::string path = joined(entry.Path);
   cli::Command* cmd = findCommand(root, entry.Path);
   if (!cmd) return failf("command framework has no command for {}", quote(path));
   auto shown =
-      catalog::FindCatalogCommand(root, entry.Path, manifest.CLI.Name, VersionInfo().version, false, {});
+      catalog::FindCatalogCommand(root, entry.Path, manifest.CLI.Name, version, false, {});
   if (!shown) return failf("commands show cannot find {}", quote(path));
   if (!sameEntry(*shown, entry)) return failf("commands show mismatch for {}", quote(path));
   for (const catalog::CatalogFlag& flag : entry.Flags) {
@@ -158,26 +159,24 @@ Status verifyCatalogEntry(cli::Command& root, const config::Manifest& manifest, 
   return {};
 }
 
-Status verifyAuthStatusUnauthenticated(const std::shared_ptr<const config::Manifest>& manifest) {
+Status verifyAuthStatusUnauthenticated(const runtime::Factory& f) {
+  const std::shared_ptr<config::Manifest>& manifest = f.Manifest;
   if (!manifest) return fail("manifest is nil");
-  auto isolated = std::make_shared<config::Manifest>(*manifest);
-  config::CLIInfo& cli = isolated->CLI;
-  if (cli.ConfigDir.empty()) cli.ConfigDir = cli.Name;
-  if (cli.ConfigDirEnv.empty()) cli.ConfigDirEnv = toUpper(cli.Name) + "_CONFIG_DIR";
-
-  auto dir = makeTempDir(cli.Name + "-verify-");
+  auto dir = makeTempDir(manifest->CLI.Name + "-verify-");
   if (!dir) return fail(dir.error());
-  const SavedVariable saved = saveVariable(cli.ConfigDirEnv);
-  if (Status set = setVariable(cli.ConfigDirEnv, *dir); !set) {
-    removeTree(*dir);
-    return set;
-  }
   const std::shared_ptr<config::Manifest> previous = config::Active();
 
   Status outcome = [&]() -> Status {
-    std::unique_ptr<cli::Command> tree = NewApp(isolated);
     StringOutStream discarded;
-    tree->setArgs({"auth", "status"}).setOut(discarded).setErr(discarded).setSilenceErrors();
+    StringInStream noInput("");
+    auto isolated = std::make_shared<runtime::Factory>(f);
+    isolated->Out = &discarded;
+    isolated->Err = &discarded;
+    isolated->In = &noInput;
+    isolated->Hosts = [path = (fs::path(*dir) / "hosts.yml").string()] { return config::loadHostsAt(path); };
+    isolated->Catalog = nullptr;
+    std::unique_ptr<cli::Command> tree = NewApp(isolated);
+    tree->setArgs({"auth", "status"}).setSilenceErrors();
     Status ran = tree->execute();
     if (ran) return fail("auth status unexpectedly passed with empty isolated config");
     std::optional<FernoError> classified = ClassifyError(ran.error());
@@ -185,7 +184,6 @@ Status verifyAuthStatusUnauthenticated(const std::shared_ptr<const config::Manif
     return failf("auth status error = {}, want not authenticated", ran.error().text());
   }();
 
-  restoreVariable(saved);
   config::Bind(previous);
   removeTree(*dir);
   return outcome;

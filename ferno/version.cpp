@@ -4,11 +4,6 @@
 
 namespace ferno {
 
-BuildStrings& buildStrings() {
-  static BuildStrings strings;
-  return strings;
-}
-
 VersionTriple resolveVersion(const BuildStrings& build, const std::string& moduleVersion,
                              const std::string& revision, const std::string& commitTime, bool modified) {
   VersionTriple out{build.version, build.commit, build.date};
@@ -23,15 +18,14 @@ VersionTriple resolveVersion(const BuildStrings& build, const std::string& modul
   return out;
 }
 
-VersionTriple VersionInfo() {
-  const BuildStrings& build = buildStrings();
+VersionTriple VersionInfo(const BuildStrings& build) {
   BuildMetadata meta = recordedBuildMetadata();
   if (!meta.recorded) return {build.version, build.commit, build.date};
   return resolveVersion(build, meta.moduleVersion, meta.revision, meta.commitTime, meta.modified == "true");
 }
 
-std::string versionInfo() {
-  VersionTriple v = VersionInfo();
+std::string versionInfo(const BuildStrings& build) {
+  VersionTriple v = VersionInfo(build);
   return v.version + " (" + v.commit + ", " + v.date + ")";
 }
 

@@ -1,15 +1,12 @@
 #pragma once
 #include <string>
 
+#include "runtime/factory.h"
+
 namespace ferno {
 
-// Build version strings; the runner overwrites them with non-empty values from the entry point.
-struct BuildStrings {
-  std::string version = "dev";
-  std::string commit = "none";
-  std::string date = "unknown";
-};
-BuildStrings& buildStrings();
+// The build strings a factory carries (Factory::Build).
+using runtime::BuildStrings;
 
 struct VersionTriple {
   std::string version, commit, date;
@@ -20,9 +17,9 @@ VersionTriple resolveVersion(const BuildStrings& build, const std::string& modul
                              const std::string& revision, const std::string& commitTime, bool modified);
 
 // The resolved version triple from the build strings and the recorded build metadata.
-VersionTriple VersionInfo();
+VersionTriple VersionInfo(const BuildStrings& build);
 
 // "<version> (<commit>, <date>)".
-std::string versionInfo();
+std::string versionInfo(const BuildStrings& build);
 
 }  // namespace ferno

@@ -7,8 +7,8 @@
 
 namespace ferno::generated {
 
-Status MountModules(cli::Command& root) {
-  if (auto mounted = MountFlat(root); !mounted) return mounted;
+Status MountModules(cli::Command& root, const std::shared_ptr<const runtime::Factory>& f) {
+  if (auto mounted = MountFlat(root, f); !mounted) return mounted;
   // Agents may install the program's skill.
   catalog::AttachCapability(&root, "skill.bundle");
   mivo::command::Options options;

@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "model/spec.h"
+#include "runtime/factory.h"
 #include "support/error.h"
 
 namespace ferno::generated {
@@ -19,7 +20,8 @@ std::span<const model::CommandSpec> VornSpecs();
 model::SpecList VornSpecList();
 
 // Mounts the module's group and operation commands under `root` (which must define the command
-// group "modules"); fails only on a name conflict.
-Status MountFlat(cli::Command& root);
+// group "modules"), taking their dependencies from `f` (none: the real parts for the active
+// manifest); fails only on a name conflict.
+Status MountFlat(cli::Command& root, const std::shared_ptr<const runtime::Factory>& f = nullptr);
 
 }  // namespace ferno::generated

@@ -6,8 +6,8 @@
 
 namespace ferno::runtime {
 
-std::vector<std::string> storedHostNames() {
-  auto hosts = config::LoadHosts();
+std::vector<std::string> storedHostNames(const std::function<Result<config::Hosts>()>& loadHosts) {
+  auto hosts = loadHosts();
   if (!hosts) return {};  // nothing to offer while no readable hosts file exists
   std::vector<std::string> names;
   // A name with a password in it is not offered: completing it would put the password on the
@@ -17,10 +17,11 @@ std::vector<std::string> storedHostNames() {
   return names;
 }
 
-void addHostnameCompletion(cli::Command& root) {
+void addHostnameCompletion(cli::Command& root, std::function<Result<config::Hosts>()> loadHosts) {
   cli::Flag* flag = cli::hostnameFlag(root);
   if (flag == nullptr || flag->completion()) return;
-  flag->setCompletion([](cli::Command&, const std::vector<std::string>&, std::string_view) { return storedHostNames(); });
+  flag->setCompletion([loadHosts = std::move(loadHosts)](cli::Command&, const std::vector<std::string>&,
+                                                         std::string_view) { return storedHostNames(loadHosts); });
 }
 
 }  // namespace ferno::runtime

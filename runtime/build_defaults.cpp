@@ -1,4 +1,5 @@
 // The program's real layers behind the run step of operation commands.
+#include "config/active_manifest.h"
 #include "output/formatter.h"
 #include "runtime/body.h"
 #include "runtime/builder.h"
@@ -7,14 +8,19 @@
 #include "support/out_stream.h"
 
 namespace ferno::runtime {
+namespace {
 
-const OperationRunHooks& defaultOperationRunHooks() {
-  static const OperationRunHooks hooks{
+using FactoryOf = std::function<std::shared_ptr<const Factory>(const cli::Command& cmd)>;
+
+OperationRunHooks hooksWith(FactoryOf factoryOf, std::function<Result<config::Hosts>()> loadHosts) {
+  return OperationRunHooks{
       .loadHostOptions =
-          [](cli::Command& cmd, std::string_view defaultHostname, bool allowRefresh, bool tolerateMissing) {
+          [factoryOf = std::move(factoryOf)](cli::Command& cmd, std::string_view defaultHostname, bool allowRefresh,
+                                             bool tolerateMissing) {
+            const std::shared_ptr<const Factory> f = factoryOf(cmd);
             // A public operation may run against a host without a stored credential.
-            return tolerateMissing ? tryLoadHostOptionsMaybeRefresh(cmd, defaultHostname, allowRefresh)
-                                   : loadHostOptionsMaybeRefresh(cmd, defaultHostname, allowRefresh);
+            return tolerateMissing ? tryLoadHostOptionsMaybeRefresh(cmd, f, defaultHostname, allowRefresh)
+                                   : loadHostOptionsMaybeRefresh(cmd, f, defaultHostname, allowRefresh);
           },
       .readBody = [](std::string_view path, InStream& in) { return ReadBody(path, in); },
       .invoke = [](const http::Context& ctx, const OperationInputs& inputs,
@@ -31,7 +37,23 @@ const OperationRunHooks& defaultOperationRunHooks() {
             };
             return output::FormatOutput(body, format, out, render);
           },
+      .loadHosts = std::move(loadHosts),
   };
+}
+
+}  // namespace
+
+OperationRunHooks operationRunHooks(std::shared_ptr<const Factory> f) {
+  auto loadHosts = f->Hosts;
+  return hooksWith([f = std::move(f)](const cli::Command&) { return f; }, std::move(loadHosts));
+}
+
+const OperationRunHooks& defaultOperationRunHooks() {
+  static const OperationRunHooks hooks = hooksWith(
+      [](const cli::Command& cmd) -> std::shared_ptr<const Factory> {
+        return newFactory(config::Active(), cmd.out(), cmd.err(), cmd.in());
+      },
+      [] { return config::LoadHosts(); });
   return hooks;
 }
 

@@ -20,7 +20,8 @@ std::unique_ptr<cli::Command> newGroupCommand(std::string_view group) {
 
 }  // namespace
 
-Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view service, SpecList specs) {
+Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view service, SpecList specs,
+                                                               const OperationRunHooks& hooks) {
   std::vector<std::unique_ptr<cli::Command>> groups;
   std::vector<std::string_view> groupNames;  // exact group value of each entry of `groups`
   std::vector<bool> anyAvailable;            // whether an operation of the group shows in listings
@@ -38,11 +39,12 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
   for (size_t i = 0; i < groups.size(); ++i) {
     // A run that names its operation builds that one command (and makes that one record); the
     // others follow only when something needs them all.
-    auto makeOperations = [service, specs, group = groupNames[i], made = std::vector<std::pair<size_t, cli::Command*>>()](
+    auto makeOperations = [service, specs, hooks, group = groupNames[i],
+                           made = std::vector<std::pair<size_t, cli::Command*>>()](
                               cli::Command& parent, std::string_view name) mutable {
       auto build = [&](size_t op) {
         const CommandSpec& spec = specs[op];
-        auto cmd = buildDeferredCmd(spec, defaultOperationRunHooks());
+        auto cmd = buildDeferredCmd(spec, hooks);
         catalog::DeferCatalogCommand(*cmd, service, spec);
         return cmd;
       };
@@ -75,8 +77,8 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
   return groups;
 }
 
-Status BuildFlat(cli::Command& root, std::string_view service, SpecList specs) {
-  auto groups = buildGroups(service, specs);
+Status BuildFlat(cli::Command& root, std::string_view service, SpecList specs, const OperationRunHooks& hooks) {
+  auto groups = buildGroups(service, specs, hooks);
   if (!groups) return fail(groups.error());
 
   for (size_t i = 0; i < groups->size(); ++i) {
@@ -97,8 +99,8 @@ Status BuildFlat(cli::Command& root, std::string_view service, SpecList specs) {
     if (auto ok = ValidateShortcuts(specs.all(), rootCommandNames(root, *groups)); !ok) return ok;
 
   for (auto& group : *groups) root.addCommand(std::move(group));
-  addHostnameCompletion(root);
-  return anyShortcuts ? mountShortcuts(root, specs.all()) : Status{};
+  addHostnameCompletion(root, hooks.loadHosts);
+  return anyShortcuts ? mountShortcuts(root, specs.all(), hooks) : Status{};
 }
 
 }  // namespace ferno::runtime

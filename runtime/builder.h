@@ -16,6 +16,7 @@
 #include "http/context.h"
 #include "model/spec.h"
 #include "runtime/control_flags.h"
+#include "runtime/factory.h"
 #include "runtime/host_resolution.h"
 #include "runtime/operation.h"
 #include "support/error.h"
@@ -30,8 +31,8 @@ using namespace ferno::model;
 // The command group every module command is listed under in the root's help ("Modules:").
 inline constexpr std::string_view kModulesGroupID = "modules";
 
-// What the run step calls on its way to the API. Tests replace single members; the defaults
-// (defaultOperationRunHooks) are the program's real layers.
+// What the run step calls on its way to the API, and where completion finds the stored hosts.
+// operationRunHooks(f) takes them from a factory; tests replace single members.
 struct OperationRunHooks {
   // Host resolution and stored credentials; `tolerateMissing` is true for public operations,
   // `allowRefresh` false for dry runs.
@@ -45,8 +46,12 @@ struct OperationRunHooks {
   std::function<Status(OutStream& out, const std::shared_ptr<const DryRunRequest>& request)> writeDryRun;
   std::function<Status(std::string_view body, std::string_view format, OutStream& out, const OutputHints& hints)>
       formatOutput;
+  std::function<Result<config::Hosts>()> loadHosts;
 };
 
+// The program's layers with the hosts store, manifest and transport of `f` (kept alive).
+OperationRunHooks operationRunHooks(std::shared_ptr<const Factory> f);
+// The same over the real parts (newFactory) for the active manifest, made at each call.
 const OperationRunHooks& defaultOperationRunHooks();
 
 // Mounts a module under `root`: its group commands (group "modules") with their operation commands,
@@ -55,12 +60,14 @@ const OperationRunHooks& defaultOperationRunHooks();
 //   flat mount command "certs" conflicts with another generated command
 //   flat mount command "auth" conflicts with existing root command
 // The specs' storage and the service name must outlive the commands (module specs are static data).
-Status BuildFlat(cli::Command& root, std::string_view service, SpecList specs);
+Status BuildFlat(cli::Command& root, std::string_view service, SpecList specs,
+                 const OperationRunHooks& hooks = defaultOperationRunHooks());
 
 // The group commands of a module, in order of first appearance, each holding its operation
 // commands in spec order; not yet attached anywhere. The operation commands are made the first time
 // their group's children are asked for, so a run that needs none of them does not pay for them.
-Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view service, SpecList specs);
+Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view service, SpecList specs,
+                                                               const OperationRunHooks& hooks = defaultOperationRunHooks());
 
 // One operation command with its flags and run step. Fails only when the spec defines a flag name
 // twice (its parameter flags collide with each other or with their secret siblings).
@@ -91,10 +98,10 @@ bool flagChangedOrDefault(const cli::Command& cmd, const ParamSpec& param);
 // Name and Flag of every parameter for which flagChangedOrDefault holds.
 std::set<std::string, std::less<>> operationChangedFlags(const cli::Command& cmd, std::span<const ParamSpec> params);
 
-// The host names of the hosts file, for completing --hostname; empty when it cannot be read.
-std::vector<std::string> storedHostNames();
+// The host names of the hosts store, for completing --hostname; empty when it cannot be read.
+std::vector<std::string> storedHostNames(const std::function<Result<config::Hosts>()>& loadHosts);
 // Offers storedHostNames() as the values of the root's persistent --hostname flag (unless the flag
 // already has a completion of its own). BuildFlat calls it.
-void addHostnameCompletion(cli::Command& root);
+void addHostnameCompletion(cli::Command& root, std::function<Result<config::Hosts>()> loadHosts);
 
 }  // namespace ferno::runtime

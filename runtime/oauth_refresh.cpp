@@ -4,7 +4,6 @@
 
 #include <rapidjson/document.h>
 
-#include "config/active_manifest.h"
 #include "config/host_secrets.h"
 #include "http/body.h"
 #include "http/client.h"
@@ -61,23 +60,22 @@ http::RequestBody refreshBody(const std::string& refreshToken) {
 
 }  // namespace
 
-bool canRefreshHostAuth(const HostEntry& entry) {
-  const auto manifest = config::Active();
-  const auto& login = manifest->Auth.Login;
+bool canRefreshHostAuth(const Factory& f, const HostEntry& entry) {
+  const auto& login = f.Manifest->Auth.Login;
   return login && !login->RefreshPath.empty() && !entry.OAuthRefreshToken.empty();
 }
 
-Result<HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, std::string_view host, config::Hosts& hosts,
-                                          bool insecure, const HostEntry& entry) {
-  if (canRefreshHostAuth(entry) && entry.OAuthExpiresAt != 0 &&
+Result<HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, const Factory& f, std::string_view host,
+                                          config::Hosts& hosts, bool insecure, const HostEntry& entry) {
+  if (canRefreshHostAuth(f, entry) && entry.OAuthExpiresAt != 0 &&
       entry.OAuthExpiresAt <= ctx.clock().unixSeconds() + kRefreshAheadSeconds)
-    return refreshHostAuth(ctx, host, hosts, insecure, entry);
+    return refreshHostAuth(ctx, f, host, hosts, insecure, entry);
   return entry;
 }
 
-Result<HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view host, config::Hosts& hosts,
-                                  bool insecure, const HostEntry& entry) {
-  const auto manifest = config::Active();
+Result<HostEntry> refreshHostAuth(const http::Context& ctx, const Factory& f, std::string_view host,
+                                  config::Hosts& hosts, bool insecure, const HostEntry& entry) {
+  const auto& manifest = f.Manifest;
   const auto& login = manifest->Auth.Login;
   if (!login || login->RefreshPath.empty() || entry.OAuthRefreshToken.empty())
     return failf("refresh token unavailable; run `{} auth login --auth-type oauth --hostname {}`",
@@ -88,9 +86,10 @@ Result<HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view hos
   options.Timeout = kRefreshTimeout;
   // The refresh token in the body must not be re-sent to wherever a redirect points.
   options.FollowRedirects = false;
+  options.Transport = baseTransport(f);
   auto body = http::DoRaw(ctx, host, "POST", login->RefreshPath, refreshBody(entry.OAuthRefreshToken), options);
   if (!body) {
-    if (auto stored = refreshedByAnotherProcess(host, entry)) return *stored;
+    if (auto stored = refreshedByAnotherProcess(f, host, entry)) return *stored;
     return fail(body.error());
   }
 
@@ -111,8 +110,8 @@ Result<HostEntry> refreshHostAuth(const http::Context& ctx, std::string_view hos
   return updated;
 }
 
-std::optional<HostEntry> refreshedByAnotherProcess(std::string_view host, const HostEntry& entry) {
-  auto hosts = config::LoadHosts();
+std::optional<HostEntry> refreshedByAnotherProcess(const Factory& f, std::string_view host, const HostEntry& entry) {
+  auto hosts = f.Hosts();
   if (!hosts) return std::nullopt;
   auto found = hosts->Get(host);
   if (!found) return std::nullopt;
@@ -123,10 +122,11 @@ std::optional<HostEntry> refreshedByAnotherProcess(std::string_view host, const 
   return std::move(*stored);
 }
 
-http::RefreshAuthFunc refreshAuthFunc(std::string host, std::string tokenAtLoad, bool insecure) {
-  return [host = std::move(host), tokenAtLoad = std::move(tokenAtLoad),
+http::RefreshAuthFunc refreshAuthFunc(std::shared_ptr<const Factory> f, std::string host, std::string tokenAtLoad,
+                                      bool insecure) {
+  return [f = std::move(f), host = std::move(host), tokenAtLoad = std::move(tokenAtLoad),
           insecure](const http::Context& ctx) -> Result<std::shared_ptr<const http::Authenticator>> {
-    auto hosts = config::LoadHosts();
+    auto hosts = f->Hosts();
     if (!hosts) return fail(hosts.error());
     auto found = hosts->Get(host);
     if (!found) return fail(notAuthenticatedToHost(host));
@@ -134,7 +134,7 @@ http::RefreshAuthFunc refreshAuthFunc(std::string host, std::string tokenAtLoad,
     if (!stored) return fail(stored.error());
     // Another process has already replaced the token this request was sent with.
     if (!stored->OAuthToken.empty() && stored->OAuthToken != tokenAtLoad) return NewAuthFromHost(*stored);
-    auto updated = refreshHostAuth(ctx, host, *hosts, insecure, *stored);
+    auto updated = refreshHostAuth(ctx, *f, host, *hosts, insecure, *stored);
     if (!updated) return fail(updated.error());
     return NewAuthFromHost(*updated);
   };

@@ -9,7 +9,7 @@
 #include "catalog/prebuilt_catalog.h"
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
-#include "generated/modules.h"
+#include "support/in_stream.h"
 #include "support/out_stream.h"
 #include "tests/testkit/broken_streams.h"
 
@@ -21,35 +21,40 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome runVorn(const MountFunc& mount, std::vector<std::string> args, bool badOutput = false) {
+// The program's factory carries its catalog; without it the commands collect the live tree's.
+enum class Catalog { Carried, Live };
+
+std::shared_ptr<Factory> programFactory(Catalog catalog, OutStream& out, OutStream& err) {
+  auto manifest = config::Load(config::kEmbeddedManifest);
+  EXPECT_TRUE(manifest);
+  static StringInStream noInput;
+  auto f = runtime::newFactory(*manifest, out, err, noInput);
+  if (catalog == Catalog::Carried) f->Catalog = programCatalog;
+  return f;
+}
+
+Outcome runVorn(Catalog catalog, std::vector<std::string> args, bool badOutput = false) {
   StringOutStream kept, err;
   testkit::BrokenOutput broken;
   OutStream& out = badOutput ? static_cast<OutStream&>(broken) : kept;
-  const int status = run(config::kEmbeddedManifest, mount, "", "", "", std::move(args), out, err);
+  const int status = run(programFactory(catalog, out, err), MountProgram, std::move(args));
   return {status, kept.str(), err.str()};
 }
 
-std::unique_ptr<cli::Command> programTree(const MountFunc& mount) {
-  auto manifest = config::Load(config::kEmbeddedManifest);
-  EXPECT_TRUE(manifest);
-  std::unique_ptr<cli::Command> root = NewApp(*manifest);
-  EXPECT_TRUE(mount(*root));
-  return root;
-}
-
 TEST(ProgramCatalog, IsTheCatalogOfTheLiveTree) {
-  std::unique_ptr<cli::Command> root = programTree(MountProgram);
+  StringOutStream out, err;
+  auto f = programFactory(Catalog::Live, out, err);
+  std::unique_ptr<cli::Command> root = NewApp(f);
+  ASSERT_TRUE(MountProgram(*root, f));
   const catalog::Catalog live = catalog::BuildCatalog(*root, "", "", true, {});
   ASSERT_EQ(live.Commands.size(), 65u);
   auto bytes = catalog::encodePrebuiltCatalog(live.Commands);
   ASSERT_TRUE(bytes);
   EXPECT_TRUE(*bytes == prebuiltCatalogData()) << "the catalog made at build time is stale";
 
-  const catalog::PrebuiltCatalog* prebuilt = catalog::prebuiltCatalogOf(*root);
-  ASSERT_NE(prebuilt, nullptr);
-  EXPECT_EQ(prebuilt->size(), 65u);
-  // Only the tree it was given to answers from it.
-  EXPECT_EQ(catalog::prebuiltCatalogOf(*programTree(generated::MountModules)), nullptr);
+  const catalog::PrebuiltCatalog* carried = programCatalog();
+  ASSERT_NE(carried, nullptr);
+  EXPECT_EQ(carried->size(), 65u);
 }
 
 TEST(ProgramCatalog, CommandsAndSearchWriteWhatTheLiveTreeGives) {
@@ -79,15 +84,15 @@ TEST(ProgramCatalog, CommandsAndSearchWriteWhatTheLiveTreeGives) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
-    const Outcome carried = runVorn(MountProgram, args);
-    const Outcome live = runVorn(generated::MountModules, args);
+    const Outcome carried = runVorn(Catalog::Carried, args);
+    const Outcome live = runVorn(Catalog::Live, args);
     EXPECT_EQ(carried.status, live.status);
     EXPECT_TRUE(carried.out == live.out) << carried.out.substr(0, 2000);
     EXPECT_EQ(carried.err, live.err);
   }
   // The strong cases are not empty answers that would agree trivially.
-  EXPECT_GT(runVorn(MountProgram, {"commands", "--json"}).out.size(), 100000u);
-  EXPECT_NE(runVorn(MountProgram, {"search", "keys"}).out.find("keys list-keys\n"), std::string::npos);
+  EXPECT_GT(runVorn(Catalog::Carried, {"commands", "--json"}).out.size(), 100000u);
+  EXPECT_NE(runVorn(Catalog::Carried, {"search", "keys"}).out.find("keys list-keys\n"), std::string::npos);
 }
 
 TEST(ProgramCatalog, AFailingOutputStreamIsTheError) {
@@ -96,7 +101,7 @@ TEST(ProgramCatalog, AFailingOutputStreamIsTheError) {
                                         std::vector<std::string>{"search", "keys", "--json"},
                                         std::vector<std::string>{"search", "keys"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
-    const Outcome r = runVorn(MountProgram, args, true);
+    const Outcome r = runVorn(Catalog::Carried, args, true);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.starts_with("Error: write output: ")) << r.err;
   }

@@ -11,6 +11,7 @@
 #include "config/embedded_manifest.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"
+#include "support/standard_streams.h"
 
 namespace ferno::auth::testing {
 
@@ -70,21 +71,26 @@ void AuthEnv::store(const std::vector<std::pair<std::string, config::HostEntry>>
   if (auto saved = hosts.Save(); !saved) throw std::runtime_error("save hosts: " + saved.error().text());
 }
 
-std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<const config::Manifest> manifest) {
+std::shared_ptr<const runtime::Factory> factoryFor(std::shared_ptr<config::Manifest> manifest) {
+  return runtime::newFactory(std::move(manifest), standardOutput(), standardError(), standardInput());
+}
+
+std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<config::Manifest> manifest) {
+  const auto f = factoryFor(manifest);
   auto root = cli::newCommand(manifest->CLI.Name, manifest->CLI.Short);
   root->setSilenceUsage().setSilenceErrors();
   cli::addGlobalFlags(*root, manifest->CLI.HostEnv);
   root->addGroup("auth", "Authentication:");
-  auto group = NewCommand(manifest);
+  auto group = NewCommand(f);
   group->setGroupId("auth");
   root->addCommand(std::move(group));
-  root->addCommand(NewHiddenLoginCommand(manifest));
+  root->addCommand(NewHiddenLoginCommand(f));
   return root;
 }
 
 namespace {
 
-RunResult runWith(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
+RunResult runWith(const std::shared_ptr<config::Manifest>& manifest, std::vector<std::string> args,
                   ferno::InStream& in, const cli::Context* context) {
   auto root = makeRoot(manifest);
   ferno::StringOutStream out, err;
@@ -96,13 +102,13 @@ RunResult runWith(const std::shared_ptr<const config::Manifest>& manifest, std::
 
 }  // namespace
 
-RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
+RunResult run(const std::shared_ptr<config::Manifest>& manifest, std::vector<std::string> args,
               const std::string& input, const cli::Context* context) {
   ferno::StringInStream in(input);
   return runWith(manifest, std::move(args), in, context);
 }
 
-RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
+RunResult run(const std::shared_ptr<config::Manifest>& manifest, std::vector<std::string> args,
               ferno::InStream& input) {
   return runWith(manifest, std::move(args), input, nullptr);
 }

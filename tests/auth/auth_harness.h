@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "config/hosts.h"
 #include "config/manifest.h"
+#include "runtime/factory.h"
 #include "support/error.h"
 #include "support/in_stream.h"
 #include "tests/testkit/scoped_env.h"
@@ -56,13 +57,15 @@ struct RunResult {
 
 // A root like the real one (--hostname, -o/--output, hidden --insecure and --debug) holding the
 // auth group and the hidden login.
-std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<const config::Manifest> manifest);
+// The real parts (runtime::newFactory) for `manifest`; the hosts store follows AuthEnv's folder.
+std::shared_ptr<const runtime::Factory> factoryFor(std::shared_ptr<config::Manifest> manifest);
+std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<config::Manifest> manifest);
 
 // Runs `vorn <args...>` with `input` on standard input (and the given context, when there is one).
-RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
+RunResult run(const std::shared_ptr<config::Manifest>& manifest, std::vector<std::string> args,
               const std::string& input = "", const cli::Context* context = nullptr);
 // The same with `input` as standard input.
-RunResult run(const std::shared_ptr<const config::Manifest>& manifest, std::vector<std::string> args,
+RunResult run(const std::shared_ptr<config::Manifest>& manifest, std::vector<std::string> args,
               ferno::InStream& input);
 
 }  // namespace ferno::auth::testing

@@ -367,7 +367,7 @@ TEST(AuthTree, CommandsFlagsAndHelp) {
   EXPECT_EQ(hidden->flags().lookup("keyring")->usage(), "Store the secret in the OS keyring instead of the hosts file");
 
   AuthEnv withDefault(testing::loadManifest("cli:\n  name: vorn\nauth:\n  default_type: basic\n"));
-  auto login = newLogin(withDefault.manifest());
+  auto login = newLogin(testing::factoryFor(withDefault.manifest()));
   EXPECT_EQ(login->flags().lookup("auth-type")->usage(), "Authentication type: bearer, apikey, basic, oauth");
   EXPECT_EQ(login->flags().lookup("auth-type")->defaultText(), "basic");
 }

@@ -50,7 +50,7 @@ class TokenRefreshTest : public ::testing::Test {
     root = testing::makeRoot(env.manifest());
     root->setContext(ctx);
     if (auto set = cli::hostnameFlag(*root)->set(server.url()); !set) return fail(set.error());
-    return runtime::loadHostOptionsMaybeRefresh(*root, "", allowRefresh);
+    return runtime::loadHostOptionsMaybeRefresh(*root, testing::factoryFor(env.manifest()), "", allowRefresh);
   }
 
   config::HostEntry stored() { return *env.loadHosts().Get(server.url()); }

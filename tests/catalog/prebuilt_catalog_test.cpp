@@ -140,24 +140,5 @@ TEST(PrebuiltCatalog, BytesThatHoldNoCatalogAreRefused) {
   EXPECT_FALSE(PrebuiltCatalog::open(huge));
 }
 
-TEST(PrebuiltCatalog, BelongsToTheTreeItWasGivenTo) {
-  Tree t(Shape::Mixed);
-  std::string bytes;
-  prebuiltOf(t.root, bytes);
-  EXPECT_EQ(prebuiltCatalogOf(t.root), nullptr);
-  UsePrebuiltCatalog(t.root, bytes);
-  const PrebuiltCatalog* found = prebuiltCatalogOf(t.root);
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->size(), 4u);
-
-  // A later tree takes the catalog over; a tree given bytes without a catalog has none.
-  Tree later(Shape::Empty);
-  UsePrebuiltCatalog(later.root, bytes);
-  EXPECT_EQ(prebuiltCatalogOf(t.root), nullptr);
-  EXPECT_NE(prebuiltCatalogOf(later.root), nullptr);
-  UsePrebuiltCatalog(later.root, "junk");
-  EXPECT_EQ(prebuiltCatalogOf(later.root), nullptr);
-}
-
 }  // namespace
 }  // namespace ferno::catalog

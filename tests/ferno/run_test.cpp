@@ -84,14 +84,14 @@ TEST(Run, ManifestAndMountFailuresAreGeneralErrors) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "Error: cli.name is required\n");
 
-  Outcome mount = runWith({"-o", "json"}, [](cli::Command&) -> Status { return fail("mount broke"); });
+  Outcome mount = runWith({"-o", "json"}, [](cli::Command&, const std::shared_ptr<const Factory>&) -> Status { return fail("mount broke"); });
   EXPECT_EQ(mount.status, 1);
   EXPECT_EQ(mount.err, "Error: mount broke\n");
 }
 
 TEST(Run, RunStepErrorsAreClassifiedAndSilentExitsPrintNothing) {
   auto mountWith = [](Error err) {
-    return [err](cli::Command& root) -> Status {
+    return [err](cli::Command& root, const std::shared_ptr<const Factory>&) -> Status {
       auto cmd = cli::newCommand("boom", "Fails");
       cmd->setRun([err](cli::Command&, const std::vector<std::string>&) -> Status { return fail(err); });
       root.addCommand(std::move(cmd));
@@ -109,7 +109,7 @@ TEST(Run, RunStepErrorsAreClassifiedAndSilentExitsPrintNothing) {
 
 TEST(Run, AnInterruptCancelsTheRunningCommandsContext) {
   bool cancelledAfterSignal = false;
-  Outcome o = runWith({"wait"}, [&](cli::Command& root) -> Status {
+  Outcome o = runWith({"wait"}, [&](cli::Command& root, const std::shared_ptr<const Factory>&) -> Status {
     auto cmd = cli::newCommand("wait", "Waits");
     cmd->setRun([&](cli::Command& c, const std::vector<std::string>&) -> Status {
       if (c.context().cancelled()) return fail("cancelled too early");

@@ -120,7 +120,6 @@ class UpdateTest : public ::testing::Test {
     env_.set("TMPDIR", dir_ / "tmp");
     target_ = dir_ / "bin/vorn";
     writeFile(target_, script("1.2.0"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    savedBuild_ = buildStrings();
     savedSettings_ = updateSettings();
     updateSettings().releaseAPIBase = server_.url() + "/";
     updateSettings().replace = [this](const std::string& payload) { return replaceExecutableAt(target_, payload); };
@@ -128,7 +127,6 @@ class UpdateTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    buildStrings() = savedBuild_;
     updateSettings() = savedSettings_;
     // Nothing of any run is left behind: no download, no unpacked payload, no half-written file.
     EXPECT_THAT(folderEntries(dir_ / "tmp"), ::testing::IsEmpty());
@@ -165,7 +163,6 @@ class UpdateTest : public ::testing::Test {
 
   Outcome update(std::vector<std::string> args, const std::string& current, const std::string& input = "",
                  bool failingInput = false) {
-    buildStrings().version = current;
     auto manifest = config::Load(fmt::format("cli:\n  name: vorn\nupdate:\n  github:\n    owner: acme\n"
                                              "    repo: vorn cli\n    asset: \"{}\"\n", assetTemplate_));
     EXPECT_TRUE(manifest) << manifest.error().text();
@@ -173,9 +170,11 @@ class UpdateTest : public ::testing::Test {
     ferno::StringInStream given(input);
     testkit::BrokenInput broken;
     InStream& in = failingInput ? static_cast<InStream&>(broken) : given;
-    auto root = NewApp(*manifest);
+    auto f = runtime::newFactory(*manifest, out, err, in);
+    f->Build.version = current;
+    auto root = NewApp(f);
     args.insert(args.begin(), "update");
-    root->setArgs(std::move(args)).setOut(out).setErr(err).setIn(in);
+    root->setArgs(std::move(args));
     int status = Execute(*root);
     return {status, out.str(), err.str()};
   }
@@ -190,7 +189,6 @@ class UpdateTest : public ::testing::Test {
   testkit::ScopedEnv env_;
   TestServer server_;
   std::string target_;
-  BuildStrings savedBuild_;
   UpdateSettings savedSettings_;
   std::string tag_ = "v1.10.0";
   std::string assetTemplate_ = "{{.Name}}_{{ .Version }}";

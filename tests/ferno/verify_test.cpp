@@ -101,7 +101,7 @@ class VerifyTest : public ::testing::Test {
   // Runs `vorn __ferno verify <extra...>` on a tree with the test module, optionally broken, and
   // optionally the fake skill command.
   Outcome verify(bool broken, bool withSkill, std::vector<std::string> extra = {}) {
-    MountFunc mount = [&](cli::Command& root) -> Status {
+    MountFunc mount = [&](cli::Command& root, const std::shared_ptr<const Factory>&) -> Status {
       std::span<const model::CommandSpec> specs(kSpecs, broken ? 1 : 2);
       if (Status built = runtime::BuildFlat(root, "Test API", specs); !built) return built;
       if (broken) {

@@ -19,7 +19,7 @@
 # Masked in outputs, because they change from run to run and nothing else does:
 #   the gateway's port          127.0.0.1:<port>          -> 127.0.0.1:PORT
 #   the run's temporary folder  /tmp/vorn-matrix-XXXXXX   -> $WORK
-#   the build's commit and time (<40 hex>, <RFC 3339 time>) -> (COMMIT, DATE)
+#   the build's commit and time (<40 hex>[+dirty], <RFC 3339 time>) -> (COMMIT, DATE)
 #   a request's duration in the debug trace  < 200 OK (1.2ms) -> < 200 OK (TIME)
 #   curl's time to a refused connection      after 0 ms        -> after N ms
 #   key ids and hashes the gateway makes     default<24 hex>, "key_hash": "<16 hex>" -> defaultKEYID, KEYHASH
@@ -81,7 +81,7 @@ fi
 
 mask() {
   sed -E -e "s|127\.0\.0\.1:$port|127.0.0.1:PORT|g" -e "s|$work|\$WORK|g" \
-      -e 's/\([0-9a-f]{40}, [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]+Z\)/(COMMIT, DATE)/g' \
+      -e 's/\([0-9a-f]{40}(\+dirty)?, [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]+Z\)/(COMMIT, DATE)/g' \
       -e 's/^(< [0-9]{3} .*) \([0-9.]+(ns|us|µs|ms|s)\)$/\1 (TIME)/' \
       -e 's/(failed to connect to .* after )[0-9]+ ms/\1N ms/' \
       -e 's/default[0-9a-f]{24}/defaultKEYID/g' -e 's/("key_hash": *")[0-9a-f]{16}"/\1KEYHASH"/g' "$1"

@@ -63,6 +63,7 @@ struct Recorder {
               formattedListPath = std::string(hints.ListPath);
               return {};
             },
+        .loadHosts = {},
     };
   }
 };

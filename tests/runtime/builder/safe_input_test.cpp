@@ -101,6 +101,7 @@ class SafeInputRun : public ::testing::Test {
         .formatOutput = [](std::string_view, std::string_view, ferno::OutStream&, const OutputHints&) -> Status {
           return {};
         },
+        .loadHosts = {},
     };
     root_ = cli::newCommand("vorn", "root");
     auto cmd = buildCmd(kRevoke, hooks);

@@ -171,6 +171,7 @@ class ShortcutRun : public ::testing::Test {
         .formatOutput = [](std::string_view, std::string_view, ferno::OutStream&, const OutputHints&) -> Status {
           return {};
         },
+        .loadHosts = {},
     };
     root_ = cli::newCommand("vorn", "root");
     root_->addGroup(std::string(kModulesGroupID), "Modules:");

@@ -1,6 +1,7 @@
 #pragma once
-// Common set-up of the credential tests: a temporary config directory, a bound manifest, a root
-// command with the global --hostname and --insecure flags, and a fixed clock in its context.
+// Common set-up of the credential tests: a factory whose hosts store is a file in a temporary
+// folder, a bound manifest, a root command with the global --hostname and --insecure flags, and a
+// fixed clock in its context.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "config/embedded_manifest.h"
 #include "config/hosts.h"
 #include "http/request.h"
+#include "runtime/factory.h"
 #include "tests/testkit/fake_clock.h"
 #include "tests/testkit/scoped_env.h"
 #include "tests/testkit/temp_dir.h"
@@ -30,11 +32,14 @@ inline constexpr const char* kRefreshManifest =
 class CredentialsTest : public testing::Test {
  protected:
   void SetUp() override {
-    env.set("HOME", tmp / "home");
-    env.set("VORN_CONFIG_DIR", tmp / "cfg");
+    // The hosts store is the factory's: a read through the environment would find nothing here.
+    env.set("HOME", tmp / "elsewhere");
+    env.set("VORN_CONFIG_DIR", tmp / "elsewhere");
     env.unset("XDG_CONFIG_HOME");
     env.unset("VORN_HOST");
     env.unset("VORN_TOKEN");
+    factory->Hosts = [path = hostsFile()] { return config::loadHostsAt(path); };
+    factory->Clock = clock;
     bindManifest(config::kEmbeddedManifest);
     clock->setUnix(kNow);
     root = cli::newCommand("vorn");
@@ -50,6 +55,7 @@ class CredentialsTest : public testing::Test {
     auto m = config::Load(yaml);
     ASSERT_TRUE(m) << m.error().text();
     config::Bind(*m);
+    factory->Manifest = *m;
   }
 
   void setFlag(const char* name, const char* value) {
@@ -58,14 +64,14 @@ class CredentialsTest : public testing::Test {
   }
 
   void store(const std::string& host, const config::HostEntry& entry) {
-    auto h = config::LoadHosts();
+    auto h = factory->Hosts();
     ASSERT_TRUE(h) << h.error().text();
     h->Set(host, entry);
     ASSERT_TRUE(h->Save());
   }
 
   config::HostEntry stored(const std::string& host) {
-    auto h = config::LoadHosts();
+    auto h = factory->Hosts();
     EXPECT_TRUE(h) << h.error().text();
     if (!h) return {};
     auto e = h->Get(host);
@@ -89,6 +95,7 @@ class CredentialsTest : public testing::Test {
 
   testkit::TempDir tmp;
   testkit::ScopedEnv env;
+  std::shared_ptr<runtime::Factory> factory = std::make_shared<runtime::Factory>();
   std::shared_ptr<testkit::FakeClock> clock = std::make_shared<testkit::FakeClock>();
   const http::Context ctx = testkit::contextWith(clock);
   std::unique_ptr<cli::Command> root;

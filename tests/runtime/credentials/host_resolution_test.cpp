@@ -28,7 +28,7 @@ TEST_P(ResolveHostPrecedence, FirstRuleThatGivesAValue) {
   if (c.flag) setFlag("hostname", c.flag);
   if (c.env) env.set("VORN_HOST", c.env);
   for (const char* h : c.storedHosts) store(h, HostEntry{.OAuthToken = "t"});
-  auto host = resolveHost(*op, c.defaultHost);
+  auto host = resolveHost(*op, *factory, c.defaultHost);
   ASSERT_TRUE(host) << host.error().text();
   EXPECT_EQ(*host, c.want);
 }
@@ -51,11 +51,11 @@ TEST_F(HostResolution, HostVariableComesFromTheManifest) {
   bindManifest("cli: {name: vorn, host_env: TARGET}\n");
   env.set("VORN_HOST", "ignored.test");
   env.set("TARGET", "target.test");
-  EXPECT_EQ(resolveHost(*op, "def.test").value_or("?"), "target.test");
+  EXPECT_EQ(resolveHost(*op, *factory, "def.test").value_or("?"), "target.test");
 }
 
 TEST_F(HostResolution, NoHostAnywhereIsNotAuthenticated) {
-  auto host = resolveHost(*op, "");
+  auto host = resolveHost(*op, *factory, "");
   ASSERT_FALSE(host);
   EXPECT_TRUE(is(host.error(), ErrNotAuthenticated));
   EXPECT_EQ(host.error().text(),
@@ -65,7 +65,7 @@ TEST_F(HostResolution, NoHostAnywhereIsNotAuthenticated) {
 TEST_F(HostResolution, SeveralStoredHostsNeedAChoice) {
   store("b.test", HostEntry{.OAuthToken = "t"});
   store("a.test", HostEntry{.OAuthToken = "t"});
-  auto host = resolveHost(*op, "");
+  auto host = resolveHost(*op, *factory, "");
   ASSERT_FALSE(host);
   EXPECT_EQ(host.error().text(), "multiple hosts configured ([a.test b.test]); specify --hostname or $VORN_HOST");
   EXPECT_FALSE(is(host.error(), ErrNotAuthenticated));
@@ -73,7 +73,7 @@ TEST_F(HostResolution, SeveralStoredHostsNeedAChoice) {
 
 TEST_F(HostResolution, UnreadableHostsFileIsReturned) {
   writeHostsFile("h: [broken\n");
-  auto host = resolveHost(*op, "");
+  auto host = resolveHost(*op, *factory, "");
   ASSERT_FALSE(host);
   EXPECT_TRUE(host.error().text().starts_with("parse " + hostsFile() + ": ")) << host.error().text();
 }
@@ -81,7 +81,7 @@ TEST_F(HostResolution, UnreadableHostsFileIsReturned) {
 TEST_F(HostResolution, RootWithoutGlobalFlagsReadsThemAsEmpty) {
   auto bare = cli::newCommand("bare");
   env.set("VORN_HOST", "env.test");
-  EXPECT_EQ(resolveHost(*bare, "").value_or("?"), "env.test");
+  EXPECT_EQ(resolveHost(*bare, *factory, "").value_or("?"), "env.test");
 }
 
 // --- Loading for authenticated and public operations.
@@ -89,7 +89,7 @@ TEST_F(HostResolution, RootWithoutGlobalFlagsReadsThemAsEmpty) {
 TEST_F(HostResolution, StoredBearerEntryBecomesTheCredential) {
   setFlag("hostname", "https://gw.internal/");
   store("gw.internal", HostEntry{.OAuthToken = "tok"});
-  auto opts = loadHostOptionsMaybeRefresh(*op, "", true);
+  auto opts = loadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(opts) << opts.error().text();
   EXPECT_EQ(opts->Host, "gw.internal");
   ASSERT_TRUE(opts->Client.Auth);
@@ -104,25 +104,25 @@ TEST_F(HostResolution, StoredBearerEntryBecomesTheCredential) {
 TEST_F(HostResolution, HostNotStoredFailsForAuthenticatedAndProceedsForPublic) {
   setFlag("hostname", "gw.internal");
   store("other.test", HostEntry{.OAuthToken = "tok", .Insecure = true});
-  auto strict = loadHostOptionsMaybeRefresh(*op, "", true);
+  auto strict = loadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_FALSE(strict);
   EXPECT_EQ(strict.error().text(), "not authenticated to gw.internal (run: vorn auth login --hostname gw.internal)");
   EXPECT_FALSE(is(strict.error(), ErrNotAuthenticated));
 
-  auto lenient = tryLoadHostOptionsMaybeRefresh(*op, "", true);
+  auto lenient = tryLoadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(lenient) << lenient.error().text();
   EXPECT_EQ(lenient->Host, "gw.internal");
   EXPECT_FALSE(lenient->Client.Auth);
   EXPECT_FALSE(lenient->Client.Insecure);
   setFlag("insecure", "true");
-  lenient = tryLoadHostOptionsMaybeRefresh(*op, "", true);
+  lenient = tryLoadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(lenient);
   EXPECT_TRUE(lenient->Client.Insecure);
   EXPECT_FALSE(lenient->Client.Auth);
 }
 
 TEST_F(HostResolution, ResolutionErrorsReachPublicOperationsToo) {
-  auto lenient = tryLoadHostOptionsMaybeRefresh(*op, "", true);
+  auto lenient = tryLoadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_FALSE(lenient);
   EXPECT_TRUE(is(lenient.error(), ErrNotAuthenticated));
 }
@@ -139,10 +139,10 @@ TEST_P(InsecureRule, FlagAddsButNeverCancels) {
   setFlag("hostname", "gw.internal");
   if (GetParam().flag) setFlag("insecure", "true");
   store("gw.internal", HostEntry{.OAuthToken = "tok", .Insecure = GetParam().stored});
-  auto opts = loadHostOptionsMaybeRefresh(*op, "", true);
+  auto opts = loadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(opts) << opts.error().text();
   EXPECT_EQ(opts->Client.Insecure, GetParam().want);
-  auto pub = tryLoadHostOptionsMaybeRefresh(*op, "", true);
+  auto pub = tryLoadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(pub);
   EXPECT_EQ(pub->Client.Insecure, GetParam().want);
 }
@@ -155,10 +155,10 @@ TEST_F(HostResolution, UnknownStoredTypeFailsOrSendsNothing) {
   setFlag("hostname", "gw.internal");
   setFlag("insecure", "true");
   store("gw.internal", HostEntry{.AuthType = "token", .OAuthToken = "tok", .Insecure = true});
-  auto strict = loadHostOptionsMaybeRefresh(*op, "", true);
+  auto strict = loadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_FALSE(strict);
   EXPECT_EQ(strict.error().text(), "unknown auth type: \"token\"");
-  auto lenient = tryLoadHostOptionsMaybeRefresh(*op, "", true);
+  auto lenient = tryLoadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(lenient);
   EXPECT_EQ(lenient->Host, "gw.internal");
   EXPECT_FALSE(lenient->Client.Auth);
@@ -169,10 +169,10 @@ TEST_F(HostResolution, BrokenHostsFileFailsOrSendsNothing) {
   setFlag("hostname", "gw.internal");
   setFlag("insecure", "true");
   writeHostsFile("gw.internal: {oauth_expires_at: soon}\n");
-  auto strict = loadHostOptionsMaybeRefresh(*op, "", true);
+  auto strict = loadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_FALSE(strict);
   EXPECT_TRUE(strict.error().text().starts_with("parse " + hostsFile() + ": ")) << strict.error().text();
-  auto lenient = tryLoadHostOptionsMaybeRefresh(*op, "", true);
+  auto lenient = tryLoadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(lenient);
   EXPECT_EQ(lenient->Host, "gw.internal");
   EXPECT_FALSE(lenient->Client.Auth);
@@ -190,12 +190,12 @@ TEST_F(HostResolution, DefaultMarkChoosesAmongSeveralStoredHosts) {
   store("a.test", HostEntry{.OAuthToken = "t"});
   store("b.test", HostEntry{.OAuthToken = "t", .Default = true});
   store("c.test", HostEntry{.OAuthToken = "t"});
-  EXPECT_EQ(resolveHost(*op, "").value_or("?"), "b.test");
-  EXPECT_EQ(resolveHost(*op, "def.test").value_or("?"), "def.test");
+  EXPECT_EQ(resolveHost(*op, *factory, "").value_or("?"), "b.test");
+  EXPECT_EQ(resolveHost(*op, *factory, "def.test").value_or("?"), "def.test");
   env.set("VORN_HOST", "env.test");
-  EXPECT_EQ(resolveHost(*op, "def.test").value_or("?"), "env.test");
+  EXPECT_EQ(resolveHost(*op, *factory, "def.test").value_or("?"), "env.test");
   setFlag("hostname", "flag.test");
-  EXPECT_EQ(resolveHost(*op, "def.test").value_or("?"), "flag.test");
+  EXPECT_EQ(resolveHost(*op, *factory, "def.test").value_or("?"), "flag.test");
 }
 
 // VORN_TOKEN replaces the stored credential on both kinds of operation, is never refreshed, and
@@ -206,7 +206,7 @@ TEST_F(HostResolution, TokenVariableReplacesTheStoredCredential) {
   setFlag("hostname", "s.test");
   env.set("VORN_TOKEN", "from-env");
   for (auto load : {&loadHostOptionsMaybeRefresh, &tryLoadHostOptionsMaybeRefresh}) {
-    auto opts = load(*op, "", true);
+    auto opts = load(*op, factory, "", true);
     ASSERT_TRUE(opts) << opts.error().text();
     ASSERT_TRUE(opts->Client.Auth);
     EXPECT_EQ(appliedHeaders(*opts->Client.Auth).get("Authorization"), "Bearer from-env");
@@ -215,13 +215,13 @@ TEST_F(HostResolution, TokenVariableReplacesTheStoredCredential) {
   }
   // Not stored at all: the variable is enough for an operation that needs a credential.
   setFlag("hostname", "new.test");
-  auto fresh = loadHostOptionsMaybeRefresh(*op, "", true);
+  auto fresh = loadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(fresh) << fresh.error().text();
   EXPECT_EQ(appliedHeaders(*fresh->Client.Auth).get("Authorization"), "Bearer from-env");
   EXPECT_FALSE(fresh->Client.Insecure);
 
   env.set("VORN_TOKEN", "");
-  auto none = loadHostOptionsMaybeRefresh(*op, "", false);
+  auto none = loadHostOptionsMaybeRefresh(*op, factory, "", false);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().text(), "not authenticated to new.test (run: vorn auth login --hostname new.test)");
 }

@@ -66,7 +66,7 @@ class CanRefresh : public OAuthRefresh, public testing::WithParamInterface<CanRe
 
 TEST_P(CanRefresh, NeedsLoginBlockRefreshPathAndToken) {
   bindManifest(GetParam().manifest);
-  EXPECT_EQ(canRefreshHostAuth(HostEntry{.OAuthRefreshToken = GetParam().refreshToken}), GetParam().want);
+  EXPECT_EQ(canRefreshHostAuth(*factory, HostEntry{.OAuthRefreshToken = GetParam().refreshToken}), GetParam().want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +93,7 @@ TEST_P(RefreshAhead, OnlyWithinSixtySecondsOfARecordedExpiry) {
   HostEntry entry = kDue;
   entry.OAuthExpiresAt = GetParam().expiresAt;
   store(host, entry);
-  auto opts = loadHostOptionsMaybeRefresh(*op, "", true);
+  auto opts = loadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(opts) << opts.error().text();
   EXPECT_EQ(refreshRequests(), GetParam().refreshed ? 1 : 0);
   EXPECT_EQ(appliedHeaders(*opts->Client.Auth).get("Authorization"),
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Expiry, RefreshAhead,
 TEST_F(OAuthRefresh, RefreshPostsTheTokenAndStoresTheAnswer) {
   serve({200, R"({"access_token":"new-access","refresh_token":"r2","expires_in":3600,"scope":"x"})"});
   store(host, kDue);
-  auto opts = loadHostOptionsMaybeRefresh(*op, "", true);
+  auto opts = loadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(opts) << opts.error().text();
 
   auto reqs = server->requests();
@@ -132,7 +132,7 @@ TEST_F(OAuthRefresh, AnswerWithoutRefreshTokenOrExpiryKeepsOldTokenAndStoresNoEx
   HostEntry entry = kDue;
   entry.AuthType = "";  // a refresh always makes it a bearer entry
   store(host, entry);
-  ASSERT_TRUE(loadHostOptionsMaybeRefresh(*op, "", true));
+  ASSERT_TRUE(loadHostOptionsMaybeRefresh(*op, factory, "", true));
   HostEntry got = stored(host);
   EXPECT_EQ(got.AuthType, "bearer");
   EXPECT_EQ(got.OAuthToken, "new-access");
@@ -146,12 +146,12 @@ TEST_F(OAuthRefresh, DryRunNeverRefreshesAndSetsNoCallback) {
   HostEntry entry = kDue;
   entry.OAuthExpiresAt = kNow - 5000;
   store(host, entry);
-  auto opts = loadHostOptionsMaybeRefresh(*op, "", false);
+  auto opts = loadHostOptionsMaybeRefresh(*op, factory, "", false);
   ASSERT_TRUE(opts) << opts.error().text();
   EXPECT_EQ(server->requests().size(), 0u);
   EXPECT_FALSE(opts->Client.RefreshAuth);
   EXPECT_EQ(appliedHeaders(*opts->Client.Auth).get("Authorization"), "Bearer old-access");
-  auto pub = tryLoadHostOptionsMaybeRefresh(*op, "", false);
+  auto pub = tryLoadHostOptionsMaybeRefresh(*op, factory, "", false);
   ASSERT_TRUE(pub);
   EXPECT_FALSE(pub->Client.RefreshAuth);
   EXPECT_EQ(server->requests().size(), 0u);
@@ -163,13 +163,13 @@ TEST_F(OAuthRefresh, RefusedRefreshUsesATokenAnotherProcessStored) {
     HostEntry theirs = kDue;
     theirs.OAuthToken = "their-access";
     theirs.OAuthExpiresAt = kNow + 3600;
-    auto h = config::LoadHosts();
+    auto h = factory->Hosts();
     h->Set(host, theirs);
     (void)h->Save();
     return json(400, R"({"error":"invalid_grant"})");
   });
   store(host, kDue);
-  auto opts = loadHostOptionsMaybeRefresh(*op, "", true);
+  auto opts = loadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(opts) << opts.error().text();
   EXPECT_EQ(appliedHeaders(*opts->Client.Auth).get("Authorization"), "Bearer their-access");
 }
@@ -177,7 +177,7 @@ TEST_F(OAuthRefresh, RefusedRefreshUsesATokenAnotherProcessStored) {
 TEST_F(OAuthRefresh, RefusedRefreshWithoutChangeReturnsTheHTTPError) {
   serve({400, R"({"error":"invalid_grant"})"});
   store(host, kDue);
-  auto strict = loadHostOptionsMaybeRefresh(*op, "", true);
+  auto strict = loadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_FALSE(strict);
   const auto* httpErr = find<http::HTTPError>(strict.error());
   ASSERT_NE(httpErr, nullptr) << strict.error().text();
@@ -185,7 +185,7 @@ TEST_F(OAuthRefresh, RefusedRefreshWithoutChangeReturnsTheHTTPError) {
   EXPECT_EQ(stored(host), kDue) << "a failed refresh leaves the file unchanged";
 
   // A public operation ignores the failed refresh and uses the entry as loaded.
-  auto lenient = tryLoadHostOptionsMaybeRefresh(*op, "", true);
+  auto lenient = tryLoadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(lenient) << lenient.error().text();
   EXPECT_EQ(appliedHeaders(*lenient->Client.Auth).get("Authorization"), "Bearer old-access");
 }
@@ -197,7 +197,7 @@ TEST_F(OAuthRefresh, RedirectedRefreshIsNotFollowed) {
     SCOPED_TRACE(status);
     serve(json(status, "", {{"Location", elsewhere.url() + "/refresh"}}));
     store(host, kDue);
-    auto refreshed = loadHostOptionsMaybeRefresh(*op, "", true);
+    auto refreshed = loadHostOptionsMaybeRefresh(*op, factory, "", true);
     ASSERT_FALSE(refreshed);
     const auto* httpErr = find<http::HTTPError>(refreshed.error());
     ASSERT_NE(httpErr, nullptr) << refreshed.error().text();
@@ -220,9 +220,9 @@ class RefreshBadAnswer : public OAuthRefresh, public testing::WithParamInterface
 TEST_P(RefreshBadAnswer, Fails) {
   serve({200, GetParam().body});
   store(host, kDue);
-  auto hosts = config::LoadHosts();
+  auto hosts = factory->Hosts();
   ASSERT_TRUE(hosts);
-  auto got = refreshHostAuth(ctx, host, *hosts, false, kDue);
+  auto got = refreshHostAuth(ctx, *factory, host, *hosts, false, kDue);
   ASSERT_FALSE(got);
   if (GetParam().prefix) EXPECT_TRUE(got.error().text().starts_with(GetParam().message)) << got.error().text();
   else EXPECT_EQ(got.error().text(), GetParam().message);
@@ -248,16 +248,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OAuthRefresh, RefreshImpossibleNamesTheLoginCommand) {
-  auto hosts = config::LoadHosts();
+  auto hosts = factory->Hosts();
   ASSERT_TRUE(hosts);
   HostEntry noToken = kDue;
   noToken.OAuthRefreshToken = "";
-  auto got = refreshHostAuth(ctx, "gw.internal", *hosts, false, noToken);
+  auto got = refreshHostAuth(ctx, *factory, "gw.internal", *hosts, false, noToken);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().text(),
             "refresh token unavailable; run `vorn auth login --auth-type oauth --hostname gw.internal`");
   bindManifest(config::kEmbeddedManifest);
-  got = refreshHostAuth(ctx, "gw.internal", *hosts, false, kDue);
+  got = refreshHostAuth(ctx, *factory, "gw.internal", *hosts, false, kDue);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().text(),
             "refresh token unavailable; run `vorn auth login --auth-type oauth --hostname gw.internal`");
@@ -271,7 +271,7 @@ TEST_F(OAuthRefresh, SaveFailureAfterRefreshIsReturned) {
     return json(200, R"({"access_token":"new-access"})");
   });
   store(host, kDue);
-  auto opts = loadHostOptionsMaybeRefresh(*op, "", true);
+  auto opts = loadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_FALSE(opts);
   EXPECT_EQ(opts.error().text(), "mkdir " + (tmp / "cfg") + ": not a directory");
 }
@@ -290,7 +290,7 @@ class RefreshedByAnotherProcess : public OAuthRefresh, public testing::WithParam
 TEST_P(RefreshedByAnotherProcess, OnlyAChangedBearerTokenCounts) {
   const auto& c = GetParam();
   if (c.storeIt) store("gw.internal", c.storedEntry);
-  auto got = refreshedByAnotherProcess("https://gw.internal/", kDue);
+  auto got = refreshedByAnotherProcess(*factory, "https://gw.internal/", kDue);
   EXPECT_EQ(got.has_value(), c.want);
   if (c.want && got) {
     EXPECT_EQ(*got, c.storedEntry);
@@ -317,9 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OAuthRefresh, RefreshedByAnotherProcessIgnoresOtherHostsAndBrokenFiles) {
   store("other.test", with(kDue, "bearer", "new", "r2"));
-  EXPECT_FALSE(refreshedByAnotherProcess("gw.internal", kDue));
+  EXPECT_FALSE(refreshedByAnotherProcess(*factory, "gw.internal", kDue));
   writeHostsFile("gw.internal: [broken\n");
-  EXPECT_FALSE(refreshedByAnotherProcess("gw.internal", kDue));
+  EXPECT_FALSE(refreshedByAnotherProcess(*factory, "gw.internal", kDue));
 }
 
 // --- The callback after a 401.
@@ -327,7 +327,7 @@ TEST_F(OAuthRefresh, RefreshedByAnotherProcessIgnoresOtherHostsAndBrokenFiles) {
 TEST_F(OAuthRefresh, CallbackUsesATokenStoredSinceLoadWithoutARequest) {
   serve({200, R"({"access_token":"refreshed"})"});
   store(host, with(kDue, "bearer", "their-access", "r9"));
-  auto cb = refreshAuthFunc(host, "old-access", false);
+  auto cb = refreshAuthFunc(factory, host, "old-access", false);
   auto auth = cb(ctx);
   ASSERT_TRUE(auth) << auth.error().text();
   EXPECT_EQ(appliedHeaders(**auth).get("Authorization"), "Bearer their-access");
@@ -337,7 +337,7 @@ TEST_F(OAuthRefresh, CallbackUsesATokenStoredSinceLoadWithoutARequest) {
 TEST_F(OAuthRefresh, CallbackRefreshesWhenTheStoredTokenIsTheRejectedOne) {
   serve({200, R"({"access_token":"refreshed","expires_in":60})"});
   store(host, kDue);
-  auto auth = refreshAuthFunc(host, "old-access", false)(ctx);
+  auto auth = refreshAuthFunc(factory, host, "old-access", false)(ctx);
   ASSERT_TRUE(auth) << auth.error().text();
   EXPECT_EQ(appliedHeaders(**auth).get("Authorization"), "Bearer refreshed");
   EXPECT_EQ(refreshRequests(), 1);
@@ -348,11 +348,11 @@ TEST_F(OAuthRefresh, CallbackRefreshesWhenTheStoredTokenIsTheRejectedOne) {
 TEST_F(OAuthRefresh, CallbackFailsWhenTheHostIsGoneOrTheFileBroken) {
   serve({200, R"({"access_token":"refreshed"})"});
   store("other.test", kDue);
-  auto auth = refreshAuthFunc("gw.internal", "old-access", false)(ctx);
+  auto auth = refreshAuthFunc(factory, "gw.internal", "old-access", false)(ctx);
   ASSERT_FALSE(auth);
   EXPECT_EQ(auth.error().text(), "not authenticated to gw.internal (run: vorn auth login --hostname gw.internal)");
   writeHostsFile("gw.internal: [broken\n");
-  auth = refreshAuthFunc("gw.internal", "old-access", false)(ctx);
+  auth = refreshAuthFunc(factory, "gw.internal", "old-access", false)(ctx);
   ASSERT_FALSE(auth);
   EXPECT_TRUE(auth.error().text().starts_with("parse ")) << auth.error().text();
 }
@@ -366,7 +366,7 @@ TEST_F(OAuthRefresh, RejectedRequestIsRepeatedOnceWithTheRefreshedToken) {
   HostEntry entry = kDue;
   entry.OAuthExpiresAt = kNow + 3600;  // not due: only the 401 triggers the refresh
   store(host, entry);
-  auto opts = loadHostOptionsMaybeRefresh(*op, "", true);
+  auto opts = loadHostOptionsMaybeRefresh(*op, factory, "", true);
   ASSERT_TRUE(opts) << opts.error().text();
   auto body = http::DoRaw(ctx, opts->Host, "GET", "/things", {}, opts->Client);
   ASSERT_TRUE(body) << body.error().text();

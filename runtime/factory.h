@@ -1,0 +1,60 @@
+#pragma once
+// What commands depend on beyond their flags and arguments, made once by the runner and handed to
+// NewApp: each command takes the members it needs, so tests replace a dependency (a hosts file, a
+// transport, a clock, a terminal answer) instead of steering HOME and the environment. Members that
+// cost something to make are functions, called when a command first needs them.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "config/hosts.h"
+#include "config/manifest.h"
+#include "http/request.h"
+#include "support/clock.h"
+#include "support/error.h"
+#include "support/in_stream.h"
+#include "support/out_stream.h"
+
+namespace ferno::catalog {
+class PrebuiltCatalog;
+}
+
+namespace ferno::runtime {
+
+// Build version strings; the entry point's non-empty values replace these.
+struct BuildStrings {
+  std::string version = "dev";
+  std::string commit = "none";
+  std::string date = "unknown";
+};
+
+struct Factory {
+  // The streams the root command writes to and reads from.
+  OutStream* Out = nullptr;
+  OutStream* Err = nullptr;
+  InStream* In = nullptr;
+  // The program's manifest (NewApp also makes it the process's active one).
+  std::shared_ptr<config::Manifest> Manifest;
+  BuildStrings Build;
+  // The hosts store: the hosts file, read again at every call (another process may have saved).
+  std::function<Result<config::Hosts>()> Hosts;
+  // The connection layer under every API client; empty, or returning nullptr: the built-in curl
+  // transport.
+  std::function<std::shared_ptr<http::Transport>()> Transport;
+  std::shared_ptr<const ferno::Clock> Clock;
+  // Whether a descriptor is a terminal: decides prompts and anything else meant only for people.
+  std::function<bool(int fd)> IsTerminal;
+  // The agent catalog the program carries; empty, or returning nullptr: the catalog commands
+  // collect it from the command tree.
+  std::function<const catalog::PrebuiltCatalog*()> Catalog;
+};
+
+// The base transport `f` gives; nullptr for the built-in one.
+std::shared_ptr<http::Transport> baseTransport(const Factory& f);
+
+// The real parts for `manifest`: the given streams, the hosts file of the configuration folder
+// (config::LoadHosts), the built-in transport, the system clock, isatty, and no carried catalog.
+std::shared_ptr<Factory> newFactory(std::shared_ptr<config::Manifest> manifest, OutStream& out, OutStream& err,
+                                    InStream& in);
+
+}  // namespace ferno::runtime
