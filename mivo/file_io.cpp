@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +43,7 @@ ferno::Status removeContents(int fd, const std::string& path) {
     if (S_ISDIR(st.st_mode)) {
       int sub = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (sub < 0) {
+        if (errno == ENOENT) continue;  // removed meanwhile by another run
         status = ferno::fail(osError("open", child, errno));
         break;
       }
@@ -138,6 +141,39 @@ ferno::Status renamePath(const std::string& from, const std::string& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0)
     return ferno::fail(ferno::errorf("rename {} {}: {}", from, to, std::strerror(errno)));
   return {};
+}
+
+ferno::Result<bool> exchangePaths(const std::string& a, const std::string& b) {
+  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return true;
+  const int err = errno;
+  if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) return false;
+  return ferno::fail(ferno::errorf("exchange {} {}: {}", a, b, std::strerror(err)));
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FolderLock FolderLock::tryLock(const std::string& path, bool& heldElsewhere) {
+  heldElsewhere = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return FolderLock();
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    heldElsewhere = errno == EWOULDBLOCK;
+    ::close(fd);
+    return FolderLock();
+  }
+  return FolderLock(fd);
 }
 
 }  // namespace mivo

@@ -35,4 +35,29 @@ bool isSymlink(const std::string& path);
 // rename(2) with the error worded as above.
 ferno::Status renamePath(const std::string& from, const std::string& to);
 
+// Swaps what the two names stand for in one step (renameat2 with RENAME_EXCHANGE), so neither name is
+// ever missing. False when the file system or kernel cannot do that; then nothing changed.
+ferno::Result<bool> exchangePaths(const std::string& a, const std::string& b);
+
+// An exclusive lock on a folder, held while the object lives (and by nobody once its process is
+// gone, however it ended). The lock stays with the folder when it is renamed.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // Locks the folder at `path` (not through a link) unless another holds it. The result holds no
+  // lock when another does (`heldElsewhere` is then set) or when no folder is there.
+  static FolderLock tryLock(const std::string& path, bool& heldElsewhere);
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  explicit FolderLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
 }  // namespace mivo

@@ -133,6 +133,8 @@ ferno::Result<InstallResult> installOrPlan(bool apply, const SkillInstallOptions
       result.Conflicts.push_back(TargetStatus{target, "outside-scope", *real});
       continue;
     }
+    if (!options.DryRun)
+      if (auto ok = recoverInterrupted(group.TargetDir); !ok) return ferno::fail(ok.error());
     MetadataRead meta = readMetadata(group.TargetDir);
     if (!meta.present) {
       result.Install.push_back(target);

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "tests/e2e/harness.h"
@@ -122,6 +124,124 @@ TEST(SkillInstall, PromptsOnATerminal) {
             std::string::npos)
       << run.screen;
   EXPECT_TRUE(std::filesystem::exists(home.path() / ".claude/skills/vorn/SKILL.md"));
+}
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kInstallCodex{"skill", "install", "--scope", "user", "--agent", "codex", "--yes"};
+
+// Every name in the folder, sorted.
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A whole installed skill: its files and the metadata written last.
+bool wholeSkill(const fs::path& dir) {
+  return fs::exists(dir / "SKILL.md") && fs::exists(dir / "references/catalog.md") && fs::exists(dir / ".mivo.json");
+}
+
+// Installs the skill into a fresh home, then makes it look like an older version of it: a same-owner
+// folder with another hash and a file the new content does not have.
+void installOlderSkill(const fs::path& home) {
+  RunOptions options;
+  options.env["HOME"] = home.string();
+  ASSERT_EQ(runVorn(kInstallCodex, options).exitCode, 0);
+  const fs::path target = home / ".agents/skills/vorn";
+  fs::permissions(target / ".mivo.json", fs::perms::owner_write, fs::perm_options::add);
+  std::ofstream(target / ".mivo.json", std::ios::trunc) << R"({"schemaVersion":1,"appId":"vorn","skillName":"vorn","source":"bundled","hash":"sha256:old"})";
+  std::ofstream(target / "old.md") << "old";
+}
+
+// The install run again normally: it must succeed, leave the one skill folder whole with the new
+// content, and a third run must find nothing to do.
+void expectCleanRerun(const fs::path& home) {
+  RunOptions options;
+  options.env["HOME"] = home.string();
+  RunResult rerun = runVorn(kInstallCodex, options);
+  EXPECT_EQ(rerun.exitCode, 0) << rerun.err;
+  const fs::path skills = home / ".agents/skills";
+  EXPECT_EQ(namesIn(skills), std::vector<std::string>{"vorn"});
+  EXPECT_TRUE(wholeSkill(skills / "vorn"));
+  EXPECT_FALSE(fs::exists(skills / "vorn/old.md"));
+  RunResult again = runVorn(kInstallCodex, options);
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.out, "");
+}
+
+bool straceWorks() {
+  if (!fs::exists("/usr/bin/strace")) return false;
+  return testkit::runCommand("/usr/bin/strace", {"-o", "/dev/null", "/bin/true"}).exitCode == 0;
+}
+
+// An update killed at each rename in turn (strace injects SIGKILL as the call starts), with the
+// file system's exchange of two names, and without it (the exchange fails as on a file system that
+// lacks it). Killed anywhere, the next run leaves one whole skill and nothing else.
+TEST(SkillInstall, AnUpdateKilledAtAnyRenameIsRecoveredByTheNextRun) {
+  if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  struct Mode {
+    const char* name;
+    std::vector<std::string> inject;  // strace arguments before the kill
+    std::string killed;               // the calls a kill is injected into
+    bool targetAlwaysThere;
+  } const modes[] = {
+      {"exchange", {}, "rename,renameat,renameat2", true},
+      {"two renames", {"-e", "inject=renameat2:error=EINVAL"}, "rename,renameat", false},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    bool finished = false;
+    for (int when = 1; when <= 8 && !finished; ++when) {
+      SCOPED_TRACE("killed at call " + std::to_string(when));
+      TempDir home;
+      installOlderSkill(home.path());
+      std::vector<std::string> args{"-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2"};
+      args.insert(args.end(), mode.inject.begin(), mode.inject.end());
+      args.insert(args.end(), {"-e", "inject=" + mode.killed + ":signal=KILL:when=" + std::to_string(when), vornPath()});
+      args.insert(args.end(), kInstallCodex.begin(), kInstallCodex.end());
+      RunOptions options;
+      options.env["HOME"] = home.path().string();
+      RunResult traced = testkit::runCommand("/usr/bin/strace", args, options);
+      finished = traced.exitCode == 0;
+      const fs::path target = home.path() / ".agents/skills/vorn";
+      if (mode.targetAlwaysThere || finished) {
+        EXPECT_TRUE(wholeSkill(target)) << traced.err;
+      }
+      expectCleanRerun(home.path());
+    }
+    EXPECT_TRUE(finished) << "every run was killed";
+  }
+}
+
+// Runs vorn where no file may grow beyond 1024 bytes, as on a full disk: writes fail (the signal
+// that would end the process is ignored).
+RunResult runOnFullDisk(const fs::path& home) {
+  RunOptions options;
+  options.env["HOME"] = home.string();
+  std::vector<std::string> args{"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", vornPath()};
+  args.insert(args.end(), kInstallCodex.begin(), kInstallCodex.end());
+  return testkit::runCommand("/bin/bash", args, options);
+}
+
+TEST(SkillInstall, AFullDiskLeavesNoPartialFolder) {
+  TempDir fresh;
+  RunResult failed = runOnFullDisk(fresh.path());
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find("File too large"), std::string::npos) << failed.err;
+  // Nothing half written stands where the skill goes, so the next run installs it without --force.
+  EXPECT_EQ(namesIn(fresh.path() / ".agents/skills"), std::vector<std::string>{});
+  expectCleanRerun(fresh.path());
+
+  TempDir older;
+  installOlderSkill(older.path());
+  failed = runOnFullDisk(older.path());
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(namesIn(older.path() / ".agents/skills"), std::vector<std::string>{"vorn"});
+  EXPECT_TRUE(fs::exists(older.path() / ".agents/skills/vorn/old.md"));
+  expectCleanRerun(older.path());
 }
 
 }  // namespace

@@ -271,22 +271,146 @@ TEST_F(InstallWorkflow, TargetsOutsideTheScopeRootAreNeverWritten) {
   EXPECT_TRUE(present(project / "shared/skills/demo/SKILL.md"));
 }
 
-TEST_F(InstallWorkflow, FailedFinalRenameLeavesThePreviousFolder) {
-  run(options({"codex"}));
-  const std::string before = readText(target() + "/.mivo.json");
-  auto files = resolveSkillBundle(demoBundle("demo", "new"));
-  int calls = 0;
-  RenameFunc failSecond = [&](const std::string& from, const std::string& to) -> ferno::Status {
-    if (++calls == 2) return ferno::fail("rename " + from + " " + to + ": injected");
-    return renamePath(from, to);
+// A write that fails at any step leaves the target as it was (absent, or the previous folder) and
+// nothing beside it.
+TEST_F(InstallWorkflow, AFailedWriteLeavesThePreviousStateAndNoStaging) {
+  const ferno::Status noSpace = ferno::fail("write x: No space left on device");
+  auto failingRename = [&](int failAt) {
+    auto calls = std::make_shared<int>(0);
+    return RenameFunc([=](const std::string& from, const std::string& to) -> ferno::Status {
+      if (++*calls == failAt) return noSpace;
+      return renamePath(from, to);
+    });
   };
-  auto status = replaceManagedSkill(files->files, target(), ManagedContent{.appID = "vorn", .skillName = "demo", .hash = "h"},
-                                    failSecond);
-  ASSERT_FALSE(status.has_value());
-  EXPECT_NE(status.error().text().find("injected"), std::string::npos);
-  EXPECT_EQ(readText(target() + "/.mivo.json"), before);
-  EXPECT_EQ(readText(target() + "/references/a.md"), "reference");
-  EXPECT_EQ(listTree(home / ".agents/skills").size(), 5u);  // no staging or backup folder left
+  auto noExchange = [](const std::string&, const std::string&) -> ferno::Result<bool> { return false; };
+  struct Case {
+    const char* name;
+    bool update;  // a previous folder is there
+    InstallSteps steps;
+  } const cases[] = {
+      {"fresh: disk full while copying", false, {.copy = [&](const BundleFiles&, const std::string&) { return noSpace; }}},
+      {"fresh: rename into place fails", false, {.rename = failingRename(1)}},
+      {"update: disk full while copying", true, {.copy = [&](const BundleFiles&, const std::string&) { return noSpace; }}},
+      {"update: swap fails", true,
+       {.exchange = [&](const std::string&, const std::string&) -> ferno::Result<bool> { return ferno::fail(noSpace.error()); }}},
+      {"update without swap: first rename fails", true, {.exchange = noExchange, .rename = failingRename(1)}},
+      {"update without swap: second rename fails", true, {.exchange = noExchange, .rename = failingRename(2)}},
+  };
+  auto files = resolveSkillBundle(demoBundle("demo", "new"));
+  const ManagedContent content{.appID = "vorn", .skillName = "demo", .hash = "h"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir caseHome;
+    homeDir = caseHome.path().string();
+    makeDir(home / "x");
+    std::string before;
+    if (c.update) {
+      ASSERT_EQ(run(options({"codex"})).error(), "");
+      before = readText(target() + "/.mivo.json");
+    }
+    auto status = c.update ? replaceManagedSkill(files->files, target(), content, c.steps)
+                           : copyManagedSkill(files->files, target(), content, c.steps);
+    ASSERT_FALSE(status.has_value());
+    EXPECT_NE(status.error().text().find("No space left"), std::string::npos) << status.error().text();
+    if (c.update) {
+      EXPECT_EQ(readText(target() + "/.mivo.json"), before);
+      EXPECT_EQ(readText(target() + "/references/a.md"), "reference");
+      EXPECT_EQ(listTree(homeDir + "/.agents/skills"),
+                (V{"demo", "demo/.mivo.json", "demo/SKILL.md", "demo/references", "demo/references/a.md"}));
+    } else {
+      EXPECT_EQ(listTree(homeDir + "/.agents/skills"), V{});
+    }
+  }
+}
+
+// What a killed run leaves beside the target is put right by the next run before it plans.
+TEST_F(InstallWorkflow, TheNextRunRecoversWhatAKilledRunLeft) {
+  const std::string stamp = ".mivo-20270102203000.123456789";
+  // The names in the skills folder, sorted.
+  auto skillsFolder = [&] {
+    V names;
+    for (const auto& e : std::filesystem::directory_iterator(homeDir + "/.agents/skills")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto copyOf = [&](const std::string& from, const std::string& to) {
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+  };
+  struct Case {
+    const char* name;
+    // Turns a whole installed target into what the killed run left.
+    std::function<void(const std::string& target)> leave;
+    V unrelated;  // names beside the target that are not this target's leftovers and must stay
+  } const cases[] = {
+      {"killed between the two renames",
+       [&](const std::string& t) {
+         ASSERT_EQ(::rename(t.c_str(), (t + stamp + "-backup").c_str()), 0);
+         writeText(t + stamp + "/SKILL.md", "partial");
+       },
+       {}},
+      {"killed after the swap",
+       [&](const std::string& t) {
+         copyOf(t, t + stamp);
+         writeText(t + stamp + "/old.md", "old");
+       },
+       {}},
+      {"killed while staging", [&](const std::string& t) { writeText(t + stamp + "/SKILL.md", "partial"); }, {}},
+      {"two interrupted runs",
+       [&](const std::string& t) {
+         copyOf(t, t + ".mivo-20270101000000.000000000-backup");
+         writeText(t + ".mivo-20270101000000.000000000-backup/old.md", "older");
+         ASSERT_EQ(::rename(t.c_str(), (t + stamp + "-backup").c_str()), 0);
+       },
+       {}},
+      {"other names stay",
+       [&](const std::string& t) {
+         makeDir(t + ".mivo-notatime");
+         makeDir(t + "2.mivo-20270102203000.123456789");
+         writeText(t + stamp + "-old/x", "x");
+       },
+       {"demo.mivo-20270102203000.123456789-old", "demo.mivo-notatime", "demo2.mivo-20270102203000.123456789"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir caseHome;
+    homeDir = caseHome.path().string();
+    ASSERT_EQ(run(options({"codex"})).error(), "");
+    c.leave(target());
+
+    auto dry = options({"codex"});
+    dry.DryRun = true;
+    const V left = skillsFolder();
+    EXPECT_EQ(run(dry).error(), "");  // a dry run changes nothing
+    EXPECT_EQ(skillsFolder(), left);
+
+    Attempt next = run(options({"codex"}));
+    EXPECT_EQ(next.error(), "");
+    EXPECT_EQ(next.out, "");  // the restored folder already holds this content
+    V want = c.unrelated;
+    want.push_back("demo");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(skillsFolder(), want);
+    EXPECT_EQ(readText(target() + "/references/a.md"), "reference");
+    EXPECT_FALSE(present(target() + "/old.md"));
+  }
+}
+
+// A staging folder that a run still going on holds is not taken for a leftover.
+TEST_F(InstallWorkflow, RecoveryLeavesTheFoldersOfARunningInstall) {
+  ASSERT_EQ(run(options({"codex"})).error(), "");
+  const std::string busy = target() + ".mivo-20270102203000.123456789";
+  makeDir(busy);
+  bool heldElsewhere = false;
+  FolderLock lock = FolderLock::tryLock(busy, heldElsewhere);
+  ASSERT_TRUE(lock.held());
+  ASSERT_TRUE(recoverInterrupted(target()).has_value());
+  EXPECT_TRUE(present(busy));
+  FolderLock second = FolderLock::tryLock(busy, heldElsewhere);
+  EXPECT_FALSE(second.held());
+  EXPECT_TRUE(heldElsewhere);
+  lock = FolderLock();
+  ASSERT_TRUE(recoverInterrupted(target()).has_value());
+  EXPECT_FALSE(present(busy));
 }
 
 TEST_F(InstallWorkflow, StagingNameCarriesLocalTimeWithNanoseconds) {
