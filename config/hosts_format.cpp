@@ -1,7 +1,5 @@
 #include "config/hosts_format.h"
 
-#include <algorithm>
-#include <charconv>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -105,74 +103,6 @@ Result<std::vector<std::pair<std::string, HostEntry>>> parseHosts(std::string_vi
   if (auto bad = firstInvalidUTF8(text)) {
     return failf("yaml: line {}: invalid UTF-8", lineNumberAt(text, *bad));
   }
-  // The general parser costs a request about as much as the rest of the program's own work.
-  if (auto quick = parseCanonicalHosts(text)) return std::move(*quick);
-  return parseHostsYaml(text);
-}
-
-std::optional<std::vector<std::pair<std::string, HostEntry>>> parseCanonicalHosts(std::string_view text) {
-  std::vector<std::pair<std::string, HostEntry>> out;
-  if (text == "{}\n") return out;
-  // A token is taken only when the writer would write it so, unquoted: such a plain scalar reads
-  // back as itself, which is what the YAML parser would give.
-  auto canonical = [](std::string_view token) { return !token.empty() && yamlScalar(token) == token; };
-  std::vector<std::string_view> seenFields;  // of the entry being read
-  bool fieldsAllowed = false;                 // false before the first entry and after "<host>: {}"
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) return std::nullopt;  // the writer ends every line
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end + 1);
-    if (!line.starts_with("    ")) {
-      // "<host>:" opening an entry, or "<host>: {}" for an empty one. An entry opened with "<host>:"
-      // has fields: the writer writes an empty one as "{}".
-      if (fieldsAllowed && seenFields.empty()) return std::nullopt;
-      const bool empty = line.ends_with(": {}");
-      const std::string_view key = line.substr(0, line.size() - (empty ? 4 : 1));
-      // The parser takes an unquoted key of at most 1024 bytes; longer ones are its to refuse.
-      if ((!empty && !line.ends_with(':')) || !canonical(key) || key.size() >= 1024) return std::nullopt;
-      for (const auto& [host, entry] : out)
-        if (host == key) return std::nullopt;  // duplicate keys: the parser's rules decide
-      out.emplace_back(std::string(key), HostEntry{});
-      seenFields.clear();
-      fieldsAllowed = !empty;
-      continue;
-    }
-    line.remove_prefix(4);
-    const std::size_t colon = line.find(": ");
-    if (!fieldsAllowed || colon == std::string_view::npos) return std::nullopt;
-    const std::string_view key = line.substr(0, colon), value = line.substr(colon + 2);
-    const auto field = std::find_if(std::begin(kEntryFields), std::end(kEntryFields),
-                                    [&](const FieldOf<HostEntry>& f) { return key == f.key; });
-    if (value.empty() || field == std::end(kEntryFields) ||
-        std::find(seenFields.begin(), seenFields.end(), key) != seenFields.end())
-      return std::nullopt;
-    seenFields.push_back(key);
-    HostEntry& entry = out.back().second;
-    // The value is taken when the writer would write exactly this text for it.
-    const bool taken = std::visit(
-        [&](auto member) {
-          using V = std::remove_reference_t<decltype(entry.*member)>;
-          V parsed{};
-          if constexpr (std::is_same_v<V, std::string>) {
-            parsed = std::string(value);
-          } else if constexpr (std::is_same_v<V, bool>) {
-            parsed = value == "true";
-          } else if constexpr (std::is_same_v<V, std::int64_t>) {
-            std::from_chars(value.data(), value.data() + value.size(), parsed);
-          }
-          if (valueText(parsed) != value) return false;
-          entry.*member = std::move(parsed);
-          return true;
-        },
-        field->member);
-    if (!taken) return std::nullopt;
-  }
-  if (out.empty() || (fieldsAllowed && seenFields.empty())) return std::nullopt;
-  return out;
-}
-
-Result<std::vector<std::pair<std::string, HostEntry>>> parseHostsYaml(std::string_view text) {
   auto doc = YamlDocument::parse(text);
   if (!doc) return fail(doc.error());
   try {

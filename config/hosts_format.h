@@ -1,7 +1,6 @@
 #pragma once
 // The text form of the hosts file, apart from its location and disk access.
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,11 +18,5 @@ std::string serializeHosts(const std::map<std::string, HostEntry>& entries);
 // The document's host keys (as written) and entries, in document order. An empty document has
 // none. The error is the parser's, without the path prefix.
 Result<std::vector<std::pair<std::string, HostEntry>>> parseHosts(std::string_view text);
-
-// The two ways parseHosts reads: the quick one takes only text exactly as serializeHosts writes it
-// with every key and value unquoted (what almost every hosts file is) and gives nothing for any
-// other text; the YAML parser reads everything else.
-std::optional<std::vector<std::pair<std::string, HostEntry>>> parseCanonicalHosts(std::string_view text);
-Result<std::vector<std::pair<std::string, HostEntry>>> parseHostsYaml(std::string_view text);
 
 }  // namespace ferno::config

@@ -117,73 +117,6 @@ TEST(HostsFormat, ValuesThatNeedQuotesReadBackUnchanged) {
   EXPECT_EQ(back, entries);
 }
 
-// The quick reader takes only what the writer makes with unquoted tokens, and gives exactly what the
-// YAML parser gives; any other text is left to the parser.
-TEST(HostsFormat, QuickReaderAgreesWithTheParser) {
-  std::map<std::string, HostEntry> entries;
-  entries["http://127.0.0.1:8080"] = HostEntry{.AuthType = "bearer",
-                                               .LoginType = "oauth_device",
-                                               .User = "ana",
-                                               .OAuthToken = "eyJhbGciOi.J9-_x",
-                                               .OAuthExpiresAt = 1700000000,
-                                               .APIKeyHeader = "X-Key",
-                                               .Insecure = true};
-  entries["b.test"] = HostEntry{.OAuthExpiresAt = -5};
-  entries["c.test"] = HostEntry{};
-  entries["d.test"] = HostEntry{.User = "bo", .SecretStore = "keyring", .Default = true};
-  struct Case {
-    std::string text;
-    bool quick;
-  };
-  const Case cases[] = {
-      {serializeHosts(entries), true},
-      {"{}\n", true},
-      {"h: {}\n", true},
-      {"h:\n    oauth_token: 'quoted'\n", false},
-      {"h:\n  oauth_token: a\n", false},
-      {"h:\n    oauth_token: a # note\n", false},
-      {"h:\n    oauth_token: a\r\n", false},
-      {"h:\n    oauth_token: a", false},
-      {"h:\n    insecure: false\n", false},
-      {"h:\n    oauth_expires_at: 007\n", false},
-      {"h:\n    oauth_expires_at: 0\n", false},
-      {"h:\n    oauth_expires_at: 99999999999999999999\n", false},
-      {"h:\n    colour: red\n", false},
-      {"h:\n", false},
-      {"h:\ng:\n    user: a\n", false},
-      {"h: {}\n    user: a\n", false},
-      {"h:\n    user: a\nh:\n    user: b\n", false},
-      {"h:\n    user: a\n    user: b\n", false},
-      {"h:\n    user: true\n", false},
-      {"h:\n    user: \n", false},
-      {"h:\n    oauth_expires_at: \n", false},
-      {"h:\n    oauth_expires_at: 12abc\n", false},
-      {"# comment\nh: {}\n", false},
-      {"h:\n    user: a\n\n", false},
-      {"    user: a\n", false},
-      {"h:\n    user: C4n4ry: s3cret\n", false},
-      {"", false},
-      {std::string(1023, 'a') + ": {}\n", true},
-      {std::string(1025, 'a') + ":\n    user: a\n", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto quick = parseCanonicalHosts(c.text);
-    EXPECT_EQ(quick.has_value(), c.quick);
-    const auto yaml = parseHostsYaml(c.text);
-    const auto both = parseHosts(c.text);
-    ASSERT_EQ(both.has_value(), yaml.has_value());
-    if (!yaml) {
-      EXPECT_EQ(both.error().text(), yaml.error().text());
-      continue;
-    }
-    EXPECT_EQ(*both, *yaml);
-    if (quick) {
-      EXPECT_EQ(*quick, *yaml);
-    }
-  }
-}
-
 // An entry whose secrets live in the keyring never writes one to the file, even when it holds them;
 // the default mark and the store's name are written and read back like every other field.
 TEST(HostsFormat, KeyringEntryKeepsItsSecretsOutOfTheFile) {
@@ -211,7 +144,7 @@ TEST(HostsFormat, KeyringEntryKeepsItsSecretsOutOfTheFile) {
             "    basic_user: ana\n"
             "    secret_store: keyring\n"
             "    default: true\n");
-  for (const auto& read : {parseHosts(text), parseHostsYaml(text)}) {
+  for (const auto& read : {parseHosts(text)}) {
     ASSERT_TRUE(read) << read.error().text();
     ASSERT_EQ(read->size(), 2u);
     EXPECT_TRUE((*read)[0].second.Default);
