@@ -118,7 +118,8 @@ echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $runs runs per comm
 
 # --- 1. start-up -------------------------------------------------------------------------------
 startup=("true" "jq --version" "$vorn --version" "$vorn --help")
-for extra in "commands --json" "search keys"; do
+# Completion as a shell asks for it at each Tab: a group's operations, and a path of `commands show`.
+for extra in "commands --json" "search keys" "__complete keys get" "__complete commands show k" "skill install --help"; do
   # The catalog commands exist only once the catalog is built in.
   if "$vorn" $extra >/dev/null 2>&1; then startup+=("$vorn $extra"); else echo "(skipped: vorn $extra is not available)"; fi
 done

@@ -89,7 +89,7 @@ CatalogCommand catalogCommand(std::string_view service, std::vector<std::string>
     CatalogBody& out = entry.Body.emplace();
     out.Required = body->Required;
     out.MediaType = body->MediaType;
-    if (const model::SchemaSpec* schema = body->Schema.get())
+    if (const model::SchemaSpec* schema = body->Schema)
       out.Schema = std::make_shared<const SchemaSpec>(catalogSchema(*schema));
     out.Template = body->Template;
     out.MergePath = body->MergePath;

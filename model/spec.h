@@ -3,10 +3,8 @@
 //
 // The records are aggregates of views (std::string_view, std::span, pointers to shared nested
 // records), so that building a command copies a few pointers per operation instead of allocating
-// strings. Whoever builds a record (a generated module on first use, tests, shortcut copies) owns
-// the storage the views point into and keeps it alive as long as the record is used. A module's
-// list of records, its parameter lists and its request body schemas may each be made on first use
-// (SpecList, ParamList, SchemaRef).
+// strings. Whoever builds a record (a generated module when a command is built, tests, shortcut
+// copies) owns the storage the views point into and keeps it alive as long as the record is used.
 //
 // Optional fields are empty views, empty spans, false or nullptr unless the module sets them; a
 // nested record that "may be absent" is a pointer, nullptr when absent. Nested records are shared by
@@ -14,7 +12,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <type_traits>
 
 namespace ferno::model {
 
@@ -40,35 +37,12 @@ struct SchemaProperty {
   SchemaSpec Schema{};
 };
 
-// Where a request body's schema tree is: a record, or a function that makes the record when first
-// asked. A module keeps its schema trees packed (offsets, no pointers) because every pointer of a
-// static table costs each start of the program a write by the loader, on pages most runs never read.
-class SchemaRef {
- public:
-  using Make = const SchemaSpec* (*)(std::uint32_t index);
-
-  constexpr SchemaRef() = default;
-  // A record converts, so that a body built in code names its schema directly.
-  constexpr SchemaRef(const SchemaSpec* schema) : schema_(schema) {}  // NOLINT(google-explicit-constructor)
-  constexpr SchemaRef(Make make, std::uint32_t index) : make_(make), index_(index) {}
-
-  // The record; nullptr when there is none.
-  const SchemaSpec* get() const { return make_ != nullptr ? make_(index_) : schema_; }
-  operator const SchemaSpec*() const { return get(); }  // NOLINT(google-explicit-constructor)
-  const SchemaSpec* operator->() const { return get(); }
-
- private:
-  const SchemaSpec* schema_ = nullptr;
-  Make make_ = nullptr;
-  std::uint32_t index_ = 0;
-};
-
 struct RequestBody {
   bool Required = false;
   // Sent as Content-Type when a body is sent.
   std::string_view MediaType{};
   // Shape of the body; empty (nullptr) when the module gives none.
-  SchemaRef Schema{};
+  const SchemaSpec* Schema = nullptr;
   // A JSON object text: the fixed envelope of the body.
   std::string_view Template{};
   // Dotted path inside the envelope where the user's fields go.
@@ -173,37 +147,6 @@ struct ParamSpec {
   bool Deprecated = false;
 };
 
-// An operation's parameters: a list, or a function that makes the operation's list when first
-// asked (a module keeps its parameter tables packed, as it does its schema trees). Reads as a span.
-class ParamList {
- public:
-  using Make = std::span<const ParamSpec> (*)(std::uint32_t index);
-
-  constexpr ParamList() = default;
-  // Any contiguous list of ParamSpec converts, so that a spec built in code names its list directly.
-  template <class List>
-    requires(!std::is_same_v<std::remove_cvref_t<List>, ParamList> &&
-             std::is_convertible_v<List &&, std::span<const ParamSpec>>)
-  constexpr ParamList(List&& list) : list_(std::span<const ParamSpec>(list)) {}  // NOLINT
-  constexpr ParamList(Make make, std::uint32_t index) : make_(make), index_(index) {}
-
-  std::span<const ParamSpec> span() const { return make_ != nullptr ? make_(index_) : list_; }
-  operator std::span<const ParamSpec>() const { return span(); }  // NOLINT(google-explicit-constructor)
-  const ParamSpec* begin() const { return span().data(); }
-  const ParamSpec* end() const {
-    const auto all = span();
-    return all.data() + all.size();
-  }
-  std::size_t size() const { return span().size(); }
-  bool empty() const { return span().empty(); }
-  const ParamSpec& operator[](std::size_t i) const { return span()[i]; }
-
- private:
-  std::span<const ParamSpec> list_{};
-  Make make_ = nullptr;
-  std::uint32_t index_ = 0;
-};
-
 struct CommandSpec {
   std::string_view Group{};
   std::string_view Use{};
@@ -221,7 +164,7 @@ struct CommandSpec {
   // Relative to the host, one {Name} placeholder per path parameter.
   std::string_view PathTpl{};
   std::string_view DefaultHostname{};
-  ParamList Params{};
+  std::span<const ParamSpec> Params{};
   // nullptr when the operation takes no body.
   const model::RequestBody* RequestBody = nullptr;
   OutputHints Output{};
@@ -230,53 +173,6 @@ struct CommandSpec {
   std::span<const std::string_view> Notes{};
   std::span<const std::string_view> Prerequisites{};
   std::span<const KnownError> KnownErrors{};
-};
-
-// What mounting reads of every operation of a module; the rest of a record can wait until the
-// operation's command is built.
-struct SpecHead {
-  std::string_view Group{};
-  std::string_view Use{};
-  bool Hidden = false;
-  bool Deprecated = false;
-  bool HasShortcuts = false;
-};
-
-// A module's operation records: a list, or functions that make each record when first asked (a
-// generated module makes them on first use, so that a run builds only the records it needs).
-// Records are never moved once made: references to them stay valid as long as the module is used.
-class SpecList {
- public:
-  struct Maker {
-    std::uint32_t Count = 0;
-    SpecHead (*Head)(std::uint32_t index) = nullptr;
-    const CommandSpec& (*At)(std::uint32_t index) = nullptr;
-    // Every record, in order, as one list.
-    std::span<const CommandSpec> (*All)() = nullptr;
-  };
-
-  constexpr SpecList() = default;
-  // Any contiguous list of CommandSpec converts, so that specs built in code mount directly.
-  template <class List>
-    requires(!std::is_same_v<std::remove_cvref_t<List>, SpecList> &&
-             std::is_convertible_v<List &&, std::span<const CommandSpec>>)
-  constexpr SpecList(List&& list) : list_(std::span<const CommandSpec>(list)) {}  // NOLINT
-  constexpr explicit SpecList(const Maker& maker) : maker_(maker) {}
-
-  std::size_t size() const { return maker_.At != nullptr ? maker_.Count : list_.size(); }
-  SpecHead head(std::size_t i) const {
-    if (maker_.At != nullptr) return maker_.Head(static_cast<std::uint32_t>(i));
-    const CommandSpec& spec = list_[i];
-    return {spec.Group, spec.Use, spec.Hidden, spec.Deprecated, !spec.Shortcuts.empty()};
-  }
-  const CommandSpec& operator[](std::size_t i) const {
-    return maker_.At != nullptr ? maker_.At(static_cast<std::uint32_t>(i)) : list_[i];
-  }
-  std::span<const CommandSpec> all() const { return maker_.At != nullptr ? maker_.All() : list_; }
-
- private:
-  std::span<const CommandSpec> list_{};
-  Maker maker_{};
 };
 
 }  // namespace ferno::model

@@ -20,13 +20,13 @@ std::unique_ptr<cli::Command> newGroupCommand(std::string_view group) {
 
 }  // namespace
 
-Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view service, SpecList specs,
+Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::shared_ptr<const OperationSource> specs,
                                                                const OperationRunHooks& hooks) {
   std::vector<std::unique_ptr<cli::Command>> groups;
   std::vector<std::string_view> groupNames;  // exact group value of each entry of `groups`
   std::vector<bool> anyAvailable;            // whether an operation of the group shows in listings
-  for (size_t op = 0; op < specs.size(); ++op) {
-    const SpecHead head = specs.head(op);
+  for (size_t op = 0; op < specs->size(); ++op) {
+    const OperationHead head = specs->head(op);
     auto found = std::find(groupNames.begin(), groupNames.end(), head.Group);
     const size_t index = static_cast<size_t>(found - groupNames.begin());
     if (found == groupNames.end()) {
@@ -39,13 +39,12 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
   for (size_t i = 0; i < groups.size(); ++i) {
     // A run that names its operation builds that one command (and makes that one record); the
     // others follow only when something needs them all.
-    auto makeOperations = [service, specs, hooks, group = groupNames[i],
-                           made = std::vector<std::pair<size_t, cli::Command*>>()](
+    auto makeOperations = [specs, hooks, group = groupNames[i], made = std::vector<std::pair<size_t, cli::Command*>>()](
                               cli::Command& parent, std::string_view name) mutable {
       auto build = [&](size_t op) {
-        const CommandSpec& spec = specs[op];
-        auto cmd = buildDeferredCmd(spec, hooks);
-        catalog::DeferCatalogCommand(*cmd, service, spec);
+        std::shared_ptr<const CommandSpec> spec = specs->spec(op);
+        auto cmd = buildDeferredCmd(*spec, hooks, spec);
+        catalog::DeferCatalogCommand(*cmd, specs->service(), *spec);
         return cmd;
       };
       auto madeAlready = [&](size_t op) -> cli::Command* {
@@ -54,8 +53,8 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
         return nullptr;
       };
       if (!name.empty()) {
-        for (size_t op = 0; op < specs.size(); ++op) {
-          const SpecHead head = specs.head(op);
+        for (size_t op = 0; op < specs->size(); ++op) {
+          const OperationHead head = specs->head(op);
           if (head.Group != group || cli::commandName(head.Use) != name || madeAlready(op)) continue;
           made.emplace_back(op, &parent.addCommand(build(op)));
           return true;
@@ -63,8 +62,8 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
         return false;
       }
       // Every operation in the module's order; one made earlier moves to its place.
-      for (size_t op = 0; op < specs.size(); ++op) {
-        if (specs.head(op).Group != group) continue;
+      for (size_t op = 0; op < specs->size(); ++op) {
+        if (specs->head(op).Group != group) continue;
         if (cli::Command* cmd = madeAlready(op))
           parent.addCommand(parent.removeCommand(*cmd));
         else
@@ -77,8 +76,8 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view 
   return groups;
 }
 
-Status BuildFlat(cli::Command& root, std::string_view service, SpecList specs, const OperationRunHooks& hooks) {
-  auto groups = buildGroups(service, specs, hooks);
+Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> specs, const OperationRunHooks& hooks) {
+  auto groups = buildGroups(specs, hooks);
   if (!groups) return fail(groups.error());
 
   for (size_t i = 0; i < groups->size(); ++i) {
@@ -94,13 +93,18 @@ Status BuildFlat(cli::Command& root, std::string_view service, SpecList specs, c
 
   // Shortcuts are rare: without any, no record needs making and no name list building.
   bool anyShortcuts = false;
-  for (size_t op = 0; op < specs.size() && !anyShortcuts; ++op) anyShortcuts = specs.head(op).HasShortcuts;
-  if (anyShortcuts)
-    if (auto ok = ValidateShortcuts(specs.all(), rootCommandNames(root, *groups)); !ok) return ok;
+  for (size_t op = 0; op < specs->size() && !anyShortcuts; ++op) anyShortcuts = specs->head(op).HasShortcuts;
+  // The shortcut commands keep the records they are made from.
+  auto records = std::make_shared<std::vector<std::shared_ptr<const CommandSpec>>>();
+  std::vector<CommandSpec> all;
+  if (anyShortcuts) {
+    for (size_t op = 0; op < specs->size(); ++op) all.push_back(*records->emplace_back(specs->spec(op)));
+    if (auto ok = ValidateShortcuts(all, rootCommandNames(root, *groups)); !ok) return ok;
+  }
 
   for (auto& group : *groups) root.addCommand(std::move(group));
   addHostnameCompletion(root, hooks.loadHosts);
-  return anyShortcuts ? mountShortcuts(root, specs.all(), hooks) : Status{};
+  return anyShortcuts ? mountShortcuts(root, all, hooks, records) : Status{};
 }
 
 }  // namespace ferno::runtime

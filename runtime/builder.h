@@ -14,6 +14,7 @@
 #include "cli/command.h"
 #include "http/client_options.h"
 #include "http/context.h"
+#include "model/operation_source.h"
 #include "model/spec.h"
 #include "runtime/control_flags.h"
 #include "runtime/factory.h"
@@ -59,15 +60,14 @@ const OperationRunHooks& defaultOperationRunHooks();
 // by another group of the module or by a command of the root:
 //   flat mount command "certs" conflicts with another generated command
 //   flat mount command "auth" conflicts with existing root command
-// The specs' storage and the service name must outlive the commands (module specs are static data).
-Status BuildFlat(cli::Command& root, std::string_view service, SpecList specs,
+// The commands keep `specs` alive.
+Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> specs,
                  const OperationRunHooks& hooks = defaultOperationRunHooks());
 
 // The group commands of a module, in order of first appearance, each holding its operation
 // commands in spec order; not yet attached anywhere. The operation commands are made the first time
 // their group's children are asked for, so a run that needs none of them does not pay for them.
-Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::string_view service, SpecList specs,
-                                                               const OperationRunHooks& hooks = defaultOperationRunHooks());
+Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::shared_ptr<const OperationSource> specs, const OperationRunHooks& hooks = defaultOperationRunHooks());
 
 // One operation command with its flags and run step. Fails only when the spec defines a flag name
 // twice (its parameter flags collide with each other or with their secret siblings).

@@ -99,12 +99,15 @@ Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs) {
   return mountShortcuts(root, specs, defaultOperationRunHooks());
 }
 
-Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs, const OperationRunHooks& hooks) {
+Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs, const OperationRunHooks& hooks,
+                      std::shared_ptr<const void> records) {
   for (const CommandSpec& spec : specs) {
     for (const CommandShortcut& shortcut : spec.Shortcuts) {
       auto derived = shortcutSpec(shortcut.Use, shortcut.Params, spec);
       if (!derived) return fail(derived.error());
-      auto cmd = buildDeferredCmd(derived->spec, hooks, derived->params);
+      auto storage = std::make_shared<std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>>(
+          records, derived->params);
+      auto cmd = buildDeferredCmd(derived->spec, hooks, storage);
       cmd->setGroupId(std::string(kModulesGroupID));
       root.addCommand(std::move(cmd));
     }

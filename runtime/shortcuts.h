@@ -35,7 +35,9 @@ Status ValidateShortcuts(std::span<const CommandSpec> specs, const std::vector<s
 
 // Builds one command per shortcut and adds it to the root (group "modules").
 Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs);
-Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs, const OperationRunHooks& hooks);
+// `records`, when given, holds the storage the specs' views point into; each command keeps it.
+Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs, const OperationRunHooks& hooks,
+                      std::shared_ptr<const void> records = nullptr);
 
 // The spec a shortcut command is built from: named after the shortcut, without aliases and
 // shortcuts, every preset parameter defaulting to its preset value and no longer required.

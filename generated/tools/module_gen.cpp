@@ -1,6 +1,6 @@
-// Build-time generator: turns the reviewed operation data file into C++ that makes the
-// ferno::model::CommandSpec records on first use (packed tables and field-by-field code, no tables of
-// pointers), and into the module's command reference page of the agent skill. It checks the data
+// Build-time generator: turns the reviewed operation data file into the module's constant tables
+// (generated/module_tables.h: offsets into one text pool, no pointers), and into the module's command
+// reference page of the agent skill. It checks the data
 // against the rules the builder and the invocation rely on, so a bad edit of the data file fails the
 // build instead of a command.
 //
@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -257,6 +258,116 @@ std::string compactJSON(const Value& v) {
   return std::string(buf.GetString(), buf.GetSize());
 }
 
+// The operation's parameters, and the rules between them: distinct names and flags, a placeholder
+// for every path parameter, no flag that a secret input flag of another would take.
+void readParams(const Value& v, const std::string& where, Op& op) {
+  if (const Value* params = member(v, "params")) {
+    if (!params->IsArray()) bad(where, "\"params\" must be a list");
+    for (const auto& p : params->GetArray()) op.params.push_back(readParam(p, where + " param " + std::to_string(op.params.size())));
+  }
+  std::set<std::string> names, flags;
+  for (const auto& p : op.params) {
+    if (!names.insert(p.name).second) bad(where, "two parameters named \"" + p.name + "\"");
+    if (!flags.insert(p.flag).second) bad(where, "two parameters with flag \"" + p.flag + "\"");
+    if (p.in == "path" && op.path.find("{" + p.name + "}") == std::string::npos)
+      bad(where, "path template has no {" + p.name + "}");
+  }
+  for (const auto& p : op.params)
+    for (const char* suffix : {"-env", "-file", "-stdin"})
+      if (flags.count(p.flag + suffix)) bad(where, "flag \"" + p.flag + suffix + "\" collides with a secret input flag");
+}
+
+void readBody(const Value& v, const std::string& where, Schemas& schemas, Op& op) {
+  const Value* body = member(v, "body");
+  if (!body) return;
+  checkKeys(*body, where + " body", {"required", "media_type", "schema", "template", "merge_path"});
+  op.hasBody = true;
+  op.bodyRequired = boolean(*body, "required", where);
+  op.mediaType = str(*body, "media_type", where);
+  op.bodyTemplate = str(*body, "template", where);
+  op.mergePath = str(*body, "merge_path", where);
+  if (const Value* schema = member(*body, "schema")) op.schema = schemas.add(*schema, where + " schema");
+}
+
+void readOutput(const Value& v, const std::string& where, Op& op) {
+  const Value* output = member(v, "output");
+  if (!output) bad(where, "missing \"output\"");
+  checkKeys(*output, where + " output", {"list_path", "default_columns", "response_media_type", "pagination", "streaming"});
+  op.listPath = str(*output, "list_path", where);
+  op.columns = strings(*output, "default_columns", where);
+  op.responseMediaType = str(*output, "response_media_type", where);
+  if (const Value* pg = member(*output, "pagination")) {
+    checkKeys(*pg, where + " pagination", {"strategy", "token_param", "token_field", "limit_param"});
+    op.hasPagination = true;
+    op.pagination = {str(*pg, "strategy", where, true), str(*pg, "token_param", where), str(*pg, "token_field", where),
+                     str(*pg, "limit_param", where)};
+  }
+  if (const Value* st = member(*output, "streaming")) {
+    checkKeys(*st, where + " streaming", {"strategy"});
+    op.hasStreaming = true;
+    op.streaming = str(*st, "strategy", where, true);
+  }
+}
+
+void readSecurity(const Value& v, const std::string& where, Op& op) {
+  if (const Value* sec = member(v, "security")) {
+    checkKeys(*sec, where + " security", {"public", "scopes"});
+    op.hasSecurity = true;
+    op.securityPublic = boolean(*sec, "public", where);
+    op.scopes = strings(*sec, "scopes", where);
+  }
+  if (const Value* errs = member(v, "known_errors")) {
+    if (!errs->IsArray()) bad(where, "\"known_errors\" must be a list");
+    for (const auto& e : errs->GetArray()) {
+      checkKeys(e, where + " known error", {"status", "cause"});
+      const Value* status = member(e, "status");
+      if (!status || !status->IsInt()) bad(where, "a known error needs an integer \"status\"");
+      op.knownErrors.emplace_back(status->GetInt(), str(e, "cause", where));
+    }
+  }
+}
+
+void readExamples(const Value& v, const std::string& where, Op& op) {
+  const Value* exs = member(v, "examples");
+  if (!exs) return;
+  if (!exs->IsArray()) bad(where, "\"examples\" must be a list");
+  for (const auto& e : exs->GetArray()) {
+    checkKeys(e, where + " example", {"summary", "command", "body_shape", "output_hints", "follow_up_commands"});
+    Example ex;
+    ex.summary = str(e, "summary", where);
+    ex.command = str(e, "command", where);
+    if (const Value* shape = member(e, "body_shape")) ex.bodyShape = compactJSON(*shape);
+    if (const Value* hints = member(e, "output_hints")) {
+      checkKeys(*hints, where + " example output hints", {"id_path", "list_path"});
+      ex.hasOutputHints = true;
+      ex.idPath = str(*hints, "id_path", where);
+      ex.listPath = str(*hints, "list_path", where);
+    }
+    ex.followUps = strings(e, "follow_up_commands", where);
+    op.examples.push_back(std::move(ex));
+  }
+}
+
+void readShortcuts(const Value& v, const std::string& where, Op& op) {
+  const Value* scs = member(v, "shortcuts");
+  if (!scs) return;
+  if (!scs->IsArray()) bad(where, "\"shortcuts\" must be a list");
+  for (const auto& s : scs->GetArray()) {
+    checkKeys(s, where + " shortcut", {"use", "params"});
+    Shortcut sc;
+    sc.use = str(s, "use", where, true);
+    if (const Value* ps = member(s, "params")) {
+      if (!ps->IsObject()) bad(where, "shortcut \"params\" must be an object");
+      for (auto it = ps->MemberBegin(); it != ps->MemberEnd(); ++it) {
+        if (!it->value.IsString()) bad(where, "shortcut params must be strings");
+        sc.params.emplace_back(it->name.GetString(), it->value.GetString());
+      }
+      std::sort(sc.params.begin(), sc.params.end());
+    }
+    op.shortcuts.push_back(std::move(sc));
+  }
+}
+
 Op readOp(const Value& v, const std::string& where0, Schemas& schemas) {
   checkKeys(v, where0, {"group", "use", "short", "long", "example", "examples", "aliases", "shortcuts", "operation_id",
                         "hidden", "deprecated", "method", "path", "default_hostname", "params", "body", "output",
@@ -284,107 +395,31 @@ Op readOp(const Value& v, const std::string& where0, Schemas& schemas) {
   if (!methods.count(op.method)) bad(where, "method \"" + op.method + "\" is not an upper-case HTTP method");
   if (op.group.empty() || op.shortHelp.empty()) bad(where, "group and short help must not be empty");
 
-  if (const Value* params = member(v, "params")) {
-    if (!params->IsArray()) bad(where, "\"params\" must be a list");
-    for (const auto& p : params->GetArray()) op.params.push_back(readParam(p, where + " param " + std::to_string(op.params.size())));
-  }
-  std::set<std::string> names, flags;
-  for (const auto& p : op.params) {
-    if (!names.insert(p.name).second) bad(where, "two parameters named \"" + p.name + "\"");
-    if (!flags.insert(p.flag).second) bad(where, "two parameters with flag \"" + p.flag + "\"");
-    if (p.in == "path" && op.path.find("{" + p.name + "}") == std::string::npos)
-      bad(where, "path template has no {" + p.name + "}");
-  }
-  for (const auto& p : op.params)
-    for (const char* suffix : {"-env", "-file", "-stdin"})
-      if (flags.count(p.flag + suffix)) bad(where, "flag \"" + p.flag + suffix + "\" collides with a secret input flag");
-
-  if (const Value* body = member(v, "body")) {
-    checkKeys(*body, where + " body", {"required", "media_type", "schema", "template", "merge_path"});
-    op.hasBody = true;
-    op.bodyRequired = boolean(*body, "required", where);
-    op.mediaType = str(*body, "media_type", where);
-    op.bodyTemplate = str(*body, "template", where);
-    op.mergePath = str(*body, "merge_path", where);
-    if (const Value* schema = member(*body, "schema")) op.schema = schemas.add(*schema, where + " schema");
-  }
-
-  const Value* output = member(v, "output");
-  if (!output) bad(where, "missing \"output\"");
-  checkKeys(*output, where + " output", {"list_path", "default_columns", "response_media_type", "pagination", "streaming"});
-  op.listPath = str(*output, "list_path", where);
-  op.columns = strings(*output, "default_columns", where);
-  op.responseMediaType = str(*output, "response_media_type", where);
-  if (const Value* pg = member(*output, "pagination")) {
-    checkKeys(*pg, where + " pagination", {"strategy", "token_param", "token_field", "limit_param"});
-    op.hasPagination = true;
-    op.pagination = {str(*pg, "strategy", where, true), str(*pg, "token_param", where), str(*pg, "token_field", where),
-                     str(*pg, "limit_param", where)};
-  }
-  if (const Value* st = member(*output, "streaming")) {
-    checkKeys(*st, where + " streaming", {"strategy"});
-    op.hasStreaming = true;
-    op.streaming = str(*st, "strategy", where, true);
-  }
-
-  if (const Value* sec = member(v, "security")) {
-    checkKeys(*sec, where + " security", {"public", "scopes"});
-    op.hasSecurity = true;
-    op.securityPublic = boolean(*sec, "public", where);
-    op.scopes = strings(*sec, "scopes", where);
-  }
-  if (const Value* errs = member(v, "known_errors")) {
-    if (!errs->IsArray()) bad(where, "\"known_errors\" must be a list");
-    for (const auto& e : errs->GetArray()) {
-      checkKeys(e, where + " known error", {"status", "cause"});
-      const Value* status = member(e, "status");
-      if (!status || !status->IsInt()) bad(where, "a known error needs an integer \"status\"");
-      op.knownErrors.emplace_back(status->GetInt(), str(e, "cause", where));
-    }
-  }
-  if (const Value* exs = member(v, "examples")) {
-    if (!exs->IsArray()) bad(where, "\"examples\" must be a list");
-    for (const auto& e : exs->GetArray()) {
-      checkKeys(e, where + " example", {"summary", "command", "body_shape", "output_hints", "follow_up_commands"});
-      Example ex;
-      ex.summary = str(e, "summary", where);
-      ex.command = str(e, "command", where);
-      if (const Value* shape = member(e, "body_shape")) ex.bodyShape = compactJSON(*shape);
-      if (const Value* hints = member(e, "output_hints")) {
-        checkKeys(*hints, where + " example output hints", {"id_path", "list_path"});
-        ex.hasOutputHints = true;
-        ex.idPath = str(*hints, "id_path", where);
-        ex.listPath = str(*hints, "list_path", where);
-      }
-      ex.followUps = strings(e, "follow_up_commands", where);
-      op.examples.push_back(std::move(ex));
-    }
-  }
-  if (const Value* scs = member(v, "shortcuts")) {
-    if (!scs->IsArray()) bad(where, "\"shortcuts\" must be a list");
-    for (const auto& s : scs->GetArray()) {
-      checkKeys(s, where + " shortcut", {"use", "params"});
-      Shortcut sc;
-      sc.use = str(s, "use", where, true);
-      if (const Value* ps = member(s, "params")) {
-        if (!ps->IsObject()) bad(where, "shortcut \"params\" must be an object");
-        for (auto it = ps->MemberBegin(); it != ps->MemberEnd(); ++it) {
-          if (!it->value.IsString()) bad(where, "shortcut params must be strings");
-          sc.params.emplace_back(it->name.GetString(), it->value.GetString());
-        }
-        std::sort(sc.params.begin(), sc.params.end());
-      }
-      op.shortcuts.push_back(std::move(sc));
-    }
-  }
+  readParams(v, where, op);
+  readBody(v, where, schemas, op);
+  readOutput(v, where, op);
+  readSecurity(v, where, op);
+  readExamples(v, where, op);
+  readShortcuts(v, where, op);
   return op;
 }
+
 
 // ---- writing ---------------------------------------------------------------------------------
 
 std::string lit(const std::string& s) { return ferno::cppStringLiteral(s); }
 
-// One text holding every distinct string of a packed table; each string is referred to as
+// The group command's name: the first word of the lower-cased group name, as the builder names it.
+std::string groupWord(const std::string& group) {
+  std::string out;
+  for (char c : group) {
+    if (c == ' ' || c == '\t') break;
+    out += ferno::asciiLower(c);
+  }
+  return out;
+}
+
+// One text holding every distinct string of the tables; each string is referred to as
 // {offset, size}, "{}" when empty.
 struct TextPool {
   std::string text;
@@ -398,240 +433,185 @@ struct TextPool {
   }
 };
 
+// One table of generated/module_tables.h being written: its rows as C++ initialisers.
+struct Table {
+  // The rows' type, the array's name and the member of ModuleTables that holds it.
+  Table(const char* type, const char* name, const char* member) : type(type), name(name), member(member) {}
+  const char* type;
+  const char* name;
+  const char* member;
+  std::ostringstream rows;
+  size_t count = 0;
+
+  // Appends a row; the range of rows added since `first`, as an initialiser.
+  void add(const std::string& row) {
+    rows << "    {" << row << "},\n";
+    ++count;
+  }
+  std::string since(size_t first) const {
+    return count == first ? "{}" : "{" + std::to_string(first) + ", " + std::to_string(count - first) + "}";
+  }
+  // The array, when it has rows (an array cannot be empty).
+  void define(std::ostream& os) const {
+    if (count > 0) os << "constexpr " << type << ' ' << name << "[] = {\n" << rows.str() << "};\n";
+  }
+  std::string span() const { return count > 0 ? name : "{}"; }
+};
+
+// Writes the module's tables: every text into one pool, every record as rows of offsets.
 class Emitter {
  public:
-  explicit Emitter(std::ostream& os) : os_(os) {}
-
-  // The schema trees, packed (see packed_schemas.h): children come before their parents in the node
-  // table, so every reference is to an earlier node. schemaAt makes the records on first use.
+  // The schema nodes, in the order of `s` (children before their parents).
   void schemas(const Schemas& s) {
-    if (s.nodes.empty()) return;  // nothing names schemaAt
-    TextPool pool;
-    std::ostringstream nodes, properties, required;
-    size_t propertyCount = 0, requiredCount = 0;
     for (const Node& n : s.nodes) {
-      nodes << "    {" << pool.ref(n.ref) << ", " << pool.ref(n.type) << ", " << propertyCount << ", "
-            << n.properties.size() << ", " << requiredCount << ", " << n.required.size() << ", " << n.items << "},\n";
-      for (const auto& [name, idx] : n.properties) properties << "    {" << pool.ref(name) << ", " << idx << "},\n";
-      for (const std::string& name : n.required) required << "    " << pool.ref(name) << ",\n";
-      propertyCount += n.properties.size();
-      requiredCount += n.required.size();
+      const size_t firstProperty = properties_.count;
+      for (const auto& [name, idx] : n.properties) properties_.add(field("Name", ref(name)) + field("Node", std::to_string(idx)));
+      const std::string props = properties_.since(firstProperty);
+      const std::string required = list(n.required);
+      nodes_.add(field("Ref", ref(n.ref)) + field("Type", ref(n.type)) + field("Properties", props) +
+                 field("Required", required) + (n.items >= 0 ? field("Items", std::to_string(n.items)) : ""));
     }
-    // With its length: the text may hold NUL bytes.
-    os_ << "constexpr std::string_view kSchemaText(" << lit(pool.text) << ", " << pool.text.size() << ");\n"
-        << "constexpr PackedSchemaNode kSchemaNodes[] = {\n" << nodes.str() << "};\n";
-    os_ << "constexpr PackedSchemaProperty kSchemaProperties[] = {\n"
-        << (propertyCount ? properties.str() : "    {},\n") << "};\n";
-    os_ << "constexpr PackedText kSchemaRequired[] = {\n" << (requiredCount ? required.str() : "    {},\n") << "};\n\n"
-        << "const SchemaSpec* schemaAt(std::uint32_t index) {\n"
-        << "  static const SchemaTable table = unpackSchemas({kSchemaText, kSchemaNodes,\n"
-        << "      std::span(kSchemaProperties, " << propertyCount << "), std::span(kSchemaRequired, " << requiredCount
-        << ")});\n"
-        << "  return &table.Nodes[index];\n"
-        << "}\n";
   }
 
-  // One operation: its parameters go to the packed table (see params()), its head to the head table,
-  // and the rest to one case of makeSpec, which writes the record field by field (spec_record.h).
-  void op(const Op& o, size_t index) {
-    const std::string id = std::to_string(index);
-    opParams_.emplace_back(paramCount_, o.params.size());
-    for (const Param& p : o.params) {
-      packedParams_ << "    {" << paramText_.ref(p.name) << ", " << paramText_.ref(p.flag) << ", " << paramText_.ref(p.in)
-                    << ", " << paramText_.ref(p.type) << ", " << paramText_.ref(p.help) << ", " << paramText_.ref(p.def)
-                    << ", " << paramText_.ref(p.format) << ", " << enumCount_ << ", " << p.enumValues.size() << ", "
-                    << (p.required ? "true" : "false") << ", " << (p.deprecated ? "true" : "false") << "},\n";
-      for (const std::string& value : p.enumValues) packedEnums_ << "    " << paramText_.ref(value) << ",\n";
-      enumCount_ += p.enumValues.size();
-      ++paramCount_;
-    }
-    heads_ << "    {" << headText_.ref(o.group) << ", " << headText_.ref(o.use) << ", " << (o.hidden ? "true" : "false") << ", "
-           << (o.deprecated ? "true" : "false") << ", " << (o.shortcuts.empty() ? "false" : "true") << "},\n";
-
-    std::ostream& c = cases_;
-    c << "    case " << id << ": {  // " << commentText(o.group + " / " + o.use) << "\n";
-    size_t texts = o.aliases.size() + o.columns.size() + o.scopes.size() + o.notes.size() + o.prerequisites.size();
-    size_t hints = 0, presets = 0;
-    for (const Example& e : o.examples) {
-      texts += e.followUps.size();
-      hints += e.hasOutputHints ? 1 : 0;
-    }
-    for (const Shortcut& sc : o.shortcuts) presets += sc.params.size();
-    auto reserve = [&](const char* vector, size_t n) {
-      if (n > 0) c << "      r." << vector << ".reserve(" << n << ");\n";
-    };
-    reserve("Texts", texts);
-    reserve("KnownErrors", o.knownErrors.size());
-    reserve("Examples", o.examples.size());
-    reserve("ExampleHints", hints);
-    reserve("Shortcuts", o.shortcuts.size());
-    reserve("ShortcutParams", presets);
-    auto set = [&](const std::string& target, const std::string& value) {
-      if (!value.empty()) c << "      " << target << " = " << sv(value) << ";\n";
-    };
-    auto flag = [&](const std::string& target, bool value) {
-      if (value) c << "      " << target << " = true;\n";
-    };
-    auto list = [&](const std::string& target, const std::vector<std::string>& values) {
-      if (values.empty()) return;
-      for (const std::string& v : values) c << "      r.Texts.push_back(" << sv(v) << ");\n";
-      c << "      " << target << " = r.last(r.Texts, " << values.size() << ");\n";
-    };
-
-    set("s.Group", o.group);
-    set("s.Use", o.use);
-    list("s.Aliases", o.aliases);
-    for (const Shortcut& sc : o.shortcuts) {
-      c << "      {\n        auto& shortcut = r.Shortcuts.emplace_back();\n"
-        << "        shortcut.Use = " << sv(sc.use) << ";\n";
-      for (const auto& [key, value] : sc.params)
-        c << "        {\n          auto& preset = r.ShortcutParams.emplace_back();\n"
-          << "          preset.Key = " << sv(key) << ";\n          preset.Value = " << sv(value) << ";\n        }\n";
-      if (!sc.params.empty())
-        c << "        shortcut.Params = r.last(r.ShortcutParams, " << sc.params.size() << ");\n";
-      c << "      }\n";
-    }
-    if (!o.shortcuts.empty()) c << "      s.Shortcuts = r.Shortcuts;\n";
-    set("s.Short", o.shortHelp);
-    set("s.Long", o.longHelp);
-    set("s.Example", o.example);
-    for (const Example& e : o.examples) {
-      c << "      {\n        auto& example = r.Examples.emplace_back();\n";
-      if (!e.summary.empty()) c << "        example.Summary = " << sv(e.summary) << ";\n";
-      if (!e.command.empty()) c << "        example.Command = " << sv(e.command) << ";\n";
-      if (!e.bodyShape.empty()) c << "        example.BodyShape = " << sv(e.bodyShape) << ";\n";
-      if (e.hasOutputHints) {
-        c << "        auto& hints = r.ExampleHints.emplace_back();\n";
-        if (!e.idPath.empty()) c << "        hints.IDPath = " << sv(e.idPath) << ";\n";
-        if (!e.listPath.empty()) c << "        hints.ListPath = " << sv(e.listPath) << ";\n";
-        c << "        example.OutputHints = &hints;\n";
-      }
-      for (const std::string& f : e.followUps) c << "        r.Texts.push_back(" << sv(f) << ");\n";
-      if (!e.followUps.empty()) c << "        example.FollowUpCommands = r.last(r.Texts, " << e.followUps.size() << ");\n";
-      c << "      }\n";
-    }
-    if (!o.examples.empty()) c << "      s.Examples = r.Examples;\n";
-    set("s.OperationID", o.operationID);
-    flag("s.Hidden", o.hidden);
-    flag("s.Deprecated", o.deprecated);
-    set("s.Method", o.method);
-    set("s.PathTpl", o.path);
-    set("s.DefaultHostname", o.defaultHostname);
-    if (!o.params.empty()) c << "      s.Params = {paramsAt, " << id << "};\n";
+  void op(const Op& o) {
+    paths_.push_back({groupWord(o.group), o.use, operations_.count});
+    std::string row = field("Group", ref(o.group)) + field("Use", ref(o.use)) + field("Short", ref(o.shortHelp)) +
+                      field("Long", ref(o.longHelp)) + field("Example", ref(o.example)) +
+                      field("OperationID", ref(o.operationID)) + field("Method", ref(o.method)) +
+                      field("PathTpl", ref(o.path)) + field("DefaultHostname", ref(o.defaultHostname)) +
+                      field("Aliases", list(o.aliases)) + field("Notes", list(o.notes)) +
+                      field("Prerequisites", list(o.prerequisites)) + field("Params", params(o)) +
+                      field("Shortcuts", shortcuts(o)) + field("Examples", examples(o)) +
+                      field("KnownErrors", knownErrors(o));
     if (o.hasBody) {
-      flag("r.Body.Required", o.bodyRequired);
-      set("r.Body.MediaType", o.mediaType);
-      if (o.schema >= 0) c << "      r.Body.Schema = {schemaAt, " << o.schema << "};\n";
-      set("r.Body.Template", o.bodyTemplate);
-      set("r.Body.MergePath", o.mergePath);
-      c << "      s.RequestBody = &r.Body;\n";
+      row += field("BodyMediaType", ref(o.mediaType)) + field("BodyTemplate", ref(o.bodyTemplate)) +
+             field("BodyMergePath", ref(o.mergePath)) + field("BodySchema", std::to_string(o.schema));
     }
-    set("s.Output.ListPath", o.listPath);
-    list("s.Output.DefaultColumns", o.columns);
-    set("s.Output.ResponseMediaType", o.responseMediaType);
-    if (o.hasPagination) {
-      set("r.Pagination.Strategy", o.pagination.strategy);
-      set("r.Pagination.TokenParam", o.pagination.tokenParam);
-      set("r.Pagination.TokenField", o.pagination.tokenField);
-      set("r.Pagination.LimitParam", o.pagination.limitParam);
-      c << "      s.Output.Pagination = &r.Pagination;\n";
-    }
-    if (o.hasStreaming) {
-      set("r.Streaming.Strategy", o.streaming);
-      c << "      s.Output.Streaming = &r.Streaming;\n";
-    }
-    if (o.hasSecurity) {
-      flag("r.Security.Public", o.securityPublic);
-      list("r.Security.Scopes", o.scopes);
-      c << "      s.Security = &r.Security;\n";
-    }
-    list("s.Notes", o.notes);
-    list("s.Prerequisites", o.prerequisites);
-    for (const auto& [status, cause] : o.knownErrors) {
-      c << "      {\n        auto& known = r.KnownErrors.emplace_back();\n        known.Status = " << status << ";\n";
-      if (!cause.empty()) c << "        known.Cause = " << sv(cause) << ";\n";
-      c << "      }\n";
-    }
-    if (!o.knownErrors.empty()) c << "      s.KnownErrors = r.KnownErrors;\n";
-    c << "      return;\n    }\n";
-    ++opCount_;
+    row += field("ListPath", ref(o.listPath)) + field("ResponseMediaType", ref(o.responseMediaType)) +
+           field("Columns", list(o.columns));
+    if (o.hasPagination)
+      row += field("PaginationStrategy", ref(o.pagination.strategy)) +
+             field("PaginationTokenParam", ref(o.pagination.tokenParam)) +
+             field("PaginationTokenField", ref(o.pagination.tokenField)) +
+             field("PaginationLimitParam", ref(o.pagination.limitParam));
+    if (o.hasStreaming) row += field("StreamingStrategy", ref(o.streaming));
+    if (o.hasSecurity) row += field("Scopes", list(o.scopes));
+    row += field("Marks", marks(o));
+    // A comment names the operation; a backslash or control character could end it early.
+    std::string label = o.group + " / " + o.use;
+    for (char& ch : label)
+      if (ch == '\\' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
+    operations_.rows << "    // " << label << "\n";
+    operations_.add(trimmed(row));
   }
 
-  // The heads of every operation and the function that writes a record, after all operations.
-  void specs() {
-    os_ << "\n// What mounting reads of every operation.\n"
-        << "constexpr char kHeadText[] = " << lit(headText_.text) << ";\n"
-        << "constexpr PackedSpecHead kHeads[] = {\n" << (opCount_ ? heads_.str() : "    {},\n") << "};\n\n"
-        << "SpecHead headAt(std::uint32_t op) {\n"
-        << "  return unpackHead(std::string_view(kHeadText, sizeof kHeadText - 1), kHeads[op]);\n"
-        << "}\n\n"
-        << "void makeSpec(std::uint32_t op, SpecRecord& r) {\n"
-        << "  [[maybe_unused]] CommandSpec& s = r.Spec;\n"
-        << "  switch (op) {\n" << cases_.str() << "  }\n"
-        << "}\n\n"
-        << "const CommandSpec& specAt(std::uint32_t op) {\n"
-        << "  static std::once_flag made[" << std::max<size_t>(opCount_, 1) << "];\n"
-        << "  static std::unique_ptr<SpecRecord> records[" << std::max<size_t>(opCount_, 1) << "];\n"
-        << "  std::call_once(made[op], [op] {\n"
-        << "    records[op] = std::make_unique<SpecRecord>();\n"
-        << "    makeSpec(op, *records[op]);\n"
-        << "  });\n"
-        << "  return records[op]->Spec;\n"
-        << "}\n\n"
-        << "std::span<const CommandSpec> allSpecs() {\n"
-        << "  static const std::vector<CommandSpec> all = [] {\n"
-        << "    std::vector<CommandSpec> specs;\n"
-        << "    specs.reserve(" << opCount_ << ");\n"
-        << "    for (std::uint32_t op = 0; op < " << opCount_ << "; ++op) specs.push_back(specAt(op));\n"
-        << "    return specs;\n"
-        << "  }();\n"
-        << "  return all;\n"
-        << "}\n";
-  }
-
-  // The parameters of every operation, packed (see packed_params.h), after all operations: paramsAt
-  // makes one operation's records when its command is first built.
-  void params() {
-    if (paramCount_ == 0) return;  // nothing names paramsAt
-    os_ << "\nconstexpr std::string_view kParamText(" << lit(paramText_.text) << ", " << paramText_.text.size() << ");\n"
-        << "constexpr PackedParam kPackedParams[] = {\n" << packedParams_.str() << "};\n"
-        << "constexpr PackedText kParamEnums[] = {\n" << (enumCount_ ? packedEnums_.str() : "    {},\n") << "};\n"
-        << "constexpr std::uint32_t kOperationParams[][2] = {\n";
-    for (const auto& [first, count] : opParams_) os_ << "    {" << first << ", " << count << "},\n";
-    os_ << "};\n\n"
-        << "std::span<const ParamSpec> paramsAt(std::uint32_t op) {\n"
-        << "  static std::once_flag made[" << opParams_.size() << "];\n"
-        << "  static ParamTable tables[" << opParams_.size() << "];\n"
-        << "  std::call_once(made[op], [op] {\n"
-        << "    tables[op] = unpackParams({kParamText, std::span(kPackedParams, " << paramCount_
-        << "), std::span(kParamEnums, " << enumCount_ << ")},\n"
-        << "                              kOperationParams[op][0], kOperationParams[op][1]);\n"
-        << "  });\n"
-        << "  return tables[op].Params;\n"
-        << "}\n";
+  // Everything, after the last operation; `inner` as in generate().
+  void write(std::ostream& os, const std::string& service, const std::string& inner) {
+    std::sort(paths_.begin(), paths_.end());
+    for (const auto& [group, use, op] : paths_) names_.add(field("GroupName", ref(group)) + field("Use", ref(use)) + field("Operation", std::to_string(op)));
+    const std::string serviceRef = lit(service);
+    // With its length: the text may hold NUL bytes.
+    os << "constexpr std::string_view kText(" << lit(pool_.text) << ", " << pool_.text.size() << ");\n\n";
+    for (const Table* t : all()) t->define(os);
+    os << "\nconstexpr ModuleTables kTables{\n"
+       << "    .Service = " << serviceRef << ",\n"
+       << "    .Text = kText,\n";
+    for (const Table* t : all()) os << "    ." << t->member << " = " << t->span() << ",\n";
+    os << "};\n\n}  // namespace\n\n"
+       << "const ModuleTables& VornTables() { return kTables; }\n\n"
+       << "}  // namespace ferno::generated" << (inner.empty() ? "" : "::" + inner) << "\n";
   }
 
  private:
-  // `text` fit for a line comment: a backslash or a control character could end the comment early
-  // or carry the next line into it.
-  static std::string commentText(std::string text) {
-    for (char& ch : text)
-      if (ch == '\\' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
-    return text;
+  static std::string field(const char* name, const std::string& value) {
+    return value == "{}" || value.empty() ? "" : std::string(".") + name + " = " + value + ", ";
+  }
+  static std::string trimmed(std::string row) {
+    if (row.size() >= 2) row.resize(row.size() - 2);
+    return row;
+  }
+  static std::string marks(const Op& o) {
+    std::vector<std::string> set;
+    auto add = [&](bool on, const char* name) {
+      if (on) set.push_back(std::string("mark::") + name);
+    };
+    add(o.hidden, "Hidden");
+    add(o.deprecated, "Deprecated");
+    add(o.hasBody, "Body");
+    add(o.bodyRequired, "BodyRequired");
+    add(o.hasPagination, "Pagination");
+    add(o.hasStreaming, "Streaming");
+    add(o.hasSecurity, "Security");
+    add(o.securityPublic, "Public");
+    std::string out;
+    for (size_t i = 0; i < set.size(); ++i) out += (i ? " | " : "") + set[i];
+    return out;
   }
 
-  // A C++ expression of type std::string_view for `value`, exact even if it holds NUL bytes.
-  static std::string sv(const std::string& value) { return lit(value) + "sv"; }
+  std::string ref(const std::string& value) { return pool_.ref(value); }
 
-  std::ostream& os_;
-  std::ostringstream heads_, cases_;
-  TextPool headText_;
-  size_t opCount_ = 0;
-  TextPool paramText_;
-  std::ostringstream packedParams_, packedEnums_;
-  size_t paramCount_ = 0, enumCount_ = 0;
-  std::vector<std::pair<size_t, size_t>> opParams_;  // first parameter and count, per operation
+  std::string list(const std::vector<std::string>& values) {
+    const size_t first = lists_.count;
+    for (const std::string& v : values) lists_.add(strip(ref(v)));
+    return lists_.since(first);
+  }
+  // "{offset, size}" without its braces, as a row of the list table.
+  static std::string strip(const std::string& braced) { return braced.substr(1, braced.size() - 2); }
+
+  std::string params(const Op& o) {
+    const size_t first = params_.count;
+    for (const Param& p : o.params)
+      params_.add(trimmed(field("Name", ref(p.name)) + field("Flag", ref(p.flag)) + field("In", ref(p.in)) +
+                          field("ValueType", ref(p.type)) + field("Help", ref(p.help)) + field("Default", ref(p.def)) +
+                          field("Format", ref(p.format)) + field("Enum", list(p.enumValues)) +
+                          field("Required", p.required ? "true" : "") + field("Deprecated", p.deprecated ? "true" : "")));
+    return params_.since(first);
+  }
+
+  std::string shortcuts(const Op& o) {
+    const size_t first = shortcuts_.count;
+    for (const Shortcut& sc : o.shortcuts) {
+      const size_t firstPreset = presets_.count;
+      for (const auto& [key, value] : sc.params) presets_.add(trimmed(field("Key", ref(key)) + field("Value", ref(value))));
+      shortcuts_.add(trimmed(field("Use", ref(sc.use)) + field("Presets", presets_.since(firstPreset))));
+    }
+    return shortcuts_.since(first);
+  }
+
+  std::string examples(const Op& o) {
+    const size_t first = examples_.count;
+    for (const Example& e : o.examples)
+      examples_.add(trimmed(field("Summary", ref(e.summary)) + field("Command", ref(e.command)) +
+                            field("BodyShape", ref(e.bodyShape)) + field("IDPath", ref(e.idPath)) +
+                            field("ListPath", ref(e.listPath)) + field("HasOutputHints", e.hasOutputHints ? "true" : "") +
+                            field("FollowUps", list(e.followUps))));
+    return examples_.since(first);
+  }
+
+  std::string knownErrors(const Op& o) {
+    const size_t first = knownErrors_.count;
+    for (const auto& [status, cause] : o.knownErrors)
+      knownErrors_.add(trimmed(field("Status", std::to_string(status)) + field("Cause", ref(cause))));
+    return knownErrors_.since(first);
+  }
+
+  std::vector<const Table*> all() const {
+    return {&operations_, &lists_, &params_, &nodes_, &properties_, &shortcuts_, &presets_, &examples_, &knownErrors_, &names_};
+  }
+  TextPool pool_;
+  Table operations_{"OperationRow", "kOperations", "Operations"};
+  Table lists_{"TextRef", "kLists", "Lists"};
+  Table params_{"ParamRow", "kParams", "Params"};
+  Table nodes_{"SchemaNodeRow", "kSchemaNodes", "SchemaNodes"};
+  Table properties_{"SchemaPropertyRow", "kSchemaProperties", "SchemaProperties"};
+  Table shortcuts_{"ShortcutRow", "kShortcuts", "Shortcuts"};
+  Table presets_{"PresetRow", "kPresets", "Presets"};
+  Table examples_{"ExampleRow", "kExamples", "Examples"};
+  Table knownErrors_{"KnownErrorRow", "kKnownErrors", "KnownErrors"};
+  Table names_{"NameRow", "kNames", "Names"};
+  std::vector<std::tuple<std::string, std::string, size_t>> paths_;  // group command name, use, operation
 };
+
 
 // The module block: display name, command name and where the API description came from.
 struct Module {
@@ -676,40 +656,17 @@ std::vector<Op> readOps(const Value& doc, Schemas& schemas) {
 }
 
 // `inner`, when not empty, is a namespace inside ferno::generated for the module's functions.
-void generate(const Schemas& schemas, const std::vector<Op>& ops, const std::string& inner, std::ostream& os) {
+void generate(const Module& mod, const Schemas& schemas, const std::vector<Op>& ops, const std::string& inner,
+              std::ostream& os) {
   os << "// Generated from the operation data file by module_gen; do not edit.\n"
-        "#include <memory>\n"
-        "#include <mutex>\n"
-        "#include <vector>\n\n"
-        "#include \"generated/packed_params.h\"\n"
-        "#include \"generated/packed_schemas.h\"\n"
-        "#include \"generated/spec_record.h\"\n"
-        "#include \"generated/vorn_module.h\"\n\n"
-        "namespace ferno::generated" << (inner.empty() ? "" : "::" + inner) << " {\n"
-        "namespace {\n\n"
-        "using namespace ferno::model;\n"
-        "using namespace std::string_view_literals;\n\n";
-  if (std::any_of(ops.begin(), ops.end(), [](const Op& o) { return !o.params.empty(); }))
-    os << "std::span<const ParamSpec> paramsAt(std::uint32_t op);\n\n";
-  Emitter e(os);
+        "#include \"generated/module_tables.h\"\n\n"
+        "namespace ferno::generated" << (inner.empty() ? "" : "::" + inner) << " {\n\n"
+        "const ModuleTables& VornTables();\n\n"
+        "namespace {\n\n";
+  Emitter e;
   e.schemas(schemas);
-  for (size_t i = 0; i < ops.size(); ++i) e.op(ops[i], i);
-  e.params();
-  e.specs();
-  os << "\n}  // namespace\n\n"
-     << "std::span<const model::CommandSpec> VornSpecs() { return allSpecs(); }\n\n"
-     << "model::SpecList VornSpecList() { return model::SpecList({" << ops.size() << ", headAt, specAt, allSpecs}); }\n\n"
-     << "}  // namespace ferno::generated" << (inner.empty() ? "" : "::" + inner) << "\n";
-}
-
-// The group command's name: the first word of the lower-cased group name, as the builder names it.
-std::string groupWord(const std::string& group) {
-  std::string out;
-  for (char c : group) {
-    if (c == ' ' || c == '\t') break;
-    out += ferno::asciiLower(c);
-  }
-  return out;
+  for (const Op& o : ops) e.op(o);
+  e.write(os, mod.name, inner);
 }
 
 // The skill's command index of the module: one entry per command, grouped by the API's groups.
@@ -799,10 +756,11 @@ int main(int argc, char** argv) {
   }
   std::ostringstream tables, page;
   try {
+    const Module mod = readModule(doc);
     Schemas schemas;
     std::vector<Op> ops = readOps(doc, schemas);
-    generate(schemas, ops, argc == 5 ? argv[4] : "", tables);
-    reference(readModule(doc), ops, page);
+    generate(mod, schemas, ops, argc == 5 ? argv[4] : "", tables);
+    reference(mod, ops, page);
   } catch (const DataError& e) {
     std::cerr << "module_gen: " << argv[1] << ": " << e.what() << "\n";
     return 1;

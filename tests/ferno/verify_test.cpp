@@ -103,7 +103,7 @@ class VerifyTest : public ::testing::Test {
   Outcome verify(bool broken, bool withSkill, std::vector<std::string> extra = {}) {
     MountFunc mount = [&](cli::Command& root, const std::shared_ptr<const Factory>&) -> Status {
       std::span<const model::CommandSpec> specs(kSpecs, broken ? 1 : 2);
-      if (Status built = runtime::BuildFlat(root, "Test API", specs); !built) return built;
+      if (Status built = runtime::BuildFlat(root, std::make_shared<model::SpecListSource>("Test API", specs)); !built) return built;
       if (broken) {
         // The body flags under other names: the catalog still promises a required JSON body.
         auto create = cli::newCommand("create-thing", "Create a thing");

@@ -1,21 +1,36 @@
-// The generator run on a small data file that uses every field of the format: the records it makes
-// hold exactly what the file says, and the heads that mounting reads agree with them.
+// The generator run on a small data file that uses every field of the format: the records unpacked
+// from its tables hold exactly what the file says, and the heads that mounting reads agree with them.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "cli/global_flags.h"
+#include "generated/module_tables.h"
 #include "model/spec.h"
 #include "runtime/builder.h"
 
 namespace ferno::generated::every_field {
 
 // Made by the generator from every_field_module.json.
-std::span<const model::CommandSpec> VornSpecs();
-model::SpecList VornSpecList();
+const ModuleTables& VornTables();
 
 namespace {
+
+// Every record, unpacked once.
+std::span<const model::CommandSpec> VornSpecs() {
+  static const auto all = [] {
+    std::vector<std::shared_ptr<const model::CommandSpec>> records;
+    for (std::uint32_t op = 0; op < VornTables().Operations.size(); ++op) records.push_back(unpack(VornTables(), op));
+    return records;
+  }();
+  static const std::vector<model::CommandSpec> specs = [] {
+    std::vector<model::CommandSpec> out;
+    for (const auto& record : all) out.push_back(*record);
+    return out;
+  }();
+  return specs;
+}
 
 using namespace std::string_view_literals;
 
@@ -121,29 +136,33 @@ TEST(ModuleGen, TextsThatLookLikeCodeStayTexts) {
   EXPECT_EQ(s.Method, "DELETE");
 }
 
-TEST(ModuleGen, TheListMadeOnFirstUseAgreesWithTheRecords) {
-  const model::SpecList list = VornSpecList();
+TEST(ModuleGen, TheHeadsAndTheNameIndexAgreeWithTheRecords) {
+  const TableSource source(VornTables());
   const auto all = VornSpecs();
-  ASSERT_EQ(list.size(), all.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    const model::SpecHead head = list.head(i);
-    EXPECT_EQ(head.Group, all[i].Group) << i;
-    EXPECT_EQ(head.Use, all[i].Use) << i;
-    EXPECT_EQ(head.Hidden, all[i].Hidden) << i;
-    EXPECT_EQ(head.Deprecated, all[i].Deprecated) << i;
-    EXPECT_EQ(head.HasShortcuts, !all[i].Shortcuts.empty()) << i;
-    // The full list holds copies of the records made on first use, sharing their parts.
-    EXPECT_EQ(list[i].Use, all[i].Use) << i;
-    EXPECT_EQ(list[i].RequestBody, all[i].RequestBody) << i;
-    EXPECT_EQ(list.all().data(), all.data());
+  ASSERT_EQ(source.size(), all.size());
+  EXPECT_EQ(source.service(), "Fixture API");
+  for (size_t i = 0; i < source.size(); ++i) {
+    SCOPED_TRACE(i);
+    const model::OperationHead head = source.head(i);
+    EXPECT_EQ(head.Group, all[i].Group);
+    EXPECT_EQ(head.Use, all[i].Use);
+    EXPECT_EQ(head.Hidden, all[i].Hidden);
+    EXPECT_EQ(head.Deprecated, all[i].Deprecated);
+    EXPECT_EQ(head.HasShortcuts, !all[i].Shortcuts.empty());
   }
+  // One entry per operation, sorted by command path ("beta" sorts "put-thing" before "zap\").
+  std::vector<std::string> index;
+  for (const NameRow& row : VornTables().Names)
+    index.push_back(std::string(VornTables().text(row.GroupName)) + " " + std::string(VornTables().text(row.Use)) +
+                    " " + std::to_string(row.Operation));
+  EXPECT_EQ(index, (std::vector<std::string>{"alpha get-thing 0", "beta put-thing 1", "beta zap\\ 2"}));
 }
 
-TEST(ModuleGen, MountingTheListMakesGroupsAndShortcuts) {
+TEST(ModuleGen, MountingTheTablesMakesGroupsAndShortcuts) {
   auto root = cli::newCommand("vorn", "test");
   root->addGroup("modules", "Modules:");
   cli::addGlobalFlags(*root, "VORN_HOST");
-  auto status = runtime::BuildFlat(*root, "Fixture API", VornSpecList());
+  auto status = runtime::BuildFlat(*root, std::make_shared<TableSource>(VornTables()));
   ASSERT_TRUE(status.has_value()) << status.error().text();
   ASSERT_NE(root->findChild("alpha"), nullptr);
   ASSERT_NE(root->findChild("beta"), nullptr);

@@ -47,7 +47,7 @@ TEST(SkillBundle, ModuleReferenceListsEveryCommandWithItsFlags) {
   auto page = embedded::vorn_skill().read("vorn/references/modules/vorn-gateway-api.md");
   ASSERT_TRUE(page.has_value());
   const std::string text(*page);
-  EXPECT_TRUE(text.starts_with("# " + std::string(kVornServiceName) + "\n"));
+  EXPECT_TRUE(text.starts_with("# " + std::string(VornTables().Service) + "\n"));
   const auto& module = testing::moduleDocument()["module"]["source"];
   for (const char* key : {"backend", "repository", "tag", "commit", "file"})
     EXPECT_NE(text.find(module[key].GetString()), std::string::npos) << key;

@@ -26,13 +26,17 @@ std::vector<std::string> childNames(const cli::Command& cmd) {
   return names;
 }
 
+std::shared_ptr<const OperationSource> source(std::span<const CommandSpec> specs) {
+  return std::make_shared<SpecListSource>("Test API", specs);
+}
+
 CommandSpec op(std::string_view group, std::string_view use) {
   return CommandSpec{.Group = group, .Use = use, .Short = "does it", .Method = "GET", .PathTpl = "/x"};
 }
 
 TEST(BuildGroups, OneGroupPerExactNameInOrderOfFirstSight) {
   const CommandSpec specs[] = {op("Keys", "list-keys"), op("Batch requests", "batch"), op("Keys", "get-key")};
-  auto groups = buildGroups("Test API", specs);
+  auto groups = buildGroups(source(specs));
   ASSERT_TRUE(groups.has_value());
   ASSERT_EQ(groups->size(), 2u);
 
@@ -52,30 +56,34 @@ TEST(BuildGroups, OneGroupPerExactNameInOrderOfFirstSight) {
 // A run that names its operation makes that one record and command; the others wait until something
 // needs them all (here: a lookup by alias), and the command made first stays the same command.
 TEST(BuildGroups, NamingAnOperationMakesItAlone) {
-  static std::vector<CommandSpec> specs;
-  static std::vector<std::uint32_t> made;
+  // Counts the records it makes.
+  struct Counting : OperationSource {
+    std::vector<CommandSpec> specs;
+    mutable std::vector<std::size_t> made;
+    std::string_view service() const override { return "Test API"; }
+    std::size_t size() const override { return specs.size(); }
+    OperationHead head(std::size_t i) const override { return {specs[i].Group, specs[i].Use}; }
+    std::shared_ptr<const CommandSpec> spec(std::size_t i) const override {
+      made.push_back(i);
+      return std::make_shared<CommandSpec>(specs[i]);
+    }
+  };
   static constexpr std::string_view kAliases[] = {"ls"};
-  specs = {op("Keys", "add-key"), op("Keys", "get-key"), op("Keys", "list-keys")};
-  specs[2].Aliases = kAliases;
-  made.clear();
-  const SpecList::Maker maker{
-      3, [](std::uint32_t i) { return SpecHead{specs[i].Group, specs[i].Use}; },
-      [](std::uint32_t i) -> const CommandSpec& {
-        made.push_back(i);
-        return specs[i];
-      },
-      [] { return std::span<const CommandSpec>(specs); }};
-  auto groups = buildGroups("Test API", SpecList(maker));
+  auto counting = std::make_shared<Counting>();
+  counting->specs = {op("Keys", "add-key"), op("Keys", "get-key"), op("Keys", "list-keys")};
+  counting->specs[2].Aliases = kAliases;
+  const std::vector<std::size_t>& made = counting->made;
+  auto groups = buildGroups(counting);
   ASSERT_TRUE(groups.has_value());
   cli::Command& keys = *(*groups)[0];
 
   cli::Command* get = keys.findChild("get-key");
   ASSERT_NE(get, nullptr);
   EXPECT_EQ(get->name(), "get-key");
-  EXPECT_EQ(made, (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(made, (std::vector<std::size_t>{1}));
   EXPECT_EQ(keys.findChild("get-key"), get);
   EXPECT_EQ(keys.findChild("no-such-op"), nullptr);
-  EXPECT_EQ(made, (std::vector<std::uint32_t>{1, 0, 2}));  // an unknown name needs them all
+  EXPECT_EQ(made, (std::vector<std::size_t>{1, 0, 2}));  // an unknown name needs them all
   const cli::Command* list = keys.findChild("ls");
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->name(), "list-keys");
@@ -91,7 +99,7 @@ TEST(BuildGroups, GroupAvailabilityFollowsItsOperations) {
   deprecated.Deprecated = true;
   mixed.Hidden = true;
   const CommandSpec specs[] = {hidden, deprecated, mixed, op("Mixed", "d")};
-  auto groups = buildGroups("Test API", specs);
+  auto groups = buildGroups(source(specs));
   ASSERT_TRUE(groups.has_value());
   std::vector<bool> available;
   for (const auto& group : *groups) available.push_back(group->isAvailable());
@@ -102,7 +110,7 @@ TEST(BuildGroups, GroupAvailabilityFollowsItsOperations) {
 TEST(BuildFlat, MountsGroupsUnderTheRoot) {
   const CommandSpec specs[] = {op("Keys", "list-keys"), op("Vorn OAS APIs", "list-apis-oas")};
   auto root = newRoot();
-  ASSERT_TRUE(BuildFlat(*root, "Test API", specs).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source(specs)).has_value());
   EXPECT_EQ(childNames(*root), (std::vector<std::string>{"keys", "vorn"}));
   cli::Command* oas = root->findCommand({"vorn", "list-apis-oas"});
   ASSERT_NE(oas, nullptr);
@@ -133,7 +141,7 @@ TEST(BuildFlat, NameConflictsAddNothing) {
       root->addCommand(std::move(cmd));
     }
     const auto before = childNames(*root);
-    auto status = BuildFlat(*root, "Test API", specs);
+    auto status = BuildFlat(*root, source(specs));
     ASSERT_FALSE(status.has_value()) << c.want;
     EXPECT_EQ(status.error().text(), c.want);
     EXPECT_EQ(childNames(*root), before) << c.want;
@@ -143,7 +151,7 @@ TEST(BuildFlat, NameConflictsAddNothing) {
 TEST(BuildFlat, GroupCommandAloneShowsItsHelp) {
   const CommandSpec specs[] = {op("Keys", "list-keys")};
   auto root = newRoot();
-  ASSERT_TRUE(BuildFlat(*root, "Test API", specs).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source(specs)).has_value());
   ferno::StringOutStream out, err;
   root->setOut(out).setErr(err).setArgs({"keys"});
   EXPECT_TRUE(root->execute().has_value());
@@ -159,7 +167,7 @@ TEST(BuildFlat, MissingRequiredFlagsAreReportedBeforeTheRunStep) {
   spec.Params = params;
   const CommandSpec specs[] = {spec};
   auto root = newRoot();
-  ASSERT_TRUE(BuildFlat(*root, "Test API", specs).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source(specs)).has_value());
   ferno::StringOutStream out, err;
   root->setOut(out).setErr(err).setArgs({"keys", "get-key"});
   auto status = root->execute();
@@ -195,7 +203,7 @@ TEST_F(HostnameCompletion, OffersTheStoredHostNames) {
   auto root = newRoot();
   cli::addGlobalFlags(*root, "VORN_HOST");
   const CommandSpec specs[] = {op("Keys", "list-keys")};
-  ASSERT_TRUE(BuildFlat(*root, "Test API", specs).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source(specs)).has_value());
   const cli::Flag* flag = cli::hostnameFlag(*root);
   ASSERT_TRUE(static_cast<bool>(flag->completion()));
   EXPECT_EQ(flag->completion()(*root, {}, ""),
@@ -205,7 +213,7 @@ TEST_F(HostnameCompletion, OffersTheStoredHostNames) {
 TEST_F(HostnameCompletion, NoHostsFileOffersNothing) {
   auto root = newRoot();
   cli::addGlobalFlags(*root, "VORN_HOST");
-  ASSERT_TRUE(BuildFlat(*root, "Test API", {}).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source({})).has_value());
   EXPECT_TRUE(cli::hostnameFlag(*root)->completion()(*root, {}, "").empty());
 }
 

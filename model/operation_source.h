@@ -1,0 +1,53 @@
+#pragma once
+// Where the builder takes a module's operations from: what mounting reads of each (its head), and
+// the full record, made when the operation's command is built.
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "model/spec.h"
+
+namespace ferno::model {
+
+// What mounting reads of an operation.
+struct OperationHead {
+  std::string_view Group{};
+  std::string_view Use{};
+  bool Hidden = false;
+  bool Deprecated = false;
+  bool HasShortcuts = false;
+};
+
+class OperationSource {
+ public:
+  virtual ~OperationSource() = default;
+  // The module's display name: the `service` of its catalog entries.
+  virtual std::string_view service() const = 0;
+  virtual std::size_t size() const = 0;
+  virtual OperationHead head(std::size_t op) const = 0;
+  // The record of operation `op` (a generated module makes it on each call); the pointer keeps
+  // whatever its views point into alive.
+  virtual std::shared_ptr<const CommandSpec> spec(std::size_t op) const = 0;
+};
+
+// Records built in code (tests, tools); they and `service` must outlive the source and its commands.
+class SpecListSource final : public OperationSource {
+ public:
+  SpecListSource(std::string_view service, std::span<const CommandSpec> specs) : service_(service), specs_(specs) {}
+  std::string_view service() const override { return service_; }
+  std::size_t size() const override { return specs_.size(); }
+  OperationHead head(std::size_t op) const override {
+    const CommandSpec& s = specs_[op];
+    return {s.Group, s.Use, s.Hidden, s.Deprecated, !s.Shortcuts.empty()};
+  }
+  std::shared_ptr<const CommandSpec> spec(std::size_t op) const override {
+    return std::shared_ptr<const CommandSpec>(std::shared_ptr<const void>(), &specs_[op]);
+  }
+
+ private:
+  std::string_view service_;
+  std::span<const CommandSpec> specs_;
+};
+
+}  // namespace ferno::model
