@@ -5,7 +5,12 @@
 #   with_keyring.sh <command> [args...]
 set -eu
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT INT TERM
+# The daemon may still be writing its keyring files for a moment after the session ends.
+cleanup() {
+  for _ in 1 2 3 4 5 6 7 8 9 10; do rm -rf "$dir" 2>/dev/null && return 0; sleep 0.2; done
+  rm -rf "$dir"
+}
+trap cleanup EXIT INT TERM
 HOME="$dir/home"
 XDG_DATA_HOME="$dir/home/.local/share"
 XDG_CONFIG_HOME="$dir/home/.config"
@@ -18,6 +23,9 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # component alone is the Secret Service. The daemon ends with the session.
 status=0
 dbus-run-session -- sh -c '
-  printf "%s" "throw-away-$$" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+  if ! printf "%s" "throw-away-$$" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; then
+    echo "with_keyring.sh: gnome-keyring-daemon did not start (install gnome-keyring)" >&2
+    exit 1
+  fi
   exec "$@"' with_keyring "$@" || status=$?
 exit "$status"
