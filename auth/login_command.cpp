@@ -84,8 +84,8 @@ Status runLogin(cli::Command& cmd, const runtime::Factory& f, const LoginOptions
   std::string host = cli::globalFlags(cmd).hostname;
   const bool insecure = cli::globalFlags(cmd).insecure;
   const PromptIO io = promptIO(cmd);
-  if (!runtime::envToken().empty())
-    io.prompts << "! " << runtime::tokenEnv() << " is set and will be used instead of the stored credential\n"
+  if (!runtime::envToken(f).empty())
+    io.prompts << "! " << runtime::tokenEnv(f.Manifest->CLI) << " is set and will be used instead of the stored credential\n"
                << ferno::flush;
 
   if (host.empty() && !options.WithToken) {
@@ -144,14 +144,14 @@ Status runLogin(cli::Command& cmd, const runtime::Factory& f, const LoginOptions
   if (options.Keyring) {
     entry.SecretStore = std::string(config::kKeyringStore);
     // Never a quiet fall-back to the file: without a keyring nothing is stored at all.
-    if (auto stored = config::storeKeyringSecrets(name, entry); !stored)
+    if (auto stored = config::storeKeyringSecrets(runtime::keyringOf(f), name, entry); !stored)
       return fail(wrap(stored.error(), "the OS keyring is not available, nothing was stored"));
   }
   hosts->Set(name, std::move(entry));
   VORN_TRY(hosts->Save());
   // Secrets of the replaced login that lived in the keyring are not left there.
   if (previous && config::secretsInKeyring(*previous) && !options.Keyring)
-    VORN_TRY(config::deleteKeyringSecrets(name));
+    VORN_TRY(config::deleteKeyringSecrets(runtime::keyringOf(f), name));
   io.prompts << "✓ Logged in to " << terminalSafe(http::redactHost(name)) << '\n' << ferno::flush;
   return {};
 }

@@ -15,27 +15,27 @@ namespace {
 
 // The host whose requests VORN_TOKEN authenticates, when the variable is set and a host resolves.
 std::optional<std::string> tokenHost(const cli::Command& cmd, const Factory& f) {
-  if (runtime::envToken().empty()) return std::nullopt;
+  if (runtime::envToken(f).empty()) return std::nullopt;
   auto host = runtime::resolveHost(cmd, f, "");
   if (!host) return std::nullopt;
   return std::move(*host);
 }
 
 // One host's block of the report: a stored entry with its secrets read, or VORN_TOKEN's stand-in.
-HostStatus statusOf(std::string_view shown, std::string_view host, const std::optional<config::HostEntry>& stored,
+HostStatus statusOf(const Factory& f, std::string_view shown, std::string_view host, const std::optional<config::HostEntry>& stored,
                     bool fromEnv) {
   HostStatus status{std::string(shown), stored.value_or(config::HostEntry{}), "file", ""};
   if (fromEnv) {
     const bool isDefault = status.entry.Default;
     status.entry = config::HostEntry{};
-    status.entry.OAuthToken = runtime::envToken();
+    status.entry.OAuthToken = runtime::envToken(f);
     status.entry.Default = isDefault;
-    status.source = runtime::tokenEnv();
+    status.source = runtime::tokenEnv(f.Manifest->CLI);
     return status;
   }
   if (!config::secretsInKeyring(status.entry)) return status;
   status.source = "keyring";
-  auto read = config::withSecrets(host, status.entry);
+  auto read = config::withSecrets(runtime::keyringOf(f), host, status.entry);
   if (read) status.entry = std::move(*read);
   else status.error = read.error().text();
   return status;
@@ -124,18 +124,18 @@ std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const Factory> f) {
       auto entry = hosts->Get(wanted);
       const bool env = fromEnv && *fromEnv == normalized;
       if (!entry && !env) return failf("not logged in to {}", http::redactHost(wanted));
-      rows.push_back(statusOf(wanted, normalized, entry, env));
+      rows.push_back(statusOf(*f, wanted, normalized, entry, env));
     } else {
       bool envShown = false;
       for (const auto& name : names) {
         // The host VORN_TOKEN resolves to takes its sorted place, stored or not.
         if (fromEnv && !envShown && *fromEnv <= name) {
           envShown = true;
-          if (*fromEnv != name) rows.push_back(statusOf(*fromEnv, *fromEnv, std::nullopt, true));
+          if (*fromEnv != name) rows.push_back(statusOf(*f, *fromEnv, *fromEnv, std::nullopt, true));
         }
-        rows.push_back(statusOf(name, name, hosts->Get(name), fromEnv && *fromEnv == name));
+        rows.push_back(statusOf(*f, name, name, hosts->Get(name), fromEnv && *fromEnv == name));
       }
-      if (fromEnv && !envShown) rows.push_back(statusOf(*fromEnv, *fromEnv, std::nullopt, true));
+      if (fromEnv && !envShown) rows.push_back(statusOf(*f, *fromEnv, *fromEnv, std::nullopt, true));
     }
 
     OutStream& out = cmd.out();
@@ -166,7 +166,7 @@ std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const Factory> f) {
     const auto entry = hosts->Get(target);
     if (!entry) return failf("not logged in to {}", http::redactHost(target));
     // The secret goes first: an entry is never dropped while its secret stays behind in the keyring.
-    if (config::secretsInKeyring(*entry)) VORN_TRY(config::deleteKeyringSecrets(target));
+    if (config::secretsInKeyring(*entry)) VORN_TRY(config::deleteKeyringSecrets(runtime::keyringOf(*f), target));
     hosts->Delete(target);
     VORN_TRY(hosts->Save());
     cmd.err() << "✓ Logged out of " << terminalSafe(http::redactHost(target)) << '\n' << ferno::flush;

@@ -2,6 +2,7 @@
 #include "config/host_secrets.h"
 #include "config/hosts.h"
 #include "runtime/credentials.h"
+#include "runtime/factory.h"
 #include "runtime/host_resolution.h"
 #include "support/out_stream.h"
 #include "support/quote.h"
@@ -20,18 +21,18 @@ std::unique_ptr<cli::Command> newToken(std::shared_ptr<const Factory> f) {
   auto token = cli::newCommand("token", "Print the credential's secret for a host");
   token->setLong(
       "Print the secret of the host's credential and a line break on standard output, nothing else: the token, "
-      "the API key, or the password of a basic credential. With $" + runtime::tokenEnv() +
+      "the API key, or the password of a basic credential. With $" + runtime::tokenEnv(f->Manifest->CLI) +
       " set, its value. The host is chosen as for every request. Exit status 4 when there is no credential.");
   token->setRun([f](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     auto host = runtime::resolveHost(cmd, *f, "");
     if (!host) return fail(host.error());
-    std::string secret = runtime::envToken();
+    std::string secret = runtime::envToken(*f);
     if (secret.empty()) {
       auto hosts = f->Hosts();
       if (!hosts) return fail(hosts.error());
       auto stored = hosts->Get(*host);
       if (!stored) return fail(runtime::noCredentialFor(*host));
-      auto entry = config::withSecrets(*host, std::move(*stored));
+      auto entry = config::withSecrets(runtime::keyringOf(*f), *host, std::move(*stored));
       if (!entry) return fail(entry.error());
       auto found = secretOf(*entry);
       if (!found) return fail(found.error());

@@ -2,7 +2,6 @@
 
 #include "config/active_manifest.h"
 #include "http/redact.h"
-#include "support/env.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -23,10 +22,6 @@ Error notAuthenticatedToHost(std::string_view host) {
 }
 
 std::string tokenEnv(const config::CLIInfo& cli) { return toUpper(cli.Name) + "_TOKEN"; }
-
-std::string tokenEnv() { return tokenEnv(config::Active()->CLI); }
-
-std::string envToken() { return envValue(tokenEnv()); }
 
 Error noCredentialFor(std::string_view host) {
   const std::string shown = http::redactHost(host);

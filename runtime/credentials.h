@@ -25,11 +25,8 @@ Error NewNotAuthenticatedError();
 Error notAuthenticatedToHost(std::string_view host);
 
 // The variable whose token replaces the stored credential of the resolved host: the upper-cased CLI
-// name followed by "_TOKEN" (VORN_TOKEN), of the active manifest or of `cli`.
-std::string tokenEnv();
+// name followed by "_TOKEN" (VORN_TOKEN).
 std::string tokenEnv(const config::CLIInfo& cli);
-// Its value; "" when it is unset or empty (an empty one is ignored).
-std::string envToken();
 
 // "no credential for <host>; run `<cli> auth login --hostname <host>`: not authenticated", wrapping
 // ErrNotAuthenticated: a host is named but has no secret to give.

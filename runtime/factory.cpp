@@ -1,8 +1,31 @@
 #include "runtime/factory.h"
 
+#include "runtime/credentials.h"
+#include "support/env.h"
 #include "support/terminal.h"
 
 namespace ferno::runtime {
+namespace {
+
+class NoKeyring final : public SecretStore {
+ public:
+  Status store(const SecretItem&, std::string_view, std::string_view) const override {
+    return fail("store in keyring: no keyring");
+  }
+  Result<std::optional<std::string>> lookup(const SecretItem&) const override {
+    return fail("read from keyring: no keyring");
+  }
+  Status clear(const SecretItem&) const override { return fail("delete from keyring: no keyring"); }
+};
+
+}  // namespace
+
+std::string envToken(const Factory& f) { return f.EnvToken ? f.EnvToken() : std::string(); }
+
+const SecretStore& keyringOf(const Factory& f) {
+  static const NoKeyring none;
+  return f.Keyring ? *f.Keyring : none;
+}
 
 std::shared_ptr<http::Transport> baseTransport(const Factory& f) { return f.Transport ? f.Transport() : nullptr; }
 
@@ -16,6 +39,8 @@ std::shared_ptr<Factory> newFactory(std::shared_ptr<config::Manifest> manifest, 
   f->Hosts = [] { return config::LoadHosts(); };
   f->Clock = Clock::system();
   f->IsTerminal = [](int fd) { return isTerminal(fd); };
+  f->EnvToken = [name = tokenEnv(f->Manifest->CLI)] { return envValue(name); };
+  f->Keyring = secretService();
   return f;
 }
 

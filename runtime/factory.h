@@ -14,6 +14,7 @@
 #include "support/error.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"
+#include "support/secret_service.h"
 
 namespace ferno::catalog {
 class PrebuiltCatalog;
@@ -47,13 +48,24 @@ struct Factory {
   // The agent catalog the program carries; empty, or returning nullptr: the catalog commands
   // collect it from the command tree.
   std::function<const catalog::PrebuiltCatalog*()> Catalog;
+  // The token that replaces the stored credential of the resolved host (VORN_TOKEN), read when
+  // asked; "" when there is none (unset or empty). Empty function: none.
+  std::function<std::string()> EnvToken;
+  // Where the secrets of keyring entries live. nullptr: no keyring (every use fails).
+  std::shared_ptr<const SecretStore> Keyring;
 };
+
+// f.EnvToken(), or "" without one.
+std::string envToken(const Factory& f);
+// f.Keyring, or a keyring that refuses every use with "no keyring".
+const SecretStore& keyringOf(const Factory& f);
 
 // The base transport `f` gives; nullptr for the built-in one.
 std::shared_ptr<http::Transport> baseTransport(const Factory& f);
 
 // The real parts for `manifest`: the given streams, the hosts file of the configuration folder
-// (config::LoadHosts), the built-in transport, the system clock, isatty, and no carried catalog.
+// (config::LoadHosts), the built-in transport, the system clock, isatty, no carried catalog, the
+// token variable of the environment and the desktop's Secret Service.
 std::shared_ptr<Factory> newFactory(std::shared_ptr<config::Manifest> manifest, OutStream& out, OutStream& err,
                                     InStream& in);
 

@@ -26,7 +26,7 @@ Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, const std::sh
 
   // A token from the environment replaces whatever is stored: no refresh, no second try after a 401.
   // The file then only says whether the host skips certificate checks.
-  if (const std::string token = envToken(); !token.empty()) {
+  if (const std::string token = envToken(*f); !token.empty()) {
     out.Client.Auth = std::make_shared<const http::BearerAuth>(token);
     out.Client.Insecure = cli::globalFlags(cmd).insecure;
     if (auto hosts = f->Hosts())
@@ -48,7 +48,7 @@ Result<HostClientOptions> loadHostOptions(const cli::Command& cmd, const std::sh
     return fail(notAuthenticatedToHost(*host));
   }
 
-  auto withSecrets = config::withSecrets(*host, std::move(*stored));
+  auto withSecrets = config::withSecrets(keyringOf(*f), *host, std::move(*stored));
   if (!withSecrets) {
     if (lenient) return HostClientOptions{*host, {}};
     return fail(withSecrets.error());

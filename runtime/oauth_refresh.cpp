@@ -104,7 +104,7 @@ Result<HostEntry> refreshHostAuth(const http::Context& ctx, const Factory& f, st
   updated.OAuthExpiresAt = answer->ExpiresIn > 0 ? ctx.clock().unixSeconds() + answer->ExpiresIn : 0;
 
   // The keyring holds the new secrets before the file says they changed.
-  if (config::secretsInKeyring(updated)) VORN_TRY(config::storeKeyringSecrets(host, updated));
+  if (config::secretsInKeyring(updated)) VORN_TRY(config::storeKeyringSecrets(keyringOf(f), host, updated));
   hosts.Set(host, updated);
   VORN_TRY(hosts.Save());
   return updated;
@@ -115,7 +115,7 @@ std::optional<HostEntry> refreshedByAnotherProcess(const Factory& f, std::string
   if (!hosts) return std::nullopt;
   auto found = hosts->Get(host);
   if (!found) return std::nullopt;
-  auto stored = config::withSecrets(host, std::move(*found));
+  auto stored = config::withSecrets(keyringOf(f), host, std::move(*found));
   if (!stored || stored->AuthType != "bearer" || stored->OAuthToken.empty()) return std::nullopt;
   if (stored->OAuthToken == entry.OAuthToken && stored->OAuthRefreshToken == entry.OAuthRefreshToken)
     return std::nullopt;
@@ -130,7 +130,7 @@ http::RefreshAuthFunc refreshAuthFunc(std::shared_ptr<const Factory> f, std::str
     if (!hosts) return fail(hosts.error());
     auto found = hosts->Get(host);
     if (!found) return fail(notAuthenticatedToHost(host));
-    auto stored = config::withSecrets(host, std::move(*found));
+    auto stored = config::withSecrets(keyringOf(*f), host, std::move(*found));
     if (!stored) return fail(stored.error());
     // Another process has already replaced the token this request was sent with.
     if (!stored->OAuthToken.empty() && stored->OAuthToken != tokenAtLoad) return NewAuthFromHost(*stored);

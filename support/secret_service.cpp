@@ -74,9 +74,18 @@ class Query {
   GHashTable* attributes_ = nullptr;
 };
 
+class SecretServiceStore final : public SecretStore {
+ public:
+  Status store(const SecretItem& item, std::string_view label, std::string_view secret) const override;
+  Result<std::optional<std::string>> lookup(const SecretItem& item) const override;
+  Status clear(const SecretItem& item) const override;
+};
+
 }  // namespace
 
-Status secretStore(const SecretItem& item, std::string_view label, std::string_view secret) {
+std::shared_ptr<const SecretStore> secretService() { return std::make_shared<const SecretServiceStore>(); }
+
+Status SecretServiceStore::store(const SecretItem& item, std::string_view label, std::string_view secret) const {
   auto lib = secretLibrary();
   if (!lib) return fail(wrap(lib.error(), "store in keyring"));
   Query query(**lib, item);
@@ -88,7 +97,7 @@ Status secretStore(const SecretItem& item, std::string_view label, std::string_v
   return {};
 }
 
-Result<std::optional<std::string>> secretLookup(const SecretItem& item) {
+Result<std::optional<std::string>> SecretServiceStore::lookup(const SecretItem& item) const {
   auto lib = secretLibrary();
   if (!lib) return fail(wrap(lib.error(), "read from keyring"));
   Query query(**lib, item);
@@ -101,7 +110,7 @@ Result<std::optional<std::string>> secretLookup(const SecretItem& item) {
   return std::optional<std::string>(std::move(secret));
 }
 
-Status secretClear(const SecretItem& item) {
+Status SecretServiceStore::clear(const SecretItem& item) const {
   auto lib = secretLibrary();
   if (!lib) return fail(wrap(lib.error(), "delete from keyring"));
   Query query(**lib, item);

@@ -4,7 +4,9 @@
 // the factory would find none and fail.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "generated/modules.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"
+#include "support/secret_service.h"
 #include "tests/runtime/invocation/fake_transport.h"
 #include "tests/testkit/scoped_env.h"
 #include "tests/testkit/temp_dir.h"
@@ -28,6 +31,7 @@ class FactoryTest : public ::testing::Test {
     env_.set("VORN_CONFIG_DIR", tmp_.path() / "elsewhere");
     env_.unset("XDG_CONFIG_HOME");
     env_.unset("VORN_HOST");
+    env_.unset("VORN_TOKEN");
     auto manifest = config::Load(config::kEmbeddedManifest);
     ASSERT_TRUE(manifest) << manifest.error().text();
     base_ = runtime::newFactory(*manifest, out_, err_, in_);
@@ -81,6 +85,60 @@ TEST_F(FactoryTest, AnEmptyHostsStoreIsNotAuthenticated) {
   Outcome get = vorn({"keys", "get-key", "--key-id", "k1"});
   EXPECT_EQ(get.status, 4);
   EXPECT_TRUE(transport_->sent.empty());
+  EXPECT_EQ(vorn({"auth", "status"}).status, 4);
+}
+
+// A keyring held in memory, standing in for the Secret Service to show that commands reach the
+// keyring only through the factory (the real one is tested against a real daemon elsewhere).
+class MapKeyring : public SecretStore {
+ public:
+  static std::string key(const SecretItem& item) {
+    std::string k = item.schema;
+    for (const auto& [name, value] : item.attributes) k += "|" + name + "=" + value;
+    return k;
+  }
+  Status store(const SecretItem& item, std::string_view, std::string_view secret) const override {
+    items[key(item)] = std::string(secret);
+    return {};
+  }
+  Result<std::optional<std::string>> lookup(const SecretItem& item) const override {
+    auto it = items.find(key(item));
+    if (it == items.end()) return std::optional<std::string>();
+    return std::optional<std::string>(it->second);
+  }
+  Status clear(const SecretItem& item) const override {
+    items.erase(key(item));
+    return {};
+  }
+  mutable std::map<std::string, std::string> items;
+};
+
+TEST_F(FactoryTest, TokenVariableAndKeyringComeFromIt) {
+  env_.set("VORN_TOKEN", "from-the-environment");
+  base_->EnvToken = [] { return std::string("from-the-factory"); };
+  transport_->script.push_back({.status = 200, .body = "{}"});
+  Outcome get = vorn({"keys", "get-key", "--key-id", "k1", "--hostname", "gw.test"});
+  ASSERT_EQ(get.status, 0) << get.err;
+  ASSERT_EQ(transport_->sent.size(), 1u);
+  EXPECT_EQ(transport_->sent[0].header.get("Authorization"), "Bearer from-the-factory");
+
+  base_->EnvToken = nullptr;
+  auto keyring = std::make_shared<MapKeyring>();
+  base_->Keyring = keyring;
+  Outcome login =
+      vorn({"auth", "login", "--hostname", "gw.test", "--with-token", "--skip-validate", "--keyring"}, "kept-token\n");
+  ASSERT_EQ(login.status, 0) << login.err;
+  EXPECT_EQ(keyring->items.at(MapKeyring::key({"vorn", {{"host", "gw.test"}, {"key", "oauth_token"}}})), "kept-token");
+  EXPECT_EQ(vorn({"auth", "token"}).out, "kept-token\n");
+  EXPECT_EQ(vorn({"auth", "logout"}).status, 0);
+  EXPECT_TRUE(keyring->items.empty());
+
+  // Without a keyring, --keyring fails and stores nothing.
+  base_->Keyring = nullptr;
+  Outcome none =
+      vorn({"auth", "login", "--hostname", "gw.test", "--with-token", "--skip-validate", "--keyring"}, "t\n");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "Error: the OS keyring is not available, nothing was stored: store in keyring: no keyring\n");
   EXPECT_EQ(vorn({"auth", "status"}).status, 4);
 }
 

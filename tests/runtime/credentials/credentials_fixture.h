@@ -37,7 +37,6 @@ class CredentialsTest : public testing::Test {
     env.set("VORN_CONFIG_DIR", tmp / "elsewhere");
     env.unset("XDG_CONFIG_HOME");
     env.unset("VORN_HOST");
-    env.unset("VORN_TOKEN");
     factory->Hosts = [path = hostsFile()] { return config::loadHostsAt(path); };
     factory->Clock = clock;
     bindManifest(config::kEmbeddedManifest);

@@ -199,12 +199,12 @@ TEST_F(HostResolution, DefaultMarkChoosesAmongSeveralStoredHosts) {
 }
 
 // VORN_TOKEN replaces the stored credential on both kinds of operation, is never refreshed, and
-// keeps the host's stored choice to skip certificate checks; an empty one changes nothing.
+// keeps the host's stored choice to skip certificate checks; without one the stored entry counts.
 TEST_F(HostResolution, TokenVariableReplacesTheStoredCredential) {
   bindManifest(testing_env::kRefreshManifest);
   store("s.test", HostEntry{.OAuthToken = "stored", .OAuthRefreshToken = "r", .OAuthExpiresAt = 1, .Insecure = true});
   setFlag("hostname", "s.test");
-  env.set("VORN_TOKEN", "from-env");
+  factory->EnvToken = [] { return std::string("from-env"); };
   for (auto load : {&loadHostOptionsMaybeRefresh, &tryLoadHostOptionsMaybeRefresh}) {
     auto opts = load(*op, factory, "", true);
     ASSERT_TRUE(opts) << opts.error().text();
@@ -220,7 +220,7 @@ TEST_F(HostResolution, TokenVariableReplacesTheStoredCredential) {
   EXPECT_EQ(appliedHeaders(*fresh->Client.Auth).get("Authorization"), "Bearer from-env");
   EXPECT_FALSE(fresh->Client.Insecure);
 
-  env.set("VORN_TOKEN", "");
+  factory->EnvToken = [] { return std::string(); };
   auto none = loadHostOptionsMaybeRefresh(*op, factory, "", false);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().text(), "not authenticated to new.test (run: vorn auth login --hostname new.test)");
