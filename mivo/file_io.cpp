@@ -123,7 +123,10 @@ ferno::Status removeTree(const std::string& path) {
   }
   if (S_ISDIR(st.st_mode)) {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return ferno::fail(osError("open", path, errno));
+    if (fd < 0) {
+      if (errno == ENOENT) return {};  // removed meanwhile by another run
+      return ferno::fail(osError("open", path, errno));
+    }
     if (auto ok = removeContents(fd, path); !ok) return ok;
     if (::rmdir(path.c_str()) != 0 && errno != ENOENT) return ferno::fail(osError("remove", path, errno));
     return {};

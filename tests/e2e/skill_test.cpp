@@ -177,28 +177,31 @@ bool straceWorks() {
   return testkit::runCommand("/usr/bin/strace", {"-o", "/dev/null", "/bin/true"}).exitCode == 0;
 }
 
-// An update killed at each rename in turn (strace injects SIGKILL as the call starts), with the
-// file system's exchange of two names, and without it (the exchange fails as on a file system that
-// lacks it). Killed anywhere, the next run leaves one whole skill and nothing else.
-TEST(SkillInstall, AnUpdateKilledAtAnyRenameIsRecoveredByTheNextRun) {
+// An install killed at each step in turn (strace injects SIGKILL as the call starts): an update at
+// each rename, with the file system's exchange of two names and without it (the exchange fails as
+// on a file system that lacks it), and a fresh install at each write. Killed anywhere, the target
+// is absent or whole, and the next run leaves one whole skill and nothing else.
+TEST(SkillInstall, AnInstallKilledAtAnyStepIsRecoveredByTheNextRun) {
   if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
   struct Mode {
     const char* name;
+    bool fresh;
     std::vector<std::string> inject;  // strace arguments before the kill
     std::string killed;               // the calls a kill is injected into
     bool targetAlwaysThere;
   } const modes[] = {
-      {"exchange", {}, "rename,renameat,renameat2", true},
-      {"two renames", {"-e", "inject=renameat2:error=EINVAL"}, "rename,renameat", false},
+      {"update with exchange", false, {}, "rename,renameat,renameat2", true},
+      {"update with two renames", false, {"-e", "inject=renameat2:error=EINVAL"}, "rename,renameat", false},
+      {"fresh install", true, {}, "write", false},
   };
   for (const auto& mode : modes) {
     SCOPED_TRACE(mode.name);
     bool finished = false;
-    for (int when = 1; when <= 8 && !finished; ++when) {
+    for (int when = 1; when <= 12 && !finished; ++when) {
       SCOPED_TRACE("killed at call " + std::to_string(when));
       TempDir home;
-      installOlderSkill(home.path());
-      std::vector<std::string> args{"-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2"};
+      if (!mode.fresh) installOlderSkill(home.path());
+      std::vector<std::string> args{"-f", "-o", "/dev/null"};
       args.insert(args.end(), mode.inject.begin(), mode.inject.end());
       args.insert(args.end(), {"-e", "inject=" + mode.killed + ":signal=KILL:when=" + std::to_string(when), vornPath()});
       args.insert(args.end(), kInstallCodex.begin(), kInstallCodex.end());
@@ -209,6 +212,8 @@ TEST(SkillInstall, AnUpdateKilledAtAnyRenameIsRecoveredByTheNextRun) {
       const fs::path target = home.path() / ".agents/skills/vorn";
       if (mode.targetAlwaysThere || finished) {
         EXPECT_TRUE(wholeSkill(target)) << traced.err;
+      } else {
+        EXPECT_TRUE(!fs::exists(target) || wholeSkill(target)) << traced.err;
       }
       expectCleanRerun(home.path());
     }
