@@ -179,7 +179,8 @@ bool straceWorks() {
 
 // An install killed at each step in turn (strace injects SIGKILL as the call starts): an update at
 // each rename, with the file system's exchange of two names and without it (the exchange fails as
-// on a file system that lacks it), and a fresh install at each write. Killed anywhere, the target
+// on a file system that lacks it), and a fresh install at each folder it makes and each file it
+// finishes (setting its permissions). Killed anywhere, the target
 // is absent or whole, and the next run leaves one whole skill and nothing else.
 TEST(SkillInstall, AnInstallKilledAtAnyStepIsRecoveredByTheNextRun) {
   if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
@@ -192,12 +193,12 @@ TEST(SkillInstall, AnInstallKilledAtAnyStepIsRecoveredByTheNextRun) {
   } const modes[] = {
       {"update with exchange", false, {}, "rename,renameat,renameat2", true},
       {"update with two renames", false, {"-e", "inject=renameat2:error=EINVAL"}, "rename,renameat", false},
-      {"fresh install", true, {}, "write", false},
+      {"fresh install", true, {}, "mkdir,mkdirat,chmod,fchmod,fchmodat", false},
   };
   for (const auto& mode : modes) {
     SCOPED_TRACE(mode.name);
     bool finished = false;
-    for (int when = 1; when <= 12 && !finished; ++when) {
+    for (int when = 1; when <= 30 && !finished; ++when) {
       SCOPED_TRACE("killed at call " + std::to_string(when));
       TempDir home;
       if (!mode.fresh) installOlderSkill(home.path());
