@@ -10,6 +10,8 @@ packages=(
   dpkg-dev file man-db groff-base fish
   # the OS keyring (libsecret, loaded on first use) and its tests' private Secret Service
   libsecret-1-dev gnome-keyring dbus-bin dbus-daemon libsecret-tools
+  # the skill installer's tests kill an install at chosen system calls
+  strace
 )
 missing=()
 for p in "${packages[@]}"; do
