@@ -1,8 +1,6 @@
 #include "app/program_mount.h"
 
-#include <optional>
-
-#include "app/prebuilt_catalog_data.h"
+#include "app/program_catalog.h"
 #include "generated/modules.h"
 
 namespace ferno::app {
@@ -11,9 +9,6 @@ Status MountProgram(cli::Command& root, const std::shared_ptr<const runtime::Fac
   return generated::MountModules(root, f);
 }
 
-const catalog::PrebuiltCatalog* programCatalog() {
-  static const std::optional<catalog::PrebuiltCatalog> carried = catalog::PrebuiltCatalog::open(prebuiltCatalogData());
-  return carried ? &*carried : nullptr;
-}
+const catalog::CatalogTables* programCatalog() { return &programCatalogTables(); }
 
 }  // namespace ferno::app

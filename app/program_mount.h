@@ -3,7 +3,7 @@
 // tree when the program was built.
 #include <memory>
 
-#include "catalog/prebuilt_catalog.h"
+#include "catalog/catalog_tables.h"
 #include "cli/command.h"
 #include "runtime/factory.h"
 #include "support/error.h"
@@ -12,8 +12,7 @@ namespace ferno::app {
 
 Status MountProgram(cli::Command& root, const std::shared_ptr<const runtime::Factory>& f);
 
-// The program's carried catalog, opened at the first call (most runs never ask); for
-// Factory::Catalog.
-const catalog::PrebuiltCatalog* programCatalog();
+// The program's carried catalog tables; for Factory::Catalog.
+const catalog::CatalogTables* programCatalog();
 
 }  // namespace ferno::app

@@ -80,7 +80,7 @@ concept OptionalRecord = requires { typename OptionalRecordOf<T>::type; };
 // The example bodies are the one raw JSON member; the reader finds their text by these keys.
 inline constexpr std::string_view kExamplesKey = "examples";
 inline constexpr std::string_view kBodyShapeKey = "body_shape";
-// The catalog's entries, its last member: a prebuilt catalog writes the members before it.
+// The catalog's entries, its last member: the catalog tables write the members before it.
 inline constexpr std::string_view kCommandsKey = "commands";
 
 template <>

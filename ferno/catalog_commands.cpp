@@ -1,12 +1,11 @@
 #include "ferno/catalog_commands.h"
 
-#include <set>
 #include <fmt/format.h>
 
 #include "catalog/catalog_json.h"
 #include "catalog/catalog_tree.h"
 #include "catalog/command_summary.h"
-#include "catalog/prebuilt_catalog.h"
+#include "catalog/catalog_tables.h"
 #include "catalog/search.h"
 #include "cli/args.h"
 #include "ferno/version.h"
@@ -27,18 +26,22 @@ struct CatalogOptions {
 
 std::string catalogVersion(const runtime::Factory& f) { return VersionInfo(f.Build).version; }
 
-// The catalog the factory carries; nullptr when the tree's own is to be collected.
-const catalog::PrebuiltCatalog* carriedCatalog(const runtime::Factory& f) { return f.Catalog ? f.Catalog() : nullptr; }
-
-// Summaries separated by one empty line.
-template <class Range, class Entry>
-void writeSummaries(const cli::Command& cmd, const Range& range, Entry entryOf) {
-  bool first = true;
-  for (const auto& item : range) {
-    if (!first) cmd.out() << '\n';
-    first = false;
-    writeCommandSummary(cmd, entryOf(item));
-  }
+// The tables the factory carries; without them, tables made from the entries of the tree under
+// `root` (trees built by tests and tools).
+Result<std::shared_ptr<const catalog::CatalogTables>> catalogTables(const runtime::Factory& f, const cli::Command& root) {
+  if (f.Catalog)
+    if (const catalog::CatalogTables* carried = f.Catalog())
+      return std::shared_ptr<const catalog::CatalogTables>(std::shared_ptr<const void>(), carried);
+  auto owned = catalog::makeCatalogTables(catalog::BuildCatalog(root, "", "", true, {}).Commands);
+  if (!owned) return fail(owned.error());
+  struct Made {
+    catalog::OwnedCatalogTables owned;
+    catalog::CatalogTables tables{{}};
+  };
+  auto made = std::make_shared<Made>();
+  made->owned = std::move(*owned);
+  made->tables = made->owned.tables();
+  return std::shared_ptr<const catalog::CatalogTables>(made, &made->tables);
 }
 
 Status flushed(const cli::Command& cmd) {
@@ -52,18 +55,8 @@ Status flushed(const cli::Command& cmd) {
 cli::CompletionFunc commandPathCompletion(std::shared_ptr<const runtime::Factory> f,
                                           std::shared_ptr<CatalogOptions> options) {
   return [f, options](cli::Command& cmd, const std::vector<std::string>& args, std::string_view) {
-    const catalog::Catalog all = catalog::BuildCatalog(cmd.root(), f->Manifest->CLI.Name, catalogVersion(*f),
-                                                       options->includeHidden, {});
-    std::vector<std::string> candidates;
-    std::set<std::string> seen;
-    for (const CatalogCommand& entry : all.Commands) {
-      if (entry.Path.size() <= args.size() || !std::equal(args.begin(), args.end(), entry.Path.begin())) continue;
-      const std::string& next = entry.Path[args.size()];
-      if (!seen.insert(next).second) continue;
-      const bool last = entry.Path.size() == args.size() + 1;
-      candidates.push_back(last && !entry.Summary.empty() ? next + "\t" + entry.Summary : next);
-    }
-    return candidates;
+    auto tables = catalogTables(*f, cmd.root());
+    return tables ? (*tables)->nextPathWords(args, options->includeHidden) : std::vector<std::string>{};
   };
 }
 
@@ -78,8 +71,10 @@ std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const runtime::Fact
   show->setArgsValidator(cli::minimumNArgs(1));
   show->setArgsCompletion(commandPathCompletion(f, options));
   show->setRun([f, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
-    auto entry = catalog::FindCatalogCommand(cmd.root(), args, f->Manifest->CLI.Name, catalogVersion(*f),
-                                             options->includeHidden, {});
+    auto tables = catalogTables(*f, cmd.root());
+    if (!tables) return fail(tables.error());
+    const std::optional<std::size_t> row = (*tables)->find(args, options->includeHidden);
+    std::optional<CatalogCommand> entry = row ? (*tables)->entry(*row) : std::nullopt;
     if (!entry) return failf("generated command not found: {}", joinStrings(args, " "));
     if (options->json)
       return writeJSON(cmd.out(), [&](JsonWriter& w) { return catalog::writeCatalogCommand(w, *entry); });
@@ -145,16 +140,11 @@ std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const runtime::
   });
   commands->setArgsValidator(cli::noArgs());
   commands->setRun([f, options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
-    if (const catalog::PrebuiltCatalog* prebuilt = carriedCatalog(*f)) {
-      if (!options->json) return prebuilt->writeSummaries(cmd.out(), options->includeHidden);
-      const catalog::Catalog head = catalog::catalogHead(cmd.root(), f->Manifest->CLI.Name, catalogVersion(*f), {});
-      return prebuilt->writeCatalogJSON(cmd.out(), head, options->includeHidden);
-    }
-    const catalog::Catalog all = catalog::BuildCatalog(cmd.root(), f->Manifest->CLI.Name, catalogVersion(*f),
-                                                       options->includeHidden, {});
-    if (options->json) return writeJSON(cmd.out(), [&](JsonWriter& w) { return catalog::writeCatalog(w, all); });
-    writeSummaries(cmd, all.Commands, [](const CatalogCommand& entry) -> const CatalogCommand& { return entry; });
-    return flushed(cmd);
+    auto tables = catalogTables(*f, cmd.root());
+    if (!tables) return fail(tables.error());
+    if (!options->json) return (*tables)->writeListing(cmd.out(), options->includeHidden);
+    const catalog::Catalog head = catalog::catalogHead(cmd.root(), f->Manifest->CLI.Name, catalogVersion(*f), {});
+    return (*tables)->writeCatalogJSON(cmd.out(), head, options->includeHidden);
   });
   commands->setDeferredChildren(
       [f](cli::Command& self) {
@@ -175,18 +165,11 @@ std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const runtime::Fa
   });
   search->setArgsValidator(cli::minimumNArgs(1));
   search->setRun([f, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
-    if (const catalog::PrebuiltCatalog* prebuilt = carriedCatalog(*f)) {
-      const auto matches = prebuilt->search(joinStrings(args, " "), false, options->limit);
-      return options->json ? prebuilt->writeSearchJSON(cmd.out(), matches)
-                           : prebuilt->writeSearchSummaries(cmd.out(), matches);
-    }
-    const auto results = catalog::SearchCatalog(cmd.root(), joinStrings(args, " "), f->Manifest->CLI.Name,
-                                                catalogVersion(*f), false, {}, options->limit);
-    if (options->json)
-      return writeJSON(cmd.out(), [&](JsonWriter& w) { return catalog::writeSearchResults(w, results); });
-    writeSummaries(cmd, results,
-                   [](const catalog::SearchResult& result) -> const CatalogCommand& { return result.Command; });
-    return flushed(cmd);
+    auto tables = catalogTables(*f, cmd.root());
+    if (!tables) return fail(tables.error());
+    const auto matches = (*tables)->search(joinStrings(args, " "), false, options->limit);
+    return options->json ? (*tables)->writeSearchJSON(cmd.out(), matches)
+                         : (*tables)->writeSearchListing(cmd.out(), matches);
   });
   return search;
 }

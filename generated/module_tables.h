@@ -9,20 +9,12 @@
 
 #include "model/operation_source.h"
 #include "model/spec.h"
+#include "support/text_pool.h"
 
 namespace ferno::generated {
 
-// Bytes [Offset, Offset + Size) of the text pool; empty when Size is 0.
-struct TextRef {
-  std::uint32_t Offset = 0;
-  std::uint32_t Size = 0;
-};
-
-// Rows [First, First + Count) of another table.
-struct Range {
-  std::uint32_t First = 0;
-  std::uint32_t Count = 0;
-};
+using ferno::Range;
+using ferno::TextRef;
 
 // Bits of OperationRow::Marks.
 namespace mark {
@@ -112,7 +104,7 @@ struct ModuleTables {
   std::span<const KnownErrorRow> KnownErrors;
   std::span<const NameRow> Names;
 
-  std::string_view text(TextRef at) const { return at.Size == 0 ? std::string_view{} : Text.substr(at.Offset, at.Size); }
+  std::string_view text(TextRef at) const { return textAt(Text, at); }
 };
 
 // The record of operation `op`; its views point into the tables and into storage the returned

@@ -17,7 +17,7 @@
 #include "support/secret_service.h"
 
 namespace ferno::catalog {
-class PrebuiltCatalog;
+class CatalogTables;
 }
 
 namespace ferno::runtime {
@@ -45,9 +45,9 @@ struct Factory {
   std::shared_ptr<const ferno::Clock> Clock;
   // Whether a descriptor is a terminal: decides prompts and anything else meant only for people.
   std::function<bool(int fd)> IsTerminal;
-  // The agent catalog the program carries; empty, or returning nullptr: the catalog commands
-  // collect it from the command tree.
-  std::function<const catalog::PrebuiltCatalog*()> Catalog;
+  // The agent catalog's tables, which the program carries; empty, or returning nullptr: the catalog
+  // commands make them from the entries of the command tree.
+  std::function<const catalog::CatalogTables*()> Catalog;
   // The token that replaces the stored credential of the resolved host (VORN_TOKEN), read when
   // asked; "" when there is none (unset or empty). Empty function: none.
   std::function<std::string()> EnvToken;

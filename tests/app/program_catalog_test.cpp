@@ -1,12 +1,13 @@
-// The catalog the program carries, made when it was built, against the catalog collected from the
-// live command tree: the same bytes, and every form of `commands` and `search` written the same.
+// The catalog tables the program carries, made by the build's first stage from the generated module,
+// against the tables made from the live command tree's entries: the same tables, and every form of
+// `commands`, `show`, `search` and the completion of `commands show` written the same.
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "app/prebuilt_catalog_data.h"
+#include "app/program_catalog.h"
 #include "app/program_mount.h"
 #include "catalog/catalog_tree.h"
-#include "catalog/prebuilt_catalog.h"
+#include "catalog/catalog_tables.h"
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
 #include "support/in_stream.h"
@@ -48,13 +49,25 @@ TEST(ProgramCatalog, IsTheCatalogOfTheLiveTree) {
   ASSERT_TRUE(MountProgram(*root, f));
   const catalog::Catalog live = catalog::BuildCatalog(*root, "", "", true, {});
   ASSERT_EQ(live.Commands.size(), 65u);
-  auto bytes = catalog::encodePrebuiltCatalog(live.Commands);
-  ASSERT_TRUE(bytes);
-  EXPECT_TRUE(*bytes == prebuiltCatalogData()) << "the catalog made at build time is stale";
-
-  const catalog::PrebuiltCatalog* carried = programCatalog();
-  ASSERT_NE(carried, nullptr);
-  EXPECT_EQ(carried->size(), 65u);
+  auto made = catalog::makeCatalogTables(live.Commands);
+  ASSERT_TRUE(made);
+  const catalog::CatalogTables& carried = programCatalogTables();
+  EXPECT_EQ(carried.size(), 65u);
+  const auto& p = carried.parts();
+  EXPECT_TRUE(p.Text == made->text) << "the catalog made at build time is stale";
+  ASSERT_EQ(p.Rows.size(), made->rows.size());
+  for (std::size_t i = 0; i < p.Rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const catalog::CatalogRow &a = p.Rows[i], &b = made->rows[i];
+    for (auto part : {&catalog::CatalogRow::Json, &catalog::CatalogRow::Listing, &catalog::CatalogRow::Summary,
+                      &catalog::CatalogRow::Search}) {
+      EXPECT_EQ((a.*part).Offset, (b.*part).Offset);
+      EXPECT_EQ((a.*part).Size, (b.*part).Size);
+    }
+    EXPECT_EQ(a.Hidden, b.Hidden);
+  }
+  ASSERT_EQ(p.Words.size(), made->words.size());
+  for (std::size_t i = 0; i < p.Words.size(); ++i) EXPECT_EQ(textAt(p.Text, p.Words[i]), textAt(made->text, made->words[i]));
 }
 
 TEST(ProgramCatalog, CommandsAndSearchWriteWhatTheLiveTreeGives) {
@@ -64,6 +77,14 @@ TEST(ProgramCatalog, CommandsAndSearchWriteWhatTheLiveTreeGives) {
       {"commands"},
       {"commands", "--include-hidden"},
       {"commands", "show", "keys", "get-key", "--json"},
+      {"commands", "show", "keys", "get-key"},
+      {"commands", "show", "apis", "create-api"},
+      {"commands", "show", "keys"},
+      {"commands", "show", "keys", "nope", "--include-hidden"},
+      {"__complete", "commands", "show", ""},
+      {"__complete", "commands", "show", "k"},
+      {"__complete", "commands", "show", "keys", ""},
+      {"__complete", "commands", "show", "keys", "get-key", ""},
       {"search", "keys"},
       {"search", "keys", "--json"},
       {"search", "create", "api", "--json"},

@@ -1,13 +1,14 @@
-// A prebuilt catalog answers as the catalog collected from the tree it was made from: the catalog
-// JSON, the summaries and the search results, with hidden entries left out or listed on request,
-// and for a tree without entries or with hidden entries only.
+// The catalog's tables answer as the catalog collected from the tree they were made from: the
+// catalog JSON, the summaries, the search results, the look-up of one entry and the completion of a
+// path, with hidden entries left out or listed on request, and for a tree without entries or with
+// hidden entries only.
 #include <gtest/gtest.h>
 #include <sstream>
 
 #include "catalog/catalog_json.h"
 #include "catalog/catalog_tree.h"
 #include "catalog/command_summary.h"
-#include "catalog/prebuilt_catalog.h"
+#include "catalog/catalog_tables.h"
 #include "catalog/search.h"
 #include "support/out_stream.h"
 #include "tests/catalog/catalog_tree_fixture.h"
@@ -52,13 +53,10 @@ struct Tree {
   }
 };
 
-PrebuiltCatalog prebuiltOf(const cli::Command& root, std::string& bytes) {
-  auto encoded = encodePrebuiltCatalog(BuildCatalog(root, "", "", true, {}).Commands);
-  EXPECT_TRUE(encoded);
-  bytes = *encoded;
-  auto catalog = PrebuiltCatalog::open(bytes);
-  EXPECT_TRUE(catalog);
-  return *catalog;
+OwnedCatalogTables tablesOf(const cli::Command& root) {
+  auto made = makeCatalogTables(BuildCatalog(root, "", "", true, {}).Commands);
+  EXPECT_TRUE(made);
+  return made ? std::move(*made) : OwnedCatalogTables{};
 }
 
 template <class Write>
@@ -75,31 +73,31 @@ std::string indented(const std::function<Status(JsonWriter&)>& write) {
   return w.take();
 }
 
-TEST(PrebuiltCatalog, ListsAsTheCollectedCatalog) {
+TEST(CatalogTables, ListAsTheCollectedCatalog) {
   for (Shape shape : {Shape::Mixed, Shape::Empty, Shape::HiddenOnly}) {
     for (bool includeHidden : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "shape " << static_cast<int>(shape) << ", hidden " << includeHidden);
       Tree t(shape);
-      std::string bytes;
-      const PrebuiltCatalog prebuilt = prebuiltOf(t.root, bytes);
+      const OwnedCatalogTables owned = tablesOf(t.root);
+      const CatalogTables tables = owned.tables();
       const Catalog collected = BuildCatalog(t.root, "vorn", "1.2.3", includeHidden, {"extra"});
 
       const Catalog head = catalogHead(t.root, "vorn", "1.2.3", {"extra"});
-      EXPECT_EQ(written([&](ferno::OutStream& out) { return prebuilt.writeCatalogJSON(out, head, includeHidden); }),
+      EXPECT_EQ(written([&](ferno::OutStream& out) { return tables.writeCatalogJSON(out, head, includeHidden); }),
                 indented([&](JsonWriter& w) { return writeCatalog(w, collected); }));
 
       std::string summaries;
       for (const CatalogCommand& entry : collected.Commands)
         summaries += (summaries.empty() ? "" : "\n") + commandSummary(entry);
-      EXPECT_EQ(written([&](ferno::OutStream& out) { return prebuilt.writeSummaries(out, includeHidden); }), summaries);
+      EXPECT_EQ(written([&](ferno::OutStream& out) { return tables.writeListing(out, includeHidden); }), summaries);
     }
   }
 }
 
-TEST(PrebuiltCatalog, SearchesAsTheCollectedCatalog) {
+TEST(CatalogTables, SearchAsTheCollectedCatalog) {
   Tree t(Shape::Mixed);
-  std::string bytes;
-  const PrebuiltCatalog prebuilt = prebuiltOf(t.root, bytes);
+  const OwnedCatalogTables owned = tablesOf(t.root);
+  const CatalogTables tables = owned.tables();
   struct Case {
     std::string_view query;
     int limit;
@@ -113,31 +111,62 @@ TEST(PrebuiltCatalog, SearchesAsTheCollectedCatalog) {
     for (bool includeHidden : {false, true}) {
       SCOPED_TRACE(::testing::Message() << c.query << ", limit " << c.limit << ", hidden " << includeHidden);
       const std::vector<SearchResult> collected = SearchCatalog(t.root, c.query, "", "", includeHidden, {}, c.limit);
-      const std::vector<PrebuiltCatalog::Match> matches = prebuilt.search(c.query, includeHidden, c.limit);
-      EXPECT_EQ(written([&](ferno::OutStream& out) { return prebuilt.writeSearchJSON(out, matches); }),
+      const std::vector<CatalogTables::Match> matches = tables.search(c.query, includeHidden, c.limit);
+      EXPECT_EQ(written([&](ferno::OutStream& out) { return tables.writeSearchJSON(out, matches); }),
                 indented([&](JsonWriter& w) { return writeSearchResults(w, collected); }));
       std::string summaries;
       for (const SearchResult& result : collected)
         summaries += (summaries.empty() ? "" : "\n") + commandSummary(result.Command);
-      EXPECT_EQ(written([&](ferno::OutStream& out) { return prebuilt.writeSearchSummaries(out, matches); }), summaries);
+      EXPECT_EQ(written([&](ferno::OutStream& out) { return tables.writeSearchListing(out, matches); }), summaries);
     }
   }
   // The cases find something, hidden entries only on request.
-  EXPECT_EQ(prebuilt.search("widgets", false, 20).size(), 2u);
-  EXPECT_EQ(prebuilt.search("widgets", true, 20).size(), 3u);
+  EXPECT_EQ(tables.search("widgets", false, 20).size(), 2u);
+  EXPECT_EQ(tables.search("widgets", true, 20).size(), 3u);
 }
 
-TEST(PrebuiltCatalog, BytesThatHoldNoCatalogAreRefused) {
+// Looking an entry up in the tables finds what the walk of the tree finds: by path, by the alias of
+// the last command, by a single shortcut word, and nothing for a group, a path that goes on past an
+// entry, or a hidden entry unless asked.
+TEST(CatalogTables, FindAsTheTree) {
   Tree t(Shape::Mixed);
-  std::string bytes;
-  prebuiltOf(t.root, bytes);
-  EXPECT_TRUE(PrebuiltCatalog::open(bytes));
-  EXPECT_FALSE(PrebuiltCatalog::open(""));
-  EXPECT_FALSE(PrebuiltCatalog::open(std::string_view(bytes).substr(0, 12)));
-  EXPECT_FALSE(PrebuiltCatalog::open(std::string_view(bytes).substr(0, bytes.size() - 1)));
-  std::string huge = bytes;
-  huge[3] = '\x7f';  // an entry count far beyond the index
-  EXPECT_FALSE(PrebuiltCatalog::open(huge));
+  const OwnedCatalogTables owned = tablesOf(t.root);
+  const CatalogTables tables = owned.tables();
+  const std::vector<std::vector<std::string>> cases = {
+      {"widgets", "create"}, {"widgets", "new"}, {"widgets", "list"}, {"audit", "trail"}, {"mkgear"},
+      {"widgets", "purge-widgets"}, {"widgets"}, {"new"}, {"widgets", "create", "x"}, {"audit", "new"},
+      {"nosuch"}, {"mkgear", "x"}, {}, {"Widgets", "create"},
+  };
+  int found = 0;
+  for (const auto& words : cases) {
+    for (bool includeHidden : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(words) << ", hidden " << includeHidden);
+      const auto walked = FindCatalogCommand(t.root, words, "", "", includeHidden, {});
+      const auto row = tables.find(words, includeHidden);
+      ASSERT_EQ(row.has_value(), walked.has_value());
+      if (!row) continue;
+      ++found;
+      const auto entry = tables.entry(*row);
+      ASSERT_TRUE(entry);
+      EXPECT_EQ(entry->Path, walked->Path);
+      EXPECT_EQ(indented([&](JsonWriter& w) { return writeCatalogCommand(w, *entry); }),
+                indented([&](JsonWriter& w) { return writeCatalogCommand(w, *walked); }));
+    }
+  }
+  EXPECT_EQ(found, 11);  // the cases that name an entry do find it
+}
+
+TEST(CatalogTables, CompleteAPathWordByWord) {
+  Tree t(Shape::Mixed);
+  const OwnedCatalogTables owned = tablesOf(t.root);
+  const CatalogTables tables = owned.tables();
+  EXPECT_EQ(tables.nextPathWords({}, false), (std::vector<std::string>{"audit", "widgets"}));
+  EXPECT_EQ(tables.nextPathWords({"widgets"}, false),
+            (std::vector<std::string>{"create\tCreate a widget", "list"}));
+  EXPECT_EQ(tables.nextPathWords({"widgets"}, true),
+            (std::vector<std::string>{"create\tCreate a widget", "list", "purge-widgets\tPurge widgets"}));
+  EXPECT_TRUE(tables.nextPathWords({"widgets", "create"}, true).empty());
+  EXPECT_TRUE(tables.nextPathWords({"nosuch"}, true).empty());
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+#pragma once
+// The tables of the program's agent catalog, written at build time by vorn-catalog-tables.
+#include "catalog/catalog_tables.h"
+
+namespace ferno::app {
+
+const catalog::CatalogTables& programCatalogTables();
+
+}  // namespace ferno::app
