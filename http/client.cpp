@@ -160,8 +160,15 @@ Result<RawResult> doRawFullOnce(const Request& request, const ClientOptions& opt
   return fail(makeHTTPError(HTTPError{request.method, request.url, response->statusCode, std::move(response->body)}));
 }
 
+ClientOptions withOwnTransport(ClientOptions options) {
+  if (!options.Transport) options.Transport = newCurlTransport(options.Insecure, options.MaxResponseBytes);
+  return options;
+}
+
 Result<RawResult> DoRawFull(const Context& ctx, std::string_view host, std::string_view method,
-                            std::string_view path, const RequestBody& body, const ClientOptions& options) {
+                            std::string_view path, const RequestBody& body, const ClientOptions& given) {
+  // The repeat after a 401 goes over the connection of the first request.
+  const ClientOptions options = withOwnTransport(given);
   auto resolved = resolveRequest(ctx, host, method, path, body, options);
   if (!resolved) return fail(resolved.error());
   auto result = doRawFullOnce(resolved->request, options);

@@ -66,6 +66,11 @@ class Client {
 
 Client HTTPClient(const ClientOptions& options);
 
+// The options with a base transport of their own when they name none: every exchange made with the
+// result (pages, polls, retries, the repeat after a 401) then goes over one connection per origin,
+// with its TLS session, closed when the last copy of the options is gone.
+ClientOptions withOwnTransport(ClientOptions options);
+
 // One client call without the refresh: RawResult for 2xx, an HTTPError for any other status.
 Result<RawResult> doRawFullOnce(const Request& request, const ClientOptions& options);
 

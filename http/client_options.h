@@ -21,7 +21,7 @@ using RefreshAuthFunc = std::function<Result<std::shared_ptr<const Authenticator
 struct ClientOptions {
   std::shared_ptr<const Authenticator> Auth;  // may be absent
   RefreshAuthFunc RefreshAuth;                 // may be absent
-  // Base connection layer; absent: a fresh curl transport per call.
+  // Base connection layer; absent: a fresh curl transport per call (withOwnTransport keeps one).
   std::shared_ptr<ferno::http::Transport> Transport;
   bool Insecure = false;  // skip TLS verification (only for the built-in base transport)
   std::chrono::nanoseconds Timeout{0};  // limit of one client call; 0 means 30 seconds

@@ -224,14 +224,27 @@ Error contextEnded(const Error& err) {
   return err;
 }
 
+// One easy handle for every exchange: libcurl keeps its open connections (and TLS sessions) in the
+// handle, so the pages, polls, retries and the repeat after a 401 of one command go over the
+// connection the first request opened.
 class CurlTransport final : public Transport {
  public:
   CurlTransport(bool insecure, std::size_t maxBodyBytes) : insecure_(insecure), maxBodyBytes_(maxBodyBytes) {}
+  ~CurlTransport() override {
+    if (easy_) curl_->easy_cleanup(easy_);
+  }
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
   Result<Response> roundTrip(const Request& request) override;
 
  private:
+  Result<Response> exchange(const CurlLibrary& curl, CURL* h, const Request& request);
+
   bool insecure_;
   std::size_t maxBodyBytes_;
+  std::mutex mu_;  // the handle serves one exchange at a time
+  const CurlLibrary* curl_ = nullptr;
+  CURL* easy_ = nullptr;
 };
 
 Result<Response> CurlTransport::roundTrip(const Request& request) {
@@ -239,10 +252,29 @@ Result<Response> CurlTransport::roundTrip(const Request& request) {
   auto loaded = initialisedCurl();
   if (!loaded) return fail(loaded.error());
   const CurlLibrary& curl = **loaded;
+  std::unique_lock lock(mu_, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    // Another thread's exchange holds the kept handle: this one gets a handle of its own.
+    std::unique_ptr<CURL, decltype(curl.easy_cleanup)> own(curl.easy_init(), curl.easy_cleanup);
+    if (!own) return fail("initialise libcurl handle");
+    return exchange(curl, own.get(), request);
+  }
+  if (!easy_) {
+    easy_ = curl.easy_init();
+    if (!easy_) return fail("initialise libcurl handle");
+    curl_ = &curl;
+  }
+  return exchange(curl, easy_, request);
+}
 
-  std::unique_ptr<CURL, decltype(curl.easy_cleanup)> easy(curl.easy_init(), curl.easy_cleanup);
-  if (!easy) return fail("initialise libcurl handle");
-  CURL* h = easy.get();
+Result<Response> CurlTransport::exchange(const CurlLibrary& curl, CURL* h, const Request& request) {
+  // Afterwards every option goes back to its default, so the handle keeps no pointer into this
+  // exchange (headers, buffers, callbacks' data); its open connections and TLS sessions stay.
+  struct Reset {
+    const CurlLibrary& curl;
+    CURL* h;
+    ~Reset() { curl.easy_reset(h); }
+  } reset{curl, h};
 
   // Headers the client computes itself are not taken from the request's header map, so that a stray
   // value cannot break the message framing.
@@ -352,5 +384,6 @@ Result<Response> CurlTransport::roundTrip(const Request& request) {
 std::shared_ptr<Transport> newCurlTransport(bool insecure, std::size_t maxBodyBytes) {
   return std::make_shared<CurlTransport>(insecure, maxBodyBytes);
 }
+
 
 }  // namespace ferno::http

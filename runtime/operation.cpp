@@ -284,6 +284,8 @@ Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationIn
   auto resolved = resolveOperationRequest(inputs, spec, options.Client);
   if (!resolved) return fail(resolved.error());
   auto& [path, body, client] = *resolved;
+  // Pages, polls, retries and the repeat after a 401 all go over the first request's connection.
+  client = http::withOwnTransport(std::move(client));
 
   if (options.DryRun) {
     auto record = buildDryRunRequest(ctx, options.Host, path, body, spec, client);

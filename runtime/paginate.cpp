@@ -130,9 +130,11 @@ Result<std::string> buildMergedJSON(const std::vector<std::string>& items, std::
 
 Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host, std::string_view method,
                                 std::string_view pathWithQuery, const http::RequestBody& body,
-                                std::string_view listPath, int pageLimit, const http::ClientOptions& client,
+                                std::string_view listPath, int pageLimit, const http::ClientOptions& given,
                                 const PaginationHint& hint, ModeProgress* progress) {
   ModeProgressScope progressScope(progress);
+  // Every page over one connection.
+  const http::ClientOptions client = http::withOwnTransport(given);
   if (pageLimit < 1) pageLimit = kDefaultPageLimit;
   std::string path(pathWithQuery);
   http::RequestBody currentBody = body;

@@ -56,9 +56,11 @@ Result<std::string> pollingPath(std::string_view baseURL, std::string_view locat
 }
 
 Result<std::string> PollUntilDone(const http::Context& ctx, std::string_view host, std::string_view location,
-                                  std::chrono::nanoseconds limit, const http::ClientOptions& client,
+                                  std::chrono::nanoseconds limit, const http::ClientOptions& given,
                                   ModeProgress* progress) {
   ModeProgressScope progressScope(progress);
+  // Every poll over one connection.
+  const http::ClientOptions client = http::withOwnTransport(given);
   auto base = http::BaseURL(host);
   if (!base) return fail(base.error());
   if (auto ok = http::checkURL(*base); !ok) return fail(ok.error());

@@ -12,6 +12,7 @@ void bindCurl(SymbolBinder& bind, CurlLibrary& lib) {
   bind("curl_global_init", lib.global_init);
   bind("curl_easy_init", lib.easy_init);
   bind("curl_easy_cleanup", lib.easy_cleanup);
+  bind("curl_easy_reset", lib.easy_reset);
   bind("curl_easy_setopt", lib.easy_setopt);
   bind("curl_easy_getinfo", lib.easy_getinfo);
   bind("curl_easy_perform", lib.easy_perform);

@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 using testkit::FakeClock;
 using testkit::json;
 using testkit::Reply;
+using testkit::Scheme;
 using testkit::TestServer;
 
 // A context on fake time: retry waits only move the clock on.
@@ -602,6 +603,34 @@ TEST(BodySink, TheOptionsSinkGetsOnlyTheFinalSuccessBody) {
       EXPECT_EQ(e->Status, c.wantStatus);
       EXPECT_EQ(e->Body, c.wantErrorBody);
     }
+  }
+}
+
+// Every exchange of one command goes over the connection (and TLS session) the first one opened:
+// the calls one after another that pages and polls make, and the repeat after a 401.
+TEST(Connections, OneConnectionForEveryExchangeToTheSameOrigin) {
+  for (Scheme scheme : {Scheme::Http, Scheme::Https}) {
+    SCOPED_TRACE(scheme == Scheme::Http ? "http" : "https");
+    TestServer server(scheme);
+    server.handle([](const testkit::Request& r) {
+      return r.header("Authorization") == "Bearer new" || r.path != "/refresh" ? json(200, "[1]") : json(401, "expired");
+    });
+    ClientOptions given;
+    given.Insecure = true;  // the test server's own certificate
+    given.Auth = std::make_shared<BearerAuth>("old");
+    given.RefreshAuth = [](const Context&) -> Result<std::shared_ptr<const Authenticator>> {
+      return std::make_shared<BearerAuth>("new");
+    };
+    // As a command keeps them for all its exchanges.
+    const ClientOptions opts = withOwnTransport(given);
+    for (const char* path : {"/page?n=1", "/page?n=2", "/refresh", "/page?n=3"}) {
+      auto got = DoRawFull(Context::background(), server.url(), "GET", path, std::monostate{}, opts);
+      ASSERT_TRUE(got) << got.error().text();
+    }
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 5u);  // three pages, the 401 and its repeat
+    EXPECT_EQ(requests[3].header("Authorization"), "Bearer new");
+    for (const auto& r : requests) EXPECT_EQ(r.clientPort, requests[0].clientPort) << r.path;
   }
 }
 

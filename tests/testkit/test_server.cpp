@@ -27,6 +27,7 @@ TestServer::TestServer(Scheme scheme) : scheme_(scheme) {
     request.path = req.target.empty() ? req.path : req.target;
     for (const auto& [name, value] : req.headers) request.headers.emplace_back(name, value);
     request.body = req.body;
+    request.clientPort = req.remote_port;
     Reply reply = answer(std::move(request));
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
@@ -40,6 +41,8 @@ TestServer::TestServer(Scheme scheme) : scheme_(scheme) {
   server_->Patch(".*", serve);
   server_->Delete(".*", serve);
   server_->Options(".*", serve);
+  // A client may send all its requests over one connection.
+  server_->set_keep_alive_max_count(1000);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test server could not bind");
   // The socket already listens; connections wait in its backlog until the loop accepts them.

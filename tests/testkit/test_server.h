@@ -23,6 +23,8 @@ struct Request {
   std::string path;  // as sent, with the query string
   Headers headers = {};
   std::string body;
+  // The port the client sent from: requests over one connection share it.
+  int clientPort = 0;
   // When it arrived, on the clock given to stampWith (the clock's epoch without one).
   Clock::TimePoint at{};
 

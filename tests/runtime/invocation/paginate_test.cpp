@@ -8,6 +8,7 @@
 #include "runtime/operation.h"
 #include "runtime/paginate.h"
 #include "tests/runtime/invocation/fake_transport.h"
+#include "tests/testkit/test_server.h"
 
 namespace ferno::runtime {
 namespace {
@@ -245,6 +246,20 @@ TEST_F(Paginate, InvocationPagesOnlyWithAHint) {
   result = InvokeOperation(http::Context::background(), {}, options);
   ASSERT_TRUE(result);
   EXPECT_EQ(transport->sent.size(), 1u);
+}
+
+// --all as a command runs it, with the built-in transport: every page over the first connection.
+TEST(PaginateOverHTTP, EveryPageGoesOverOneConnection) {
+  testkit::TestServer server;
+  server.script({testkit::json(200, itemsPage(0, 10)), testkit::json(200, itemsPage(10, 10)),
+                 testkit::json(200, itemsPage(20, 5)), testkit::json(200, "[]")});
+  auto merged = PaginateAll(http::Context::background(), server.url(), "GET", "/tokens", {}, "", 100,
+                            http::ClientOptions{}, kOffset, nullptr);
+  ASSERT_TRUE(merged) << merged.error().text();
+  EXPECT_EQ(*merged, itemsPage(0, 25));
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 4u);
+  for (const auto& r : requests) EXPECT_EQ(r.clientPort, requests[0].clientPort) << r.path;
 }
 
 }  // namespace
