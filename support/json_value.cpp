@@ -244,6 +244,14 @@ Error parseFailure(const rapidjson::ParseResult& result, const std::optional<std
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The reader takes a NUL byte for the end of its input, so a document followed by a NUL and more
+// text would pass as one document: a parse that ended before the last byte is refused here.
+std::optional<Error> trailingData(std::size_t stoppedAt, std::size_t size) {
+  if (stoppedAt == size) return std::nullopt;
+  return Error(fmt::format("invalid JSON: {} at offset {}", reason(rapidjson::kParseErrorDocumentRootNotSingular),
+                           stoppedAt));
+}
+
 // The text read for checking only: the reader runs in its in-place mode, so strings are not copied
 // to its own stack, while what it would write back is dropped (the text itself stays unchanged).
 // A number's text is read from the input at Tell() - length.
@@ -339,8 +347,10 @@ Result<std::optional<JsonArrayElements>> JsonArrayElements::open(std::string_vie
   out.shallow_ = p.maxDepth <= kShallowDepth;
   if (out.shallow_) {
     ends.recursive = true;
-    if (!reader.Parse<kShallowParseFlags | rapidjson::kParseInsituFlag>(stream, ends).IsError())
+    if (!reader.Parse<kShallowParseFlags | rapidjson::kParseInsituFlag>(stream, ends).IsError()) {
+      if (auto trailing = trailingData(stream.Tell(), input.size())) return fail(*trailing);
       return std::optional<JsonArrayElements>(std::move(out));
+    }
     // The failure is reported as the other mode words it (where it stopped may differ): read again.
     stream = CheckStream(input.data(), input.size());
     ends.nextBegin = first + 1;
@@ -350,6 +360,7 @@ Result<std::optional<JsonArrayElements>> JsonArrayElements::open(std::string_vie
     out.spans_.clear();
   }
   if (auto result = reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, ends); result.IsError()) return fail(parseFailure(result, ends.outOfRange));
+  if (auto trailing = trailingData(stream.Tell(), input.size())) return fail(*trailing);
   return std::optional<JsonArrayElements>(std::move(out));
 }
 
@@ -398,6 +409,7 @@ Result<rapidjson::Document> decodeJSON(std::string_view text) {
   };
   doc.Populate(generate);
   if (result.IsError()) return fail(parseFailure(result, events.outOfRange));
+  if (auto trailing = trailingData(stream.Tell(), input.size())) return fail(*trailing);
   return doc;
 }
 

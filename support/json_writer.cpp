@@ -249,7 +249,8 @@ Status JsonWriter::raw(std::string_view json) {
     rapidjson::Reader check;
     rapidjson::BaseReaderHandler<> ignore;
     rapidjson::MemoryStream ms(json.data(), json.size());
-    if (!check.Parse<kRawFlags>(ms, ignore)) {
+    // A NUL byte ends the reader's input early; the decoder refuses what lies after it.
+    if (!check.Parse<kRawFlags>(ms, ignore) || ms.Tell() != json.size()) {
       // Reuse the decoder's wording for the failure.
       auto decoded = decodeJSON(json);
       if (!decoded) return fail(decoded.error());

@@ -63,10 +63,13 @@ TEST(FormatOutput, EmptyBodyPrintsNothingInEveryFormat) {
 
 TEST(FormatOutput, NonJSONBodiesPassThroughUnchanged) {
   for (const char* format : {"", "table", "json", "yaml", "raw"}) {
-    for (const char* body : {"pong", " ", "{}\n{}\n", "\x89PNG\r\n\x1a\n", "{\"a\":"}) {
+    using namespace std::string_literals;
+    // A NUL byte after a document is more data: the body is not one document.
+    for (const std::string& body : {"pong"s, " "s, "{}\n{}\n"s, "\x89PNG\r\n\x1a\n"s, "{\"a\":"s, "[1]\0[2]"s,
+                                    "{\"a\":1}\0"s, "[{\"a\":1},{\"a\":2}]\n\0"s}) {
       auto r = render(body, format);
       ASSERT_TRUE(r);
-      EXPECT_EQ(*r, body) << format;
+      EXPECT_EQ(*r, body) << format << " " << testing::PrintToString(body);
     }
   }
 }

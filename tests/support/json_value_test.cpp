@@ -24,6 +24,15 @@ TEST(DecodeJSON, AcceptsExactlyOneDocument) {
       EXPECT_TRUE(r.error().text().starts_with("invalid JSON: ")) << r.error().text();
     }
   }
+  // A NUL byte is not the end of the text: what follows it is more data, not nothing.
+  using namespace std::string_literals;
+  for (const std::string& bad : {"[1]\0[2]"s, "{}\0"s, "1 \0"s, "\0"s, "[1]\n\0\n"s}) {
+    SCOPED_TRACE(testing::PrintToString(bad));
+    EXPECT_FALSE(decodeJSON(bad));
+  }
+  auto trailing = decodeJSON("[1]\0[2]"s);
+  ASSERT_FALSE(trailing);
+  EXPECT_EQ(trailing.error().text(), "invalid JSON: data after the top-level value at offset 3");
 }
 
 TEST(DecodeJSON, NumbersAreExactDoubles) {
@@ -161,7 +170,8 @@ TEST(JsonArrayElements, FailsAsDecodeJSONBeforeHandingOutAnything) {
   const std::string deepBad = std::string(70, '[') + "1,]" + std::string(69, ']');
   for (const std::string& bad : {std::string("[1,]"), std::string("[1] [2]"), std::string("[{\"a\":1}, {\"b\":}]"),
                                  std::string("[1, 2"), std::string("[\"a\tb\"]"), std::string("[1e400]"),
-                                 std::string("[{\"a\":[1}]"), deepBad}) {
+                                 std::string("[{\"a\":[1}]"), std::string("[1]\0[2]", 7),
+                                 std::string("[[1]] \0", 7), deepBad}) {
     SCOPED_TRACE(bad);
     auto whole = decodeJSON(bad);
     ASSERT_FALSE(whole);
