@@ -80,9 +80,14 @@ Result<ResolvedRequest> resolveRequest(const Context& ctx, std::string_view host
                                        const ClientOptions& options) {
   auto base = BaseURL(host);
   if (!base) return fail(base.error());
+  return resolveRequestAt(ctx, *base + std::string(path), method, body, options);
+}
+
+Result<ResolvedRequest> resolveRequestAt(const Context& ctx, std::string_view url, std::string_view method,
+                                         const RequestBody& body, const ClientOptions& options) {
   auto encoded = encodeRequestBody(body);
   if (!encoded) return fail(encoded.error());
-  auto req = newRequest(ctx, method, *base + std::string(path), encoded->bytes, encoded->contentType, options);
+  auto req = newRequest(ctx, method, url, encoded->bytes, encoded->contentType, options);
   if (!req) return fail(req.error());
   return ResolvedRequest{std::move(*req), std::move(encoded->bytes), std::move(encoded->contentType)};
 }
@@ -105,7 +110,10 @@ Result<Response> Client::Do(const Request& request) const {
     if (!response) return response;
     auto step = redirectBehavior(current.method, response->statusCode);
     std::string location = response->header.get("Location");
-    if (!followRedirects_ || !step.follow || location.empty()) return response;
+    if (!followRedirects_ || !step.follow || location.empty()) {
+      response->url = current.url;
+      return response;
+    }
     if (redirects >= kMaxRedirects) return failf("stopped after {} redirects", kMaxRedirects);
     auto target = resolveReference(current.url, location);
     if (!target) return fail(target.error());
@@ -156,7 +164,8 @@ Result<RawResult> doRawFullOnce(const Request& request, const ClientOptions& opt
   }
   if (response->bodyError) return fail(wrap(*response->bodyError, "read response"));
   if (response->statusCode >= 200 && response->statusCode <= 299)
-    return RawResult{std::move(response->body), response->statusCode, std::move(response->header)};
+    return RawResult{std::move(response->body), response->statusCode, std::move(response->header),
+                     std::move(response->url)};
   return fail(makeHTTPError(HTTPError{request.method, request.url, response->statusCode, std::move(response->body)}));
 }
 
@@ -166,10 +175,17 @@ ClientOptions withOwnTransport(ClientOptions options) {
 }
 
 Result<RawResult> DoRawFull(const Context& ctx, std::string_view host, std::string_view method,
-                            std::string_view path, const RequestBody& body, const ClientOptions& given) {
+                            std::string_view path, const RequestBody& body, const ClientOptions& options) {
+  auto base = BaseURL(host);
+  if (!base) return fail(base.error());
+  return DoRawFullAt(ctx, *base + std::string(path), method, body, options);
+}
+
+Result<RawResult> DoRawFullAt(const Context& ctx, std::string_view url, std::string_view method,
+                              const RequestBody& body, const ClientOptions& given) {
   // The repeat after a 401 goes over the connection of the first request.
   const ClientOptions options = withOwnTransport(given);
-  auto resolved = resolveRequest(ctx, host, method, path, body, options);
+  auto resolved = resolveRequestAt(ctx, url, method, body, options);
   if (!resolved) return fail(resolved.error());
   auto result = doRawFullOnce(resolved->request, options);
   if (result) return result;

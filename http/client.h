@@ -22,6 +22,9 @@ struct RawResult {
   std::string Body;
   int StatusCode = 0;
   ferno::http::Header Header;
+  // The URL of the request that answered (after any redirects): what a relative Location names
+  // a target against.
+  std::string URL;
 };
 
 // "https://" + host unless it begins with "http://" or "https://", trailing slashes removed;
@@ -73,6 +76,14 @@ ClientOptions withOwnTransport(ClientOptions options);
 
 // One client call without the refresh: RawResult for 2xx, an HTTPError for any other status.
 Result<RawResult> doRawFullOnce(const Request& request, const ClientOptions& options);
+
+// As resolveRequest, to a whole URL in place of the host's base URL and a path.
+Result<ResolvedRequest> resolveRequestAt(const Context& ctx, std::string_view url, std::string_view method,
+                                         const RequestBody& body, const ClientOptions& options);
+
+// One logical exchange with the refresh after a 401, to a whole URL.
+Result<RawResult> DoRawFullAt(const Context& ctx, std::string_view url, std::string_view method,
+                              const RequestBody& body, const ClientOptions& options);
 
 // One logical exchange with the refresh after a 401.
 Result<RawResult> DoRawFull(const Context& ctx, std::string_view host, std::string_view method,

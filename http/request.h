@@ -35,6 +35,9 @@ struct Response {
   std::string status;  // code and reason phrase, "200 OK"
   Header header;
   std::string body;  // read whole
+  // The URL of the request that got this answer: the last redirect's target when redirects were
+  // followed (set by Client::Do).
+  std::string url;
   // Set when the status line and headers arrived but reading the body failed; `body` then holds
   // what arrived.
   std::optional<Error> bodyError;

@@ -306,7 +306,8 @@ Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationIn
     if (!first) return fail(first.error());
     std::string location = first->Header.get("Location");
     if (first->StatusCode == 202 && !location.empty()) {
-      auto done = PollUntilDone(ctx, options.Host, location, kDefaultPollLimit, client, options.Progress.get());
+      auto done = PollUntilDone(ctx, options.Host, location, first->URL, kDefaultPollLimit, client,
+                                options.Progress.get());
       if (!done) return fail(done.error());
       return InvokeResult{std::move(*done), nullptr};
     }

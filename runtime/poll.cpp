@@ -4,6 +4,7 @@
 
 #include "http/client.h"
 #include "http/redact.h"
+#include "http/uri_reference.h"
 #include "http/url.h"
 #include "support/quote.h"
 #include "support/text.h"
@@ -18,46 +19,33 @@ constexpr std::chrono::nanoseconds kLongestWait = 30s;
 // How often the status line is refreshed during a wait.
 constexpr std::chrono::nanoseconds kProgressTick = 1s;
 
-bool isSchemeChar(char c, bool first) {
-  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  if (first) return letter;
-  return letter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-// "scheme:" before any "/", "?" or "#".
-bool hasScheme(std::string_view location) {
-  for (size_t i = 0; i < location.size(); ++i) {
-    const char c = location[i];
-    if (c == ':') return i > 0;
-    if (!isSchemeChar(c, i == 0)) return false;
-  }
-  return false;
+// "scheme://host[:port]" of parsed parts, the port only when it is not the scheme's default.
+std::string originText(const http::URLParts& parts) {
+  const bool defaultPort = (parts.scheme == "http" && parts.port == "80") || (parts.scheme == "https" && parts.port == "443");
+  return parts.scheme + "://" + parts.host + (defaultPort ? "" : ":" + parts.port);
 }
 
 }  // namespace
 
-Result<std::string> pollingPath(std::string_view baseURL, std::string_view location) {
+Result<std::string> pollingURL(std::string_view baseURL, std::string_view answeredURL, std::string_view location) {
   for (unsigned char c : location)
     if (c < 0x20 || c == 0x7f)
       return fail(wrap(Error(fmt::format("parse {}: invalid control character in URL", quote(location))),
                        "parse polling location"));
-  const bool networkPath = location.starts_with("//");
-  if (!hasScheme(location) && !networkPath) return std::string(location);
-
   auto base = http::splitURL(baseURL);
   if (!base) return fail(base.error());
-  // A location without a scheme of its own ("//host/path") takes the base URL's.
-  const std::string absolute = networkPath ? base->scheme + ":" + std::string(location) : std::string(location);
-  auto target = http::splitURL(absolute);
+  // The location names its target relative to the request that answered; the text is never glued
+  // onto a URL, so "1/p" or "@other:9000/p" cannot move the host or the port.
+  auto target = http::splitURL(http::resolveURIReference(answeredURL.empty() ? baseURL : answeredURL, location));
   if (!target) return fail(wrap(target.error(), "parse polling location"));
   if (target->scheme != base->scheme || target->host != base->host || target->port != base->port)
     return failf("cross-host polling location {}", quote(http::redactURL(location)));
-  return target->pathAndQuery;
+  return originText(*base) + target->pathAndQuery;
 }
 
 Result<std::string> PollUntilDone(const http::Context& ctx, std::string_view host, std::string_view location,
-                                  std::chrono::nanoseconds limit, const http::ClientOptions& given,
-                                  ModeProgress* progress) {
+                                  std::string_view answeredURL, std::chrono::nanoseconds limit,
+                                  const http::ClientOptions& given, ModeProgress* progress) {
   ModeProgressScope progressScope(progress);
   // Every poll over one connection.
   const http::ClientOptions client = http::withOwnTransport(given);
@@ -69,15 +57,20 @@ Result<std::string> PollUntilDone(const http::Context& ctx, std::string_view hos
   const auto start = ctx.now();
   const auto deadline = start + limit;
   std::string current(location);
+  std::string answered(answeredURL);
   std::chrono::nanoseconds wait = kFirstWait;
 
   while (ctx.now() <= deadline) {
-    auto path = pollingPath(*base, current);
-    if (!path) return fail(path.error());
-    auto answer = http::DoRawFull(ctx, host, "GET", *path, http::RequestBody(), client);
+    auto url = pollingURL(*base, answered, current);
+    if (!url) return fail(url.error());
+    auto answer = http::DoRawFullAt(ctx, *url, "GET", http::RequestBody(), client);
     if (!answer) return fail(answer.error());
     if (answer->StatusCode != 202) return std::move(answer->Body);
-    if (std::string next = answer->Header.get("Location"); !next.empty()) current = std::move(next);
+    // A new location is relative to this poll; an unchanged one stays relative to where it came from.
+    if (std::string next = answer->Header.get("Location"); !next.empty()) {
+      current = std::move(next);
+      answered = answer->URL.empty() ? *url : answer->URL;
+    }
 
     for (std::chrono::nanoseconds left = wait; left > std::chrono::nanoseconds::zero();) {
       if (progress != nullptr) progress->waiting(ctx.now() - start, left);

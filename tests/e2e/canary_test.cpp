@@ -363,5 +363,49 @@ TEST_F(CanaryTest, NoCredentialShowsAnywhere) {
   clearKeyring();
 }
 
+// A 202's Location is followed only on the host the credential is for: references that would name
+// another port once glued onto the base URL's text stay paths on this host, whatever the credential.
+TEST_F(CanaryTest, AWaitNeverTakesACredentialToAnotherHost) {
+  Gateway other;
+  const std::string host = gateway().baseUrl();
+  const std::string port = std::to_string(gateway().port());
+  const std::string elsewhere = other.host();  // 127.0.0.1:<other port>
+  struct Kind {
+    std::string name, entry, accept, sent;
+  };
+  const Kind kinds[] = {
+      {"bearer", "oauth_token: " + kBearer, R"({"token":")" + kBearer + R"("})", "Bearer " + kBearer},
+      {"api key", "auth_type: apikey\napi_key: " + kApiKey + "\napi_key_header: " + kKeyHeader,
+       R"({"token":")" + kApiKey + R"(","api_key_headers":[")" + kKeyHeader + R"("]})", kApiKey},
+      {"basic", "auth_type: basic\nbasic_user: " + kBasicUser + "\nbasic_password: " + kBasic,
+       R"({"basic":")" + kBasicUser + ":" + kBasic + R"("})", "Basic " + base64(kBasicUser + ":" + kBasic)},
+  };
+  const std::string locations[] = {"@" + elsewhere + "/p", ":" + port + "@" + elsewhere + "/p", "1/p"};
+  for (const auto& kind : kinds) {
+    for (const auto& location : locations) {
+      SCOPED_TRACE(kind.name + " " + location);
+      gateway().reset();
+      other.reset();
+      gateway().control("POST", "config", kind.accept);
+      gateway().control("POST", "respond",
+                        R"({"status":202,"method":"DELETE","path":"/vorn/oauth/tokens","headers":{"Location":")" +
+                            location + R"("},"body":{"status":"accepted"}})");
+      TempDir config, home;
+      Case c("wait", {{host, kind.entry}}, "", {}, {}, 0, "", {});
+      writeHosts(config.path(), c);
+      RunResult result = runVorn({"oauth", "purge-lapsed-o-auth-tokens", "--scope", "lapsed", "--wait"},
+                                 isolatedRun(config.path(), home.path()));
+      EXPECT_EQ(compact(other.requests()), "[]");
+      // The poll went to this gateway, below the path that answered, and found nothing there.
+      EXPECT_EQ(result.exitCode, 3) << result.err;
+      auto log = gateway().requests();
+      ASSERT_EQ(log.Size(), 2u) << compact(log);
+      EXPECT_EQ(member(log[1], "method"), "GET");
+      EXPECT_EQ(member(log[1], "path"), "/vorn/oauth/" + location);
+      EXPECT_NE(compact(log[1]).find(kind.sent), std::string::npos) << compact(log[1]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ferno::e2e

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "http/client.h"
 #include "http/http_error.h"
 #include "runtime/operation.h"
 #include "runtime/poll.h"
@@ -42,7 +43,9 @@ class Poll : public ::testing::Test {
  protected:
   Result<std::string> poll(std::string_view location, std::chrono::nanoseconds limit = 300s,
                            std::string_view host = "gw.example.com", ModeProgress* progress = nullptr) {
-    return PollUntilDone(ctx, host, location, limit, clientWith(transport), progress);
+    auto base = http::BaseURL(host);
+    EXPECT_TRUE(base);
+    return PollUntilDone(ctx, host, location, *base + "/vorn/ops", limit, clientWith(transport), progress);
   }
   std::vector<std::string> urls() const {
     std::vector<std::string> out;
@@ -119,6 +122,64 @@ TEST_F(Poll, AbsoluteLocationsMustShareTheOrigin) {
   }
 }
 
+// A location is a reference relative to the request that answered: text that would move the host or
+// the port if it were glued onto the base URL stays a path on the base's origin.
+TEST_F(Poll, RelativeLocationsResolveAgainstTheAnsweredRequest) {
+  struct Case {
+    std::string location;
+    std::string polled;  // empty: refused as cross-host
+  };
+  const Case cases[] = {
+      {"@[::1]:9000/p", "http://127.0.0.1:9000/vorn/@[::1]:9000/p"},
+      {":9000@127.0.0.1:9001/p", "http://127.0.0.1:9000/vorn/:9000@127.0.0.1:9001/p"},
+      {"1/p", "http://127.0.0.1:9000/vorn/1/p"},
+      {"tasks/t1", "http://127.0.0.1:9000/vorn/tasks/t1"},
+      {"./tasks/../t2?x=1", "http://127.0.0.1:9000/vorn/t2?x=1"},
+      {"?page=2", "http://127.0.0.1:9000/vorn/ops?page=2"},
+      {"/vorn/tasks/t1#part", "http://127.0.0.1:9000/vorn/tasks/t1"},
+      {"../../../t3", "http://127.0.0.1:9000/t3"},
+      {"//127.0.0.1:9000/t4", "http://127.0.0.1:9000/t4"},
+      {"//[::1]:9000/p", ""},
+      {"//127.0.0.1:9001/p", ""},
+      {"http://127.0.0.1:9001/p", ""},
+      {"https://127.0.0.1:9000/p", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    transport->sent.clear();
+    transport->script = {{200, "done"}};
+    auto body = poll(c.location, 300s, "http://127.0.0.1:9000");
+    if (c.polled.empty()) {
+      ASSERT_FALSE(body);
+      EXPECT_EQ(body.error().text(), "cross-host polling location \"" + c.location + "\"");
+      EXPECT_TRUE(transport->sent.empty());
+    } else {
+      ASSERT_TRUE(body) << body.error().text();
+      EXPECT_EQ(urls(), std::vector<std::string>{c.polled});
+    }
+  }
+}
+
+// Each new location is relative to the poll that carried it, and a host path prefix is kept.
+TEST_F(Poll, LaterLocationsResolveAgainstThePollThatAnswered) {
+  transport->script = {accepted("t2"), accepted(), accepted("../done/t2"), {200, "done"}};
+  ASSERT_TRUE(poll("tasks/t1", 300s, "https://gw.example.com/api"));
+  EXPECT_EQ(urls(), (std::vector<std::string>{"https://gw.example.com/api/vorn/tasks/t1",
+                                              "https://gw.example.com/api/vorn/tasks/t2",
+                                              "https://gw.example.com/api/vorn/tasks/t2",
+                                              "https://gw.example.com/api/vorn/done/t2"}));
+}
+
+// After a redirect the answer came from the redirect's target: a relative location there names that
+// host, which is not the one the credential is for.
+TEST_F(Poll, ALocationFromARedirectedAnswerIsRelativeToTheRedirectTarget) {
+  transport->script = {{302, "", {{"Location", "https://other.example.net/t"}}}, accepted("next")};
+  auto body = poll("/t");
+  ASSERT_FALSE(body);
+  EXPECT_EQ(body.error().text(), "cross-host polling location \"next\"");
+  EXPECT_EQ(transport->sent.size(), 2u);
+}
+
 TEST_F(Poll, ALaterCrossHostLocationIsRefusedToo) {
   transport->script = {accepted("https://evil.example.net/steal")};
   auto body = poll("/t");
@@ -166,7 +227,8 @@ TEST_F(Poll, CancellationEndsTheWaitAtOnce) {
   ctx.cancel();
   // The real clock: a cancelled context must not wait the second it would otherwise wait.
   const http::Context real = ctx.withClock(Clock::system());
-  auto body = PollUntilDone(real, "gw.example.com", "/t", 300s, clientWith(transport), nullptr);
+  auto body = PollUntilDone(real, "gw.example.com", "/t", "https://gw.example.com/vorn/ops", 300s,
+                            clientWith(transport), nullptr);
   ASSERT_FALSE(body);
   EXPECT_TRUE(is(body.error(), http::Context::Canceled()));
 }
