@@ -13,7 +13,8 @@ namespace ferno::output {
 class Formatter {
  public:
   virtual ~Formatter() = default;
-  // Renders `body` on `out`. A body that is not JSON is written unchanged.
+  // Renders `body` on `out`. A body that is not JSON is written unchanged (on a terminal with its
+  // control characters escaped, except by the raw format).
   virtual Status Format(OutStream& out, std::string_view body, const RenderHints& hints) const = 0;
 };
 
@@ -35,9 +36,10 @@ Status FormatOutput(std::string_view body, std::string_view format, OutStream& o
 std::vector<std::string> FormatterNames();
 
 // Pretty JSON (two-space indentation, sorted members, numbers as 64-bit floats) followed by a line
-// break; a body that is not exactly one JSON document is written unchanged.
+// break; a body that is not exactly one JSON document is written as writeUnrendered writes it.
 Status renderJSON(std::string_view body, OutStream& out);
-// Block-style YAML; a body that is not exactly one JSON document is written unchanged.
+// Block-style YAML; a body that is not exactly one JSON document is written as writeUnrendered
+// writes it.
 Status renderYAML(std::string_view body, OutStream& out);
 
 }  // namespace ferno::output

@@ -10,7 +10,7 @@ Status renderJSON(std::string_view body, OutStream& out) {
   // A list answer is decoded and written one element at a time, so that its size in memory stays
   // that of the body.
   auto elements = JsonArrayElements::open(body);
-  if (!elements) return writeAll(out, body);
+  if (!elements) return writeUnrendered(out, body);
   JsonWriter w(JsonStyle::Indented, out);
   if (*elements) {
     w.beginArray();
@@ -18,7 +18,7 @@ Status renderJSON(std::string_view body, OutStream& out) {
     w.endArray().newline();
   } else {
     auto doc = decodeJSON(body);
-    if (!doc) return writeAll(out, body);
+    if (!doc) return writeUnrendered(out, body);
     w.value(*doc).newline();
   }
   if (!w.flush()) return fail(writeError());

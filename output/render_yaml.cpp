@@ -12,7 +12,7 @@ Status renderYAML(std::string_view body, OutStream& out) {
   // A list answer is decoded and written one element at a time, so that its size in memory stays
   // that of the body.
   auto elements = JsonArrayElements::open(body);
-  if (!elements) return writeAll(out, body);
+  if (!elements) return writeUnrendered(out, body);
   if (*elements) {
     YamlSequenceWriter sequence(out);
     (*elements)->forEach([&](const rapidjson::Value& element) { sequence.item(element); });
@@ -20,7 +20,7 @@ Status renderYAML(std::string_view body, OutStream& out) {
     return {};
   }
   auto doc = decodeJSON(body);
-  if (!doc) return writeAll(out, body);
+  if (!doc) return writeUnrendered(out, body);
   if (!writeYAML(out, *doc)) return fail(writeError());
   return {};
 }

@@ -259,7 +259,7 @@ Status renderTable(std::string_view body, OutStream& out, const RenderHints& hin
   if (!streamed) return fail(streamed.error());
   if (*streamed) return {};
   auto doc = decodeJSON(body);
-  if (!doc) return writeAll(out, body);
+  if (!doc) return writeUnrendered(out, body);
   const Rows rows = extractRows(*doc, hints.ListPath);
   if (rows.empty()) return renderJSON(body, out);
   const auto columns = chooseColumns(rows, hints);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "support/out_stream.h"
+#include "support/quote.h"
+#include "support/terminal.h"
 
 namespace ferno::output {
 
@@ -18,6 +20,11 @@ Status writeAll(OutStream& out, std::string_view text) {
   out.write(text);
   if (!out) return fail(writeError());
   return {};
+}
+
+Status writeUnrendered(OutStream& out, std::string_view body) {
+  if (!isTerminal(out.descriptor())) return writeAll(out, body);
+  return writeAll(out, terminalSafe(body, LineBreaks::Keep));
 }
 
 }  // namespace ferno::output

@@ -1,16 +1,9 @@
 // The modes that make more or fewer requests than one: --all, --wait, --dry-run, and the status line
 // a person sees on a terminal while --all or --wait runs.
+#include "tests/e2e/terminal_run.h"
 #include "tests/e2e/vorn_fixture.h"
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -29,67 +22,6 @@ std::vector<std::string> queries(const rapidjson::Value& log) {
   std::vector<std::string> out;
   for (const auto& entry : log.GetArray()) out.push_back(member(entry, "path") + "?" + member(entry, "query"));
   return out;
-}
-
-// vorn with standard error on a pseudo-terminal (what a person's shell gives it) and standard output
-// on a pipe. Returns the exit code; fills what each side received.
-int runWithTerminalStderr(const Args& args, const RunOptions& options, std::string& out, std::string& terminal) {
-  int master = -1, slave = -1;
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-  int outPipe[2];
-  if (::pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
-  std::string program = vornPath();
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
-
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int devNull = ::open("/dev/null", O_RDONLY);
-    ::dup2(devNull, 0);
-    ::dup2(outPipe[1], 1);
-    ::dup2(slave, 2);
-    ::close(master);
-    ::close(outPipe[0]);
-    for (const auto& [name, value] : options.env) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
-    }
-    if (!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0) ::_exit(126);
-    std::vector<char*> raw;
-    for (auto& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    ::execv(program.c_str(), raw.data());
-    ::_exit(127);
-  }
-  ::close(slave);
-  ::close(outPipe[1]);
-  int fds[2] = {outPipe[0], master};
-  std::string* sinks[2] = {&out, &terminal};
-  while (fds[0] >= 0 || fds[1] >= 0) {
-    std::vector<pollfd> watched;
-    for (int fd : fds)
-      if (fd >= 0) watched.push_back({fd, POLLIN, 0});
-    if (::poll(watched.data(), watched.size(), 60000) <= 0) break;  // a hung child fails the checks below
-    for (const auto& w : watched) {
-      if (w.revents == 0) continue;
-      const int i = w.fd == fds[0] ? 0 : 1;
-      char buffer[4096];
-      ssize_t n = ::read(w.fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {  // EOF on the pipe; EIO on the terminal once the child has closed it
-        ::close(fds[i]);
-        fds[i] = -1;
-        continue;
-      }
-      sinks[i]->append(buffer, static_cast<size_t>(n));
-    }
-  }
-  for (int fd : fds)
-    if (fd >= 0) ::close(fd);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class ModesTest : public VornTest {
@@ -180,7 +112,7 @@ TEST_F(ModesTest, DryRunWithAllOrWaitSendsNothing) {
 TEST_F(ModesTest, ProgressLineShowsOnATerminalAndIsErased) {
   std::string piped = vorn(kAllTokens).out;
   std::string out, terminal;
-  ASSERT_EQ(runWithTerminalStderr(kAllTokens, options(), out, terminal), 0) << terminal;
+  ASSERT_EQ(runWithTerminal(kAllTokens, options(), TerminalSide::Stderr, out, terminal), 0) << terminal;
   // Standard output is exactly what a script sees.
   EXPECT_EQ(out, piped);
   EXPECT_NE(terminal.find("Fetching pages: 3 pages so far, 25 items"), std::string::npos) << terminal;
@@ -190,7 +122,7 @@ TEST_F(ModesTest, ProgressLineShowsOnATerminalAndIsErased) {
   gateway().control("POST", "config", R"({"job_polls":2})");
   out.clear();
   terminal.clear();
-  ASSERT_EQ(runWithTerminalStderr(kPurgeAndWait, options(), out, terminal), 0) << terminal;
+  ASSERT_EQ(runWithTerminal(kPurgeAndWait, options(), TerminalSide::Stderr, out, terminal), 0) << terminal;
   EXPECT_EQ(member(parseJson(out), "message"), "purged 2 lapsed tokens") << out;
   EXPECT_NE(terminal.find("Waiting for the operation to complete: 0s elapsed, next check in 1s"), std::string::npos)
       << terminal;

@@ -1,5 +1,6 @@
 // Text from the server on a person's terminal: control characters show escaped in status lines,
 // tables and error messages, while `-o json` and `-o raw` keep the answer exact.
+#include "tests/e2e/terminal_run.h"
 #include "tests/e2e/vorn_fixture.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,39 @@ TEST_F(TerminalTextTest, TableCellsAreEscapedAndJsonAndRawStayExact) {
     RunResult result = vorn({"health", "hello", "-o", c.format});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, c.out);
+  }
+}
+
+// An answer that is not JSON is shown as it came, except to a person: on a terminal every format but
+// raw escapes its control characters (line feeds and tabs stay); on a pipe all formats keep its bytes.
+TEST_F(TerminalTextTest, NonJSONAnswersAreEscapedOnATerminalOnly) {
+  const std::string text = "pong " + kHostileBytes + "\r\nnext\tline\rover\n";
+  const std::string shown = "pong " + kHostileShown + "\r\nnext\tline\\rover\n";
+  const std::string nulTrailed("[1]\0[2]", 7);  // one document, then more data: not JSON
+  struct Case {
+    std::string format, body, onTerminal;
+  } cases[] = {
+      {"table", text, shown},
+      {"json", text, shown},
+      {"yaml", text, shown},
+      {"raw", text, text},
+      {"json", nulTrailed, "[1]\\x00[2]"},
+      {"raw", nulTrailed, nulTrailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format + " " + testing::PrintToString(c.body));
+    const Args args = {"health", "hello", "-o", c.format};
+    gateway().reset();
+    canned("/hello", 200, c.body, "text/plain");
+    std::string piped, terminal;
+    EXPECT_EQ(runWithTerminal(args, isolatedRun(config(), home()), TerminalSide::Stdout, piped, terminal), 0) << piped;
+    EXPECT_EQ(terminal, c.onTerminal);
+    EXPECT_EQ(piped, "");
+    gateway().reset();
+    canned("/hello", 200, c.body, "text/plain");
+    RunResult onPipe = vorn(args);
+    EXPECT_EQ(onPipe.exitCode, 0) << onPipe.err;
+    EXPECT_EQ(onPipe.out, c.body);
   }
 }
 
