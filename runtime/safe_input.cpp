@@ -5,6 +5,7 @@
 #include "runtime/body.h"
 #include "runtime/builder.h"
 #include "support/env.h"
+#include "support/file_read.h"
 #include "support/text.h"
 
 namespace ferno::runtime {
@@ -21,7 +22,7 @@ Result<std::string> readSibling(cli::Command& cmd, const ParamSpec& param, std::
     if (value.empty()) return failf("environment variable {} is empty", variable);
     return value;
   }
-  if (suffix == kSafeInputFileSuffix) return readWholeFile(sibling->value<std::string>());
+  if (suffix == kSafeInputFileSuffix) return readFileOrPipeLimited(sibling->value<std::string>(), kMaxInputFileBytes);
   return ReadBody("-", cmd.in());
 }
 

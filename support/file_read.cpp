@@ -23,8 +23,10 @@ Error tooLarge(const std::string& path, std::size_t maxBytes, std::string_view w
   return errorf("read {}: {} is larger than {}", path, what, sizeText(maxBytes));
 }
 
-// Reads from `fd` (which it closes) until the end, or fails once more than `maxBytes` arrived.
-Result<std::string> readOpenFile(int fd, const std::string& path, std::size_t maxBytes) {
+// Reads from `fd` (which it closes) until the end, or fails once more than `maxBytes` arrived. With
+// `waitInSlices` (a non-blocking pipe or device) each wait for more input is made in short slices that
+// end with "interrupted" at the first Ctrl-C.
+Result<std::string> readOpenFile(int fd, const std::string& path, std::size_t maxBytes, bool waitInSlices = false) {
   std::string data;
   struct stat st {};
   const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
@@ -45,6 +47,12 @@ Result<std::string> readOpenFile(int fd, const std::string& path, std::size_t ma
     const std::size_t left = maxBytes - data.size();
     const std::size_t want = left < room ? left + 1 : room;
     const std::size_t had = data.size();
+    if (waitInSlices) {
+      if (auto ready = waitForInput(fd); !ready) {
+        ::close(fd);
+        return fail(ready.error());
+      }
+    }
     ssize_t n = 0;
     int code = 0;
     data.resize_and_overwrite(had + want, [&](char* bytes, std::size_t) {
@@ -53,7 +61,7 @@ Result<std::string> readOpenFile(int fd, const std::string& path, std::size_t ma
       return had + (n > 0 ? static_cast<std::size_t>(n) : 0);
     });
     if (n < 0) {
-      if (code == EINTR) continue;
+      if (code == EINTR || (waitInSlices && (code == EAGAIN || code == EWOULDBLOCK))) continue;
       ::close(fd);
       return fail(osError("read", path, code));
     }
@@ -72,6 +80,18 @@ Result<std::string> readOpenFile(int fd, const std::string& path, std::size_t ma
 Result<std::string> readFileLimited(const std::string& path, std::size_t maxBytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(osError("open", path, errno));
+  return readOpenFile(fd, path, maxBytes);
+}
+
+Result<std::string> readFileOrPipeLimited(const std::string& path, std::size_t maxBytes) {
+  // Opening a FIFO for reading would wait for its writer where no interrupt is looked for.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail(osError("open", path, errno));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)))
+    return readOpenFile(fd, path, maxBytes, true);
+  // A regular file (or anything else) is read as readFileLimited reads it.
+  if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return readOpenFile(fd, path, maxBytes);
 }
 

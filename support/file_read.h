@@ -15,6 +15,11 @@ namespace ferno {
 // <reason>", "read <path>: <reason>" or "read <path>: file is larger than <limit>".
 Result<std::string> readFileLimited(const std::string& path, std::size_t maxBytes);
 
+// As readFileLimited, for a file that may also be a pipe or a device (a secret handed over as
+// `--token-file <(pass show x)`): a pipe or FIFO is opened without waiting for a writer and read as
+// its writer sends, and every wait for more ends with "interrupted" at the first Ctrl-C.
+Result<std::string> readFileOrPipeLimited(const std::string& path, std::size_t maxBytes);
+
 // As readFileLimited, but a file that does not exist gives nullopt instead of an error.
 Result<std::optional<std::string>> readFileIfExists(const std::string& path, std::size_t maxBytes);
 

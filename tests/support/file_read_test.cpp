@@ -1,12 +1,18 @@
 #include "support/file_read.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "support/in_stream.h"
 #include "tests/testkit/temp_dir.h"
@@ -43,13 +49,54 @@ TEST_P(ReadFileLimited, ReadsWholeFilesUpToTheLimit) {
   testkit::TempDir tmp;
   const std::string path = tmp / "file";
   GetParam().make(path);
-  auto got = readFileLimited(path, GetParam().limit);
-  if (GetParam().failingOp == nullptr) {
-    ASSERT_TRUE(got) << got.error().text();
-    EXPECT_EQ(*got, GetParam().want);
-  } else {
-    ASSERT_FALSE(got);
-    EXPECT_EQ(got.error().text(), GetParam().failingOp + (" " + path) + GetParam().want);
+  // A file that is no pipe reads the same through the reader that also takes pipes.
+  for (auto read : {&readFileLimited, &readFileOrPipeLimited}) {
+    auto got = read(path, GetParam().limit);
+    if (GetParam().failingOp == nullptr) {
+      ASSERT_TRUE(got) << got.error().text();
+      EXPECT_EQ(*got, GetParam().want);
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error().text(), GetParam().failingOp + (" " + path) + GetParam().want);
+    }
+  }
+}
+
+// A FIFO is read as its writer sends, across many reads, up to the limit.
+TEST(ReadFileOrPipeLimited, FifoIsReadAsItsWriterSends) {
+  struct Case {
+    std::string sent;
+    std::size_t limit;
+    std::string want;  // the content, or the error after the path
+    bool fails;
+  };
+  const Case cases[] = {{manyReads(), 1 << 20, manyReads(), false},
+                        {"", 10, "", false},
+                        {"0123456789!", 10, ": file is larger than 10 bytes", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent.size());
+    testkit::TempDir tmp;
+    const std::string path = tmp / "fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::thread writer([&] {
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      for (std::size_t at = 0; at < c.sent.size();) {
+        const ssize_t n = ::write(fd, c.sent.data() + at, std::min<std::size_t>(4096, c.sent.size() - at));
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+    });
+    auto got = readFileOrPipeLimited(path, c.limit);
+    writer.join();
+    if (!c.fails) {
+      ASSERT_TRUE(got) << got.error().text();
+      EXPECT_EQ(*got, c.want);
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error().text(), "read " + path + c.want);
+    }
   }
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +17,7 @@
 #include "runtime/builder.h"
 #include "runtime/safe_input.h"
 #include "support/file_read.h"
+#include "support/interrupt.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"
 
@@ -177,6 +183,50 @@ TEST_F(SafeInputRun, SecretsArriveTrimmedFromEachSource) {
     EXPECT_EQ(values["client_secret"], c.secret);
     EXPECT_EQ(values["client_id"], "c");
   }
+}
+
+// A secret file may be a pipe (`--client_secret-file <(pass show x)`): it is read as its writer
+// sends, and with no writer at all the first Ctrl-C ends the wait.
+TEST_F(SafeInputRun, SecretFileFromAPipeEndsAtTheFirstInterrupt) {
+  const auto fifo = std::filesystem::temp_directory_path() / ("vorn-safe-input-fifo-" + std::to_string(::getpid()));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  files_.push_back(fifo);
+
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd >= 0) {
+      (void)!::write(fd, "s3cr3t-pipe\n", 12);
+      ::close(fd);
+    }
+  });
+  auto piped = run({"--client_id", "c", "--client_secret-file", fifo.string()});
+  writer.join();
+  ASSERT_TRUE(piped.has_value()) << piped.error().text();
+  EXPECT_EQ(values["client_secret"], "s3cr3t-pipe");
+
+  // No writer: Ctrl-C arrives while the reader waits. Should the reader not end, a late writer
+  // releases it, so the test fails instead of hanging.
+  invoked = false;
+  installInterruptHandler(nullptr);
+  std::atomic<bool> done{false};
+  std::thread interrupter([&] {
+    ::usleep(200 * 1000);
+    ::kill(::getpid(), SIGINT);
+    for (int i = 0; i < 200 && !done; ++i) ::usleep(50 * 1000);
+    if (!done) {
+      const int fd = ::open(fifo.c_str(), O_WRONLY);
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  auto interrupted = run({"--client_id", "c", "--client_secret-file", fifo.string()});
+  done = true;
+  interrupter.join();
+  removeInterruptHandler();
+  installInterruptHandler(nullptr);  // forgets the interrupt for the tests that follow
+  removeInterruptHandler();
+  ASSERT_FALSE(interrupted.has_value());
+  EXPECT_EQ(interrupted.error().text(), "interrupted");
+  EXPECT_FALSE(invoked);
 }
 
 TEST_F(SafeInputRun, FailuresNameTheFlagOrVariableButNeverTheSecret) {
