@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const http::URIReference parts = http::parseURIReference(target);
   // (An empty reference keeps the base's path as it is, dot segments included.)
   const http::URIReference reference = http::parseURIReference(location);
-  const bool ownPath = !reference.path.empty() || reference.authority || reference.scheme;
+  // (The answering URL is absolute: against a relative base a first segment such as "S:x" would
+  // read back as a scheme, which the standard leaves to the writer of the reference.)
+  const bool absoluteBase = http::parseURIReference(answered).scheme.has_value();
+  const bool ownPath = absoluteBase && (!reference.path.empty() || reference.authority || reference.scheme);
   if (ownPath && http::removeDotSegments(parts.path) != parts.path) std::abort();
   // A target is a resolved reference too: resolving it again against the same base changes nothing.
   if (ownPath && parts.scheme && http::resolveURIReference(answered, target) != target) std::abort();
