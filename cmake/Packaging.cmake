@@ -26,11 +26,64 @@ if(VORN_DPKG_QUERY AND CURL_LIBRARIES AND NOT VORN_CURL_DEPENDENCY_DETECTED)
   set(VORN_CURL_DEPENDENCY_DETECTED ON CACHE INTERNAL "")
 endif()
 
+# Who makes the package: its Maintainer field, the copyright's Upstream-Contact and the changelog's
+# signature. The home page is the project's (HOMEPAGE_URL in CMakeLists.txt).
+set(VORN_MAINTAINER "vorn maintainers <maintainers@users.noreply.c-seed-e776b061.example>"
+    CACHE STRING "Maintainer of the Debian package: name <address>")
+string(REGEX REPLACE " *<.*$" "" VORN_MAINTAINER_NAME "${VORN_MAINTAINER}")
+# The package's own revision of the upstream version: a package made from an upstream release, not
+# a native one, so its changelog is changelog.Debian.gz.
+set(VORN_DEB_RELEASE 1)
+set(VORN_DEB_VERSION "${PROJECT_VERSION}-${VORN_DEB_RELEASE}")
+
+# The changelog is dated by the commit it is made from, so the same commit makes the same package.
+set(vorn_source_epoch "$ENV{SOURCE_DATE_EPOCH}")
+find_package(Git QUIET)
+if(vorn_source_epoch STREQUAL "" AND GIT_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/.git)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    OUTPUT_VARIABLE vorn_source_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+set(vorn_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} "${vorn_source_epoch}")
+string(TIMESTAMP VORN_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP vorn_year "%Y" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${vorn_saved_epoch}")
+set(VORN_COPYRIGHT_YEARS "2026-${vorn_year}")
+if(vorn_year STREQUAL "2026")
+  set(VORN_COPYRIGHT_YEARS 2026)
+endif()
+
+# /usr/share/doc/vorn: the machine-readable copyright and the package's changelog, gzipped without
+# a time stamp as Debian installs it.
+set(VORN_DEB_DOC_DIR ${CMAKE_BINARY_DIR}/debian-doc)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/copyright.in ${VORN_DEB_DOC_DIR}/copyright @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${VORN_DEB_DOC_DIR}/changelog.Debian @ONLY)
+execute_process(COMMAND gzip -9nc INPUT_FILE ${VORN_DEB_DOC_DIR}/changelog.Debian
+  OUTPUT_FILE ${VORN_DEB_DOC_DIR}/changelog.Debian.gz RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "gzip of the package changelog failed: ${rc}")
+endif()
+install(FILES ${VORN_DEB_DOC_DIR}/copyright ${VORN_DEB_DOC_DIR}/changelog.Debian.gz DESTINATION share/doc/vorn)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/lintian-overrides DESTINATION share/lintian/overrides RENAME vorn)
+
+# A packaged program is stripped (CPACK_STRIP_FILES below) and, as Debian's own packages are, without
+# the compilers' and linker's version notes. Runs after the program's install rule, which strips it.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/vorn\"
+      RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR \"strip --remove-section=.comment failed: \${rc}\")
+    endif()
+  endif()")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vorn)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "vorn developers")
-set(CPACK_PACKAGE_CONTACT "vorn developers <vorn@example.invalid>" CACHE STRING "Maintainer of the package")
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${VORN_DEB_RELEASE})
+set(CPACK_PACKAGE_VENDOR "${VORN_MAINTAINER_NAME}")
+set(CPACK_PACKAGE_CONTACT "${VORN_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "command-line client for the Vorn Gateway management API")
 # The long description; the summary above becomes its first line.
 set(CPACK_PACKAGE_DESCRIPTION "Every operation of the Vorn Gateway API is a command of its own, with typed
@@ -43,11 +96,13 @@ installs an agent skill for them.
 The package carries manual pages and bash, zsh and fish completion.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vorn_<version>_<arch>.deb
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vorn_<version>-<release>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VORN_CURL_DEPENDENCY}")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, man-db")
+# Bash loads the completion script only through bash-completion.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "man-db")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -6,8 +6,9 @@ packages=(
   libcurl4-openssl-dev rapidjson-dev libyaml-dev libyaml-cpp-dev libfmt-dev libssl-dev libarchive-dev
   libcpp-httplib-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   openssl bash curl
-  # the Debian package (cpack, dpkg-shlibdeps) and its tests (man with groff, fish's own completion)
-  dpkg-dev file man-db groff-base fish
+  # the Debian package (cpack, dpkg-shlibdeps) and its tests (lintian, man with groff, bash's and
+  # fish's own completion)
+  dpkg-dev file lintian man-db groff-base bash-completion fish
   # the OS keyring (libsecret, loaded on first use) and its tests' private Secret Service
   libsecret-1-dev gnome-keyring dbus-bin dbus-daemon libsecret-tools
   # the skill installer's tests kill an install at chosen system calls

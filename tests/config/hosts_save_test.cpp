@@ -93,7 +93,7 @@ TEST_F(HostsFile, ParallelLoginsFromManyProcessesKeepEveryEntry) {
     children.push_back(forkRunning([&, p] {
       ::close(start[1]);
       char byte;
-      (void)::read(start[0], &byte, 1);  // all begin together, when the parent closes the pipe
+      if (::read(start[0], &byte, 1) < 0) return 1;  // all begin together, when the parent closes the pipe
       for (int round = 0; round < kRounds; ++round) {
         auto hosts = LoadHosts();
         if (!hosts) return 1;

@@ -131,7 +131,7 @@ TEST(HostRegistry, LoadsAFileAndReportsBadOnes) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_NE(missing.error().text().find("missing.json"), std::string::npos);
 
-  ::symlink("/dev/zero", (dir / "endless.json").c_str());
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "endless.json").c_str()), 0);
   auto endless = LoadHostSpec(dir / "endless.json");
   ASSERT_FALSE(endless.has_value());
   EXPECT_EQ(endless.error().text(), "read " + (dir / "endless.json") + ": file is larger than 64 MiB");
