@@ -1,30 +1,42 @@
 # The Debian package (scripts/package.sh runs `cpack -G DEB` in a built tree). The dependencies are
-# worked out by dpkg-shlibdeps from what the program links, plus libcurl, which the program opens
-# only when it sends a request (http/curl_library.h) and which dpkg-shlibdeps therefore cannot see.
+# worked out by dpkg-shlibdeps from what the program links, plus the libraries the program opens
+# only when it first needs them, which dpkg-shlibdeps therefore cannot see: libcurl when it sends a
+# request (support/curl_library.h), libyaml when it reads the hosts file (config/yaml_library.h).
 
 # Packaging and installing use what the build made; neither builds the project again.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-# libcurl's runtime package and its minimum version, as the package itself declares them.
-set(VORN_CURL_DEPENDENCY "libcurl4" CACHE STRING "Debian dependency that provides libcurl.so.4")
 find_program(VORN_DPKG_QUERY dpkg-query)
-if(VORN_DPKG_QUERY AND CURL_LIBRARIES AND NOT VORN_CURL_DEPENDENCY_DETECTED)
-  list(GET CURL_LIBRARIES 0 curl_library)
-  get_filename_component(curl_real "${curl_library}" REALPATH)
-  execute_process(COMMAND ${VORN_DPKG_QUERY} -S "${curl_real}"
-    OUTPUT_VARIABLE curl_owner RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(rc EQUAL 0 AND curl_owner MATCHES "^([^:]+)(:[a-z0-9]+)?: ")
-    set(curl_package ${CMAKE_MATCH_1})
-    execute_process(COMMAND ${VORN_DPKG_QUERY} --control-show ${curl_package} shlibs
-      OUTPUT_VARIABLE curl_shlibs RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(rc EQUAL 0 AND curl_shlibs MATCHES "^libcurl 4 ([^\n]+)")
-      set(VORN_CURL_DEPENDENCY "${CMAKE_MATCH_1}" CACHE STRING "Debian dependency that provides libcurl.so.4" FORCE)
+# vorn_opened_library_dependency(<variable> <library file> <shlibs name> <version> <package>): sets
+# the cache <variable> to the runtime package of <library file> with its minimum version, as the
+# package itself declares them in its shlibs ("<shlibs name> <version> <dependency>"), or to
+# <package> when dpkg cannot tell.
+function(vorn_opened_library_dependency variable library shlibs_name version package)
+  set(doc "Debian dependency that provides ${shlibs_name}.so.${version}")
+  set(${variable} "${package}" CACHE STRING "${doc}")
+  if(NOT VORN_DPKG_QUERY OR NOT library OR ${variable}_DETECTED)
+    return()
+  endif()
+  get_filename_component(real "${library}" REALPATH)
+  execute_process(COMMAND ${VORN_DPKG_QUERY} -S "${real}"
+    OUTPUT_VARIABLE owner RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(rc EQUAL 0 AND owner MATCHES "^([^:]+)(:[a-z0-9]+)?: ")
+    set(owner_package ${CMAKE_MATCH_1})
+    execute_process(COMMAND ${VORN_DPKG_QUERY} --control-show ${owner_package} shlibs
+      OUTPUT_VARIABLE shlibs RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(rc EQUAL 0 AND shlibs MATCHES "(^|\n)${shlibs_name} ${version} ([^\n]+)")
+      set(${variable} "${CMAKE_MATCH_2}" CACHE STRING "${doc}" FORCE)
     else()
-      set(VORN_CURL_DEPENDENCY "${curl_package}" CACHE STRING "Debian dependency that provides libcurl.so.4" FORCE)
+      set(${variable} "${owner_package}" CACHE STRING "${doc}" FORCE)
     endif()
   endif()
-  set(VORN_CURL_DEPENDENCY_DETECTED ON CACHE INTERNAL "")
-endif()
+  set(${variable}_DETECTED ON CACHE INTERNAL "")
+endfunction()
+
+list(GET CURL_LIBRARIES 0 curl_library)
+vorn_opened_library_dependency(VORN_CURL_DEPENDENCY "${curl_library}" libcurl 4 libcurl4)
+list(GET LIBYAML_LINK_LIBRARIES 0 yaml_library)
+vorn_opened_library_dependency(VORN_YAML_DEPENDENCY "${yaml_library}" libyaml-0 2 libyaml-0-2)
 
 # Who makes the package: its Maintainer field, the copyright's Upstream-Contact and the changelog's
 # signature. The home page is the project's (HOMEPAGE_URL in CMakeLists.txt).
@@ -100,7 +112,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vorn_<version>-<release>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VORN_CURL_DEPENDENCY}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VORN_CURL_DEPENDENCY}, ${VORN_YAML_DEPENDENCY}")
 # Bash loads the completion script only through bash-completion.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "man-db")

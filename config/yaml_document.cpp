@@ -5,8 +5,7 @@
 #include <memory>
 
 #include <fmt/format.h>
-#include <yaml.h>
-
+#include "config/yaml_library.h"
 #include "support/text.h"
 
 namespace ferno::config {
@@ -35,25 +34,26 @@ Error parseError(const yaml_parser_t& parser, std::string_view text) {
 
 // The parser and its current event, released however the reading ends.
 struct Parser {
+  const YamlLibrary& yaml;
   yaml_parser_t parser;
   yaml_event_t event;
   bool haveEvent = false;
 
-  Parser() { yaml_parser_initialize(&parser); }
+  explicit Parser(const YamlLibrary& library) : yaml(library) { yaml.parser_initialize(&parser); }
   ~Parser() {
     release();
-    yaml_parser_delete(&parser);
+    yaml.parser_delete(&parser);
   }
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
   bool next() {
     release();
-    haveEvent = yaml_parser_parse(&parser, &event) == 1;
+    haveEvent = yaml.parser_parse(&parser, &event) == 1;
     return haveEvent;
   }
   void release() {
-    if (haveEvent) yaml_event_delete(&event);
+    if (haveEvent) yaml.event_delete(&event);
     haveEvent = false;
   }
 };
@@ -77,11 +77,13 @@ Result<YamlDocument> YamlDocument::parse(std::string_view text) {
   if (first != std::string_view::npos) {
     return failf("yaml: line {}: U+0085, U+2028 and U+2029 must be written as escapes", lineNumberAt(text, first));
   }
+  auto yaml = yamlLibrary();
+  if (!yaml) return fail(yaml.error());
   YamlDocument doc;
-  Parser p;
+  Parser p(**yaml);
   if (p.parser.error != YAML_NO_ERROR) return fail(Error("yaml: cannot start the parser"));
-  yaml_parser_set_input_string(&p.parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  yaml_parser_set_encoding(&p.parser, YAML_UTF8_ENCODING);
+  (*yaml)->parser_set_input_string(&p.parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  (*yaml)->parser_set_encoding(&p.parser, YAML_UTF8_ENCODING);
 
   // Open collections; a mapping's pending key waits here for its value.
   struct Open {
