@@ -6,6 +6,7 @@
 
 #include "output/render_hints.h"
 #include "support/error.h"
+#include "support/json_value.h"
 #include "support/out_stream.h"
 
 namespace ferno::output {
@@ -38,6 +39,8 @@ std::vector<std::string> FormatterNames();
 // Pretty JSON (two-space indentation, sorted members, numbers as 64-bit floats) followed by a line
 // break; a body that is not exactly one JSON document is written as writeUnrendered writes it.
 Status renderJSON(std::string_view body, OutStream& out);
+// The same for a body already checked and split into parts.
+Status renderJSON(const JsonParts& parts, OutStream& out);
 // Block-style YAML; a body that is not exactly one JSON document is written as writeUnrendered
 // writes it.
 Status renderYAML(std::string_view body, OutStream& out);

@@ -7,20 +7,38 @@
 namespace ferno::output {
 
 Status renderJSON(std::string_view body, OutStream& out) {
-  // A list answer is decoded and written one element at a time, so that its size in memory stays
-  // that of the body.
-  auto elements = JsonArrayElements::open(body);
-  if (!elements) return writeUnrendered(out, body);
+  auto parts = JsonParts::open(body);
+  if (!parts) return writeUnrendered(out, body);
+  return renderJSON(*parts, out);
+}
+
+Status renderJSON(const JsonParts& parts, OutStream& out) {
+  // A list answer is decoded and written one element at a time (a wrapped one member by member, the
+  // elements of its arrays one at a time), so that its size in memory stays that of the body.
   JsonWriter w(JsonStyle::Indented, out);
-  if (*elements) {
+  auto write = [&](const rapidjson::Value& v) { w.value(v); };
+  if (parts.kind() == JsonParts::Kind::Array) {
     w.beginArray();
-    (*elements)->forEach([&](const rapidjson::Value& element) { w.value(element); });
-    w.endArray().newline();
+    parts.forEach(parts.elements(), write);
+    w.endArray();
+  } else if (parts.kind() == JsonParts::Kind::Object) {
+    w.beginObject();
+    for (const JsonParts::Member* m : parts.sortedMembers()) {
+      w.key(m->key);
+      if (m->isArray) {
+        w.beginArray();
+        parts.forEach(parts.elementsOf(*m), write);
+        w.endArray();
+      } else {
+        parts.forEach({&m->value, 1}, write);
+      }
+    }
+    w.endObject();
   } else {
-    auto doc = decodeJSON(body);
-    if (!doc) return writeUnrendered(out, body);
-    w.value(*doc).newline();
+    const JsonParts::Span whole = parts.whole();
+    parts.forEach({&whole, 1}, write);
   }
+  w.newline();
   if (!w.flush()) return fail(writeError());
   return {};
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "output/formatter.h"
@@ -9,19 +10,37 @@
 namespace ferno::output {
 
 Status renderYAML(std::string_view body, OutStream& out) {
-  // A list answer is decoded and written one element at a time, so that its size in memory stays
-  // that of the body.
-  auto elements = JsonArrayElements::open(body);
-  if (!elements) return writeUnrendered(out, body);
-  if (*elements) {
+  auto parts = JsonParts::open(body);
+  if (!parts) return writeUnrendered(out, body);
+  // A list answer is decoded and written one element at a time (a wrapped one member by member, the
+  // elements of its arrays one at a time), so that its size in memory stays that of the body.
+  if (parts->kind() == JsonParts::Kind::Array) {
     YamlSequenceWriter sequence(out);
-    (*elements)->forEach([&](const rapidjson::Value& element) { sequence.item(element); });
+    parts->forEach(parts->elements(), [&](const rapidjson::Value& element) { sequence.item(element); });
     if (!sequence.finish()) return fail(writeError());
     return {};
   }
-  auto doc = decodeJSON(body);
-  if (!doc) return writeUnrendered(out, body);
-  if (!writeYAML(out, *doc)) return fail(writeError());
+  if (parts->kind() == JsonParts::Kind::Object && !parts->members().empty()) {
+    std::vector<const JsonParts::Member*> members = parts->sortedMembers();
+    std::stable_sort(members.begin(), members.end(),
+                     [](const JsonParts::Member* a, const JsonParts::Member* b) { return naturalLess(a->key, b->key); });
+    YamlMappingWriter mapping(out);
+    for (const JsonParts::Member* m : members) {
+      mapping.key(m->key);
+      if (m->isArray) {
+        mapping.beginSequence(m->first == m->last);
+        parts->forEach(parts->elementsOf(*m), [&](const rapidjson::Value& element) { mapping.item(element); });
+      } else {
+        parts->forEach({&m->value, 1}, [&](const rapidjson::Value& v) { mapping.value(v); });
+      }
+    }
+    if (!mapping.finish()) return fail(writeError());
+    return {};
+  }
+  bool ok = true;
+  const JsonParts::Span whole = parts->whole();
+  parts->forEach({&whole, 1}, [&](const rapidjson::Value& doc) { ok = writeYAML(out, doc); });
+  if (!ok) return fail(writeError());
   return {};
 }
 

@@ -1,11 +1,14 @@
 #include "output/table.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
 #include "output/formatter.h"
 #include "output/write_all.h"
 #include "support/json_path.h"
 #include "support/json_value.h"
+#include "support/json_writer.h"
 #include "support/large_buffer.h"
 #include "support/number_format.h"
 #include "support/out_stream.h"
@@ -114,35 +117,53 @@ void appendRow(std::string& text, const std::vector<std::string>& columns, const
   text.push_back('\n');
 }
 
-// The table of a list answer whose top level is an array, decoded one element at a time (once for
-// the columns, once for the cells) so that its size in memory stays that of the body. False when
-// the top level is not an array.
-Result<bool> renderArrayTable(std::string_view body, OutStream& out, const RenderHints& hints) {
-  auto elements = JsonArrayElements::open(body);
-  // Text that is not JSON is left to the caller, which writes it unchanged.
-  if (!elements || !*elements) return false;
+// The table of rows that are elements of one array of the answer, decoded one element at a time
+// (once for the columns, once for the cells) so that its size in memory stays that of the body.
+// Without rows or columns the answer is written as JSON from the same parts.
+Status renderElementTable(const JsonParts& parts, std::span<const JsonParts::Span> elements, OutStream& out,
+                          const RenderHints& hints, std::size_t bodySize) {
   std::set<std::string> hinted, automatic;
   bool anyRow = false;
-  (*elements)->forEach([&](const rapidjson::Value& element) {
+  parts.forEach(elements, [&](const rapidjson::Value& element) {
     if (!element.IsObject()) return;
     anyRow = true;
     if (!hints.DefaultColumns.empty()) collectPaths(element, "", kHintDepth, hinted);
     collectPaths(element, "", kAutoDepth, automatic);
   });
   const auto columns = anyRow ? chooseColumnsFrom(hinted, [&] { return automatic; }, hints) : std::vector<std::string>();
-  if (columns.empty()) {
-    if (auto st = renderJSON(body, out); !st) return fail(st.error());
-    return true;
-  }
+  if (columns.empty()) return renderJSON(parts, out);
   std::string text;
   // The cells are a fraction of the answer's text; room for a quarter of it is seldom outgrown.
-  reserveLargeBuffer(text, body.size() / 4);
+  reserveLargeBuffer(text, bodySize / 4);
   text += headerLine(columns);
-  (*elements)->forEach([&](const rapidjson::Value& element) {
+  parts.forEach(elements, [&](const rapidjson::Value& element) {
     if (element.IsObject()) appendRow(text, columns, element);
   });
-  if (auto st = writeAlignedTabs(out, text); !st) return fail(st.error());
-  return true;
+  return writeAlignedTabs(out, text);
+}
+
+// The array the rows are the elements of, when it can be found without decoding the whole answer:
+// a top-level array, or the member of a top-level object that the list path (one plain key) or,
+// without a list path, "items" names. `none` when the answer has no rows at all; nullopt when the
+// whole answer must be decoded to find them.
+std::optional<std::span<const JsonParts::Span>> rowElements(const JsonParts& parts, std::string_view listPath) {
+  static constexpr std::span<const JsonParts::Span> none;
+  switch (parts.kind()) {
+    case JsonParts::Kind::Array: return std::span<const JsonParts::Span>(parts.elements());
+    case JsonParts::Kind::Other: return none;
+    case JsonParts::Kind::Object: break;
+  }
+  if (listPath.empty()) {
+    const JsonParts::Member* items = parts.findMember("items");
+    // Without an "items" list the object itself is the one row.
+    if (!items || !items->isArray) return std::nullopt;
+    return parts.elementsOf(*items);
+  }
+  const auto segments = parsePath(listPath);
+  if (segments.size() != 1 || segments[0].idx >= 0) return std::nullopt;
+  const JsonParts::Member* list = parts.findMember(segments[0].key);
+  if (!list || !list->isArray) return none;
+  return parts.elementsOf(*list);
 }
 
 }  // namespace
@@ -254,17 +275,24 @@ Status writeTable(const std::vector<std::string>& columns, const Rows& rows, Out
 }
 
 Status renderTable(std::string_view body, OutStream& out, const RenderHints& hints) {
-  // The rows of an array document are its elements whatever the list path says.
-  auto streamed = renderArrayTable(body, out, hints);
-  if (!streamed) return fail(streamed.error());
-  if (*streamed) return {};
-  auto doc = decodeJSON(body);
-  if (!doc) return writeUnrendered(out, body);
-  const Rows rows = extractRows(*doc, hints.ListPath);
-  if (rows.empty()) return renderJSON(body, out);
-  const auto columns = chooseColumns(rows, hints);
-  if (columns.empty()) return renderJSON(body, out);
-  return writeTable(columns, rows, out);
+  auto parts = JsonParts::open(body);
+  if (!parts) return writeUnrendered(out, body);
+  if (auto elements = rowElements(*parts, hints.ListPath)) return renderElementTable(*parts, *elements, out, hints, body.size());
+  Status result;
+  const JsonParts::Span whole = parts->whole();
+  parts->forEach({&whole, 1}, [&](const rapidjson::Value& doc) {
+    const Rows rows = extractRows(doc, hints.ListPath);
+    const auto columns = rows.empty() ? std::vector<std::string>() : chooseColumns(rows, hints);
+    if (!columns.empty()) {
+      result = writeTable(columns, rows, out);
+      return;
+    }
+    // Pretty JSON from the same decode.
+    JsonWriter w(JsonStyle::Indented, out);
+    w.value(doc).newline();
+    if (!w.flush()) result = fail(writeError());
+  });
+  return result;
 }
 
 }  // namespace ferno::output

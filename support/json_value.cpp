@@ -273,46 +273,87 @@ class CheckStream {
   const char* end_;
 };
 
-// Where each element of a top-level array begins and ends. A scalar is reported once the reader has
-// taken its last character; the end of an object or array is reported before its closing bracket is
-// taken. An element begins after the blanks and the comma that follow the one before.
-struct ElementEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ElementEnds> {
+// Where the parts of a document begin and end (see JsonParts). A scalar is reported once the reader
+// has taken its last character; the end of an object or array before its closing bracket is taken
+// (iterative mode) or after it (recursive mode). A part begins after the blanks and the comma or
+// colon that follow the one before.
+struct PartEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PartEnds> {
   const CheckStream* stream = nullptr;
   std::string_view input;
-  std::vector<std::pair<std::size_t, std::size_t>>* spans = nullptr;
-  std::size_t nextBegin = 0;  // where the search for the next element's beginning starts
+  std::vector<JsonParts::Span>* spans = nullptr;
+  std::vector<JsonParts::Member>* members = nullptr;  // set for a top-level object
+  std::vector<JsonParts::Span>* keys = nullptr;       // each member's key, quotes included
+  std::size_t nextBegin = 0;  // where the search for the next part's beginning starts
   int depth = 0;
   bool recursive = false;  // read by the reader's recursive mode
 
   std::optional<std::size_t> outOfRange;
 
-  bool Default() {
-    if (depth == 1) addEnd(stream->Tell());
-    return true;
-  }
+  bool Default() { return ended(stream->Tell()); }
   bool RawNumber(const char*, rapidjson::SizeType length, bool) {
     NumberCheck check;
-    if (emitNumber(input.substr(stream->Tell() - length, length), check)) return Default();
+    if (emitNumber(input.substr(stream->Tell() - length, length), check)) return ended(stream->Tell());
     outOfRange = stream->Tell() - length;
     return false;
   }
-  bool StartObject() { ++depth; return true; }
-  bool StartArray() { ++depth; return true; }
-  bool EndObject(rapidjson::SizeType) { return endContainer(); }
-  bool EndArray(rapidjson::SizeType) { return endContainer(); }
-
- private:
-  bool endContainer() {
-    // The recursive mode reports the end after taking the bracket, the iterative one before.
-    if (--depth == 1) addEnd(recursive ? stream->Tell() : closingBracket() + 1);
+  bool Key(const char*, rapidjson::SizeType, bool) {
+    if (members && depth == 1) {
+      const std::size_t end = stream->Tell();
+      keys->push_back({skip(nextBegin, end), end});
+      // The value begins after the colon (the text is all there already).
+      members->emplace_back().value.begin = skip(end, input.size());
+      nextBegin = end;
+    }
     return true;
   }
-  void addEnd(std::size_t end) {
-    std::size_t begin = nextBegin;
-    while (begin < end && (isBlank(input[begin]) || input[begin] == ',')) ++begin;
-    if (spans->size() == spans->capacity()) reserveLargeBuffer(*spans, 2 * spans->size());
-    spans->emplace_back(begin, end);
-    nextBegin = end;
+  bool StartObject() {
+    ++depth;
+    return true;
+  }
+  bool StartArray() {
+    if (members && depth == 1) {
+      JsonParts::Member& m = members->back();
+      m.isArray = true;
+      m.first = m.last = spans->size();
+      nextBegin = m.value.begin + 1;
+    }
+    ++depth;
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) { return endContainer(false); }
+  bool EndArray(rapidjson::SizeType) { return endContainer(true); }
+
+ private:
+  // Past blanks, commas and colons from `at` (never beyond `limit`).
+  std::size_t skip(std::size_t at, std::size_t limit) const {
+    while (at < limit && (isBlank(input[at]) || input[at] == ',' || input[at] == ':')) ++at;
+    return at;
+  }
+  bool endContainer(bool array) {
+    if (--depth == 0 || depth > 2) return true;
+    // The recursive mode reports the end after taking the bracket, the iterative one before.
+    const std::size_t end = recursive ? stream->Tell() : closingBracket() + 1;
+    if (array && members && depth == 1) members->back().last = spans->size();
+    return ended(end);
+  }
+  // A value inside the container at `depth` ended at `end`.
+  bool ended(std::size_t end) {
+    if (depth == 1) {
+      if (members) {
+        members->back().value.end = end;
+      } else {
+        addSpan(end);
+      }
+      nextBegin = end;
+    } else if (depth == 2 && members && members->back().isArray) {
+      addSpan(end);
+      nextBegin = end;
+    }
+    return true;
+  }
+  void addSpan(std::size_t end) {
+    if (spans->size() == spans->capacity()) reserveLargeBuffer(*spans, 2 * spans->size() + 16);
+    spans->push_back({skip(nextBegin, end), end});
   }
   std::size_t closingBracket() const {
     std::size_t at = stream->Tell();
@@ -321,74 +362,134 @@ struct ElementEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ElementEnds
   }
 };
 
+// A member's key from its quoted text.
+std::string keyText(std::string_view quoted) {
+  if (quoted.find('\\') == std::string_view::npos) return std::string(quoted.substr(1, quoted.size() - 2));
+  auto decoded = decodeJSON(quoted);
+  return decoded && decoded->IsString() ? std::string(stringOf(*decoded)) : std::string();
+}
+
 }  // namespace
 
-Result<std::optional<JsonArrayElements>> JsonArrayElements::open(std::string_view text) {
+Result<JsonParts> JsonParts::open(std::string_view text) {
   std::size_t first = 0;
   while (first < text.size() && isBlank(text[first])) ++first;
-  if (first == text.size() || text[first] != '[') return std::optional<JsonArrayElements>();
 
-  JsonArrayElements out;
+  JsonParts out;
   Prepared p = prepare(text);
   if (p.tooDeep) return failf("invalid JSON: exceeded max depth at offset {}", *p.tooDeep);
   out.fixed_ = std::move(p.fixed);
   out.text_ = out.fixed_ ? std::string_view() : text;
-  const std::string_view input = out.fixed_ ? std::string_view(*out.fixed_) : text;
+  const std::string_view input = out.input();
+  if (first < input.size() && input[first] == '[') out.kind_ = Kind::Array;
+  if (first < input.size() && input[first] == '{') out.kind_ = Kind::Object;
 
   rapidjson::Reader reader;
   CheckStream stream(input.data(), input.size());
-  ElementEnds ends;
+  std::vector<Span> keys;
+  PartEnds ends;
   ends.stream = &stream;
   ends.input = input;
   ends.spans = &out.spans_;
+  if (out.kind_ == Kind::Object) {
+    ends.members = &out.members_;
+    ends.keys = &keys;
+  }
   // A list answer's elements are mostly objects, counted already: the spans are made room for once.
-  reserveLargeBuffer(out.spans_, p.childContainers + 16);
+  if (out.kind_ != Kind::Other) reserveLargeBuffer(out.spans_, p.childContainers + 16);
   ends.nextBegin = first + 1;
   out.shallow_ = p.maxDepth <= kShallowDepth;
+  bool checked = false;
   if (out.shallow_) {
     ends.recursive = true;
-    if (!reader.Parse<kShallowParseFlags | rapidjson::kParseInsituFlag>(stream, ends).IsError()) {
+    checked = !reader.Parse<kShallowParseFlags | rapidjson::kParseInsituFlag>(stream, ends).IsError();
+    if (checked) {
       if (auto trailing = trailingData(stream.Tell(), input.size())) return fail(*trailing);
-      return std::optional<JsonArrayElements>(std::move(out));
+    } else {
+      // The failure is reported as the other mode words it (where it stopped may differ): read again.
+      stream = CheckStream(input.data(), input.size());
+      ends.nextBegin = first + 1;
+      ends.depth = 0;
+      ends.outOfRange.reset();
+      ends.recursive = false;
+      out.spans_.clear();
+      out.members_.clear();
+      keys.clear();
     }
-    // The failure is reported as the other mode words it (where it stopped may differ): read again.
-    stream = CheckStream(input.data(), input.size());
-    ends.nextBegin = first + 1;
-    ends.depth = 0;
-    ends.outOfRange.reset();
-    ends.recursive = false;
-    out.spans_.clear();
   }
-  if (auto result = reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, ends); result.IsError()) return fail(parseFailure(result, ends.outOfRange));
-  if (auto trailing = trailingData(stream.Tell(), input.size())) return fail(*trailing);
-  return std::optional<JsonArrayElements>(std::move(out));
+  if (!checked) {
+    if (auto result = reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, ends); result.IsError())
+      return fail(parseFailure(result, ends.outOfRange));
+    if (auto trailing = trailingData(stream.Tell(), input.size())) return fail(*trailing);
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    out.members_[i].key = keyText(input.substr(keys[i].begin, keys[i].end - keys[i].begin));
+  return out;
 }
 
-void JsonArrayElements::forEach(const std::function<void(const rapidjson::Value&)>& each) const {
-  const std::string_view input = fixed_ ? std::string_view(*fixed_) : text_;
-  // One pool for every element, emptied after each, so the memory in use stays one element's. Its
-  // first block is kept across elements, so most elements allocate nothing.
-  // (Left uninitialised: only what the elements use is ever touched.)
-  constexpr std::size_t kFirstBlock = std::size_t{1} << 18;
-  const std::unique_ptr<char[]> firstBlock(new char[kFirstBlock]);
-  rapidjson::MemoryPoolAllocator<> pool(firstBlock.get(), kFirstBlock);
-  // Each element is copied to a scratch buffer and decoded in place there, so its strings are not
-  // copied a second time.
+std::vector<const JsonParts::Member*> JsonParts::sortedMembers() const {
+  std::vector<const Member*> sorted;
+  sorted.reserve(members_.size());
+  for (const auto& m : members_) sorted.push_back(&m);
+  // Keys compare as bytes, unsigned (as std::string_view compares them); of equal keys the last in
+  // the document stays.
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Member* a, const Member* b) { return a->key < b->key; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i + 1 < sorted.size() && sorted[i]->key == sorted[i + 1]->key) continue;
+    sorted[kept++] = sorted[i];
+  }
+  sorted.resize(kept);
+  return sorted;
+}
+
+const JsonParts::Member* JsonParts::findMember(std::string_view key) const {
+  const Member* found = nullptr;
+  for (const auto& m : members_)
+    if (m.key == key) found = &m;
+  return found;
+}
+
+// What decoding the parts one at a time reuses: one pool, emptied after each part, so the memory
+// in use stays one part's; its first block (on large pages) is kept, so most parts allocate
+// nothing. Each part is copied to a scratch buffer and decoded in place there, so its strings are
+// not copied a second time.
+struct JsonParts::Decoder {
+  static constexpr std::size_t kFirstBlock = std::size_t{2} << 20;
+  Decoder() : firstBlock(new char[largeAllocationBytes(kFirstBlock)]), pool(firstBlock.get(), largeAllocationBytes(kFirstBlock)) {
+    // Left uninitialised: only what the parts use is ever touched.
+    adviseLargePages(firstBlock.get(), largeAllocationBytes(kFirstBlock));
+  }
+  std::unique_ptr<char[]> firstBlock;
+  rapidjson::MemoryPoolAllocator<> pool;
   std::string scratch;
   rapidjson::Reader reader;
-  for (const auto& [begin, end] : spans_) {
-    rapidjson::Document element(&pool);
-    scratch.assign(input, begin, end - begin);
-    rapidjson::InsituStringStream stream(scratch.data());
-    ExactNumbers<rapidjson::Document> events{element, nullptr, std::nullopt};
+};
+
+JsonParts::JsonParts() = default;
+JsonParts::~JsonParts() = default;
+JsonParts::JsonParts(JsonParts&&) noexcept = default;
+JsonParts& JsonParts::operator=(JsonParts&&) noexcept = default;
+
+void JsonParts::forEach(std::span<const Span> spans, const std::function<void(const rapidjson::Value&)>& each) const {
+  if (!decoder_) decoder_ = std::make_unique<Decoder>();
+  Decoder& d = *decoder_;
+  const std::string_view in = input();
+  for (const Span& span : spans) {
+    rapidjson::Document part(&d.pool);
+    const std::size_t size = span.end - span.begin;
+    if (d.scratch.capacity() < size) reserveLargeBuffer(d.scratch, size);
+    d.scratch.assign(in, span.begin, size);
+    rapidjson::InsituStringStream stream(d.scratch.data());
+    ExactNumbers<rapidjson::Document> events{part, nullptr, std::nullopt};
     auto generate = [&](rapidjson::Document&) {  // checked when opened
-      if (shallow_) return !reader.Parse<kShallowParseFlags | rapidjson::kParseInsituFlag>(stream, events).IsError();
-      return !reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, events).IsError();
+      if (shallow_) return !d.reader.Parse<kShallowParseFlags | rapidjson::kParseInsituFlag>(stream, events).IsError();
+      return !d.reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, events).IsError();
     };
-    element.Populate(generate);
-    each(element);
-    element.SetNull();
-    pool.Clear();
+    part.Populate(generate);
+    each(part);
+    part.SetNull();
+    d.pool.Clear();
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Decoding JSON documents into generic values, and reading those values.
 #include <functional>
+#include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,23 +22,65 @@ namespace ferno {
 // "invalid JSON: <reason> at offset <n>".
 Result<rapidjson::Document> decodeJSON(std::string_view text);
 
-// The elements of a JSON text whose top level is an array, decoded one at a time so that only one
-// element's values are held at once (list answers can be tens of megabytes). The text must outlive
-// this value.
-class JsonArrayElements {
+// A JSON text checked once as decodeJSON checks it and split into parts that are decoded one at a
+// time, so that a list answer of tens of megabytes is never held decoded at once: the elements of a
+// top-level array; or the members of a top-level object, with the elements of each member that is
+// an array. The text must outlive this value.
+class JsonParts {
  public:
-  // Checks the whole text as decodeJSON does, failing with the same error; nullopt, without checking,
-  // when the first non-blank character is not '['.
-  static Result<std::optional<JsonArrayElements>> open(std::string_view text);
+  struct Span {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  struct Member {
+    std::string key;  // decoded
+    Span value;
+    bool isArray = false;
+    std::size_t first = 0;  // an array's elements are elements()[first, last)
+    std::size_t last = 0;
+  };
+  enum class Kind { Array, Object, Other };
 
-  // Calls `each` with every element in order.
-  void forEach(const std::function<void(const rapidjson::Value&)>& each) const;
+  // Fails as decodeJSON does, with the same error.
+  static Result<JsonParts> open(std::string_view text);
+
+  JsonParts();
+  ~JsonParts();
+  JsonParts(JsonParts&&) noexcept;
+  JsonParts& operator=(JsonParts&&) noexcept;
+
+  Kind kind() const { return kind_; }
+  // The elements of a top-level array, or of the members that are arrays.
+  const std::vector<Span>& elements() const { return spans_; }
+  // The members of a top-level object in document order, repeated keys included.
+  const std::vector<Member>& members() const { return members_; }
+  // The members as a map holds them: ascending byte order of their keys, the last of repeated keys.
+  std::vector<const Member*> sortedMembers() const;
+  // The member `key` (the last one when it repeats); nullptr when there is none.
+  const Member* findMember(std::string_view key) const;
+  // The whole document.
+  Span whole() const { return {0, input().size()}; }
+
+  // The elements of a member that is an array.
+  std::span<const Span> elementsOf(const Member& m) const {
+    return std::span<const Span>(spans_).subspan(m.first, m.last - m.first);
+  }
+
+  // Decodes each span in turn (into one pool, reused for every part) and calls `each` with its value,
+  // which lives only for that call.
+  void forEach(std::span<const Span> spans, const std::function<void(const rapidjson::Value&)>& each) const;
 
  private:
+  std::string_view input() const { return fixed_ ? std::string_view(*fixed_) : text_; }
+
   std::string_view text_;
   std::optional<std::string> fixed_;  // the text with invalid UTF-8 replaced, when it had any
-  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // each element's [begin, end) in the text
+  Kind kind_ = Kind::Other;
+  std::vector<Span> spans_;
+  std::vector<Member> members_;
   bool shallow_ = false;  // nested no deeper than the reader's recursive mode is used for
+  struct Decoder;
+  mutable std::unique_ptr<Decoder> decoder_;
 };
 
 // The members of an object as a map would hold them: in ascending byte order of their keys, the last

@@ -165,6 +165,23 @@ class YamlEmitter {
     drain();
   }
 
+  // The parts of a top-level mapping written member by member (YamlMappingWriter).
+  void memberKey(std::string_view key) {
+    keyPart(key, 0);
+    maybeFlush();
+  }
+  void memberValue(const rapidjson::Value& v) {
+    value(v, 0, false);
+    drain();
+  }
+  void memberSequence(bool empty) { out_ += empty ? " []\n" : "\n"; }
+  void memberSequenceItem(const rapidjson::Value& item) {
+    spaces(2);
+    out_ += "- ";
+    value(item, 2, true);
+    drain();
+  }
+
   void document(const rapidjson::Value& v) {
     if (v.IsObject() && v.MemberCount() > 0) {
       mapping(v, 0, false);
@@ -305,17 +322,22 @@ class YamlEmitter {
         continue;
       }
       const auto* m = members_[top.members + top.next++];
-      const std::size_t keyAt = out_.size();
-      appendYamlScalar(out_, stringOf(m->name));
-      if (out_.size() - keyAt > 1000) {
-        // Implicit keys are limited in length; long ones use the explicit form.
-        out_.insert(keyAt, "? ");
-        out_.push_back('\n');
-        spaces(indent);
-      }
-      out_.push_back(':');
+      keyPart(stringOf(m->name), indent);
       value(m->value, indent, false);
     }
+  }
+
+  // A mapping key and its colon, at the cursor.
+  void keyPart(std::string_view name, int indent) {
+    const std::size_t keyAt = out_.size();
+    appendYamlScalar(out_, name);
+    if (out_.size() - keyAt > 1000) {
+      // Implicit keys are limited in length; long ones use the explicit form.
+      out_.insert(keyAt, "? ");
+      out_.push_back('\n');
+      spaces(indent);
+    }
+    out_.push_back(':');
   }
 
   std::string& out_;
@@ -409,6 +431,19 @@ bool YamlSequenceWriter::finish() {
   if (empty_) emitter.document(rapidjson::Value(rapidjson::kArrayType));
   return emitter.flush();
 }
+
+void YamlMappingWriter::key(std::string_view k) {
+  if (buffer_.capacity() < kYamlFlushBytes) reserveLargeBuffer(buffer_, kYamlFlushBytes + (kYamlFlushBytes >> 2));
+  YamlEmitter(buffer_, &out_).memberKey(k);
+}
+
+void YamlMappingWriter::value(const rapidjson::Value& v) { YamlEmitter(buffer_, &out_).memberValue(v); }
+
+void YamlMappingWriter::beginSequence(bool empty) { YamlEmitter(buffer_, &out_).memberSequence(empty); }
+
+void YamlMappingWriter::item(const rapidjson::Value& v) { YamlEmitter(buffer_, &out_).memberSequenceItem(v); }
+
+bool YamlMappingWriter::finish() { return YamlEmitter(buffer_, &out_).flush(); }
 
 bool writeYAML(OutStream& out, const rapidjson::Value& v) {
   std::string buffer;

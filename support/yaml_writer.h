@@ -43,4 +43,24 @@ class YamlSequenceWriter {
   bool empty_ = true;
 };
 
+// A top-level mapping written one member at a time, exactly as writeYAML writes an object document
+// with these members in this order (the caller puts them in natural order, repeated keys removed):
+// key() then value(), or key(), beginSequence() and item() for each element of a member that is a
+// sequence; then finish(). There must be at least one member.
+class YamlMappingWriter {
+ public:
+  explicit YamlMappingWriter(OutStream& out) : out_(out) {}
+  void key(std::string_view k);
+  void value(const rapidjson::Value& v);
+  // The member's value is the sequence of the items that follow; `empty` when it has none.
+  void beginSequence(bool empty);
+  void item(const rapidjson::Value& v);
+  // False when the stream failed.
+  bool finish();
+
+ private:
+  OutStream& out_;
+  std::string buffer_;
+};
+
 }  // namespace ferno

@@ -70,7 +70,7 @@ TEST(DecodeJSON, NumbersPastTheLargestDoubleFail) {
     auto doc = decodeJSON("[1, " + number + "]");
     ASSERT_FALSE(doc);
     EXPECT_EQ(doc.error().text(), "invalid JSON: number out of range at offset 4");
-    auto elements = JsonArrayElements::open("[1, " + number + "]");
+    auto elements = JsonParts::open("[1, " + number + "]");
     ASSERT_FALSE(elements);
     EXPECT_EQ(elements.error().text(), "invalid JSON: number out of range at offset 4");
   }
@@ -133,10 +133,24 @@ TEST(DecodeJSON, NestingIsLimitedToTenThousandLevels) {
   EXPECT_TRUE(decodeJSON("[\"" + std::string(20000, '[') + "\"]"));
 }
 
-// Each element of a top-level array, decoded one at a time, is what decoding the whole text gives.
-TEST(JsonArrayElements, ElementsAreThoseOfTheWholeDocument) {
+// Each part of a document, decoded one at a time, is what decoding the whole text gives: the elements
+// of a top-level array; the members of a top-level object (keys decoded, repeated ones kept) and the
+// elements of the members that are arrays.
+std::vector<std::string> compactParts(const JsonParts& parts, std::span<const JsonParts::Span> spans) {
+  std::vector<std::string> seen;
+  parts.forEach(spans, [&](const rapidjson::Value& e) { seen.push_back(toJSON(e, JsonStyle::Compact, JsonNumbers::KeepIntegers)); });
+  return seen;
+}
+
+std::vector<std::string> compactValues(const rapidjson::Value& array) {
+  std::vector<std::string> out;
+  for (const auto& e : array.GetArray()) out.push_back(toJSON(e, JsonStyle::Compact, JsonNumbers::KeepIntegers));
+  return out;
+}
+
+TEST(JsonParts, PartsAreThoseOfTheWholeDocument) {
   // Nesting past a few dozen levels is read by another mode of the reader.
-  const std::string deep = "[" + std::string(100, '[') + "1" + std::string(100, ']') + R"(, {"a":[{"b":2}]}, 3])";
+  const std::string deep = std::string(100, '[') + "1" + std::string(100, ']');
   const std::string texts[] = {
       "[]",
       " \n[ ]\t",
@@ -145,51 +159,83 @@ TEST(JsonArrayElements, ElementsAreThoseOfTheWholeDocument) {
       R"([{"s":"] } , ["},{"k]":"{"},"\"]\\",[[[ ]]],{"n":{"m":{"o":[{}]}}}])",
       "[\"bad \xff byte\", \"\\ud800 lone\", {\"\xc3\": 1}]",
       R"([9007199254740993, 0.1, 1e-400])",
-      deep,
+      "[" + deep + R"(, {"a":[{"b":2}]}, 3])",
+      "{}",
+      R"( { "keys" : [ {"b":1,"a":2,"b":3} , 2 ,"x",[3,[4]], {} ] , "pages" : 1 } )",
+      R"({"a":[],"b":{"c":[1,2]},"a":[ 1 ],"s":"] }","n":null})",
+      R"({"a\"b":1,"\u00e9":[{"x":"y"}],"t":true,"f":-0.5e2,"e":[[],{}]})",
+      "{\"bad \xff key\":[\"\\ud800 lone\", \"\xc3\"],\"k\":\"\xe2\x28\"}",
+      R"({"big":[9007199254740993, 0.1, 1e-400],"x":{"y":{"z":[{"w":[[]]}]}}})",
+      R"({"deep":[)" + deep + "," + deep + R"(],"other":)" + deep + "}",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     auto whole = decodeJSON(text);
     ASSERT_TRUE(whole);
-    auto elements = JsonArrayElements::open(text);
-    ASSERT_TRUE(elements);
-    ASSERT_TRUE(*elements);
-    std::vector<std::string> seen;
-    (*elements)->forEach([&](const rapidjson::Value& e) { seen.push_back(toJSON(e, JsonStyle::Compact, JsonNumbers::KeepIntegers)); });
-    std::vector<std::string> expected;
-    for (const auto& e : whole->GetArray()) expected.push_back(toJSON(e, JsonStyle::Compact, JsonNumbers::KeepIntegers));
-    EXPECT_EQ(seen, expected);
-    // A second pass gives the same elements again.
-    std::size_t again = 0;
-    (*elements)->forEach([&](const rapidjson::Value&) { ++again; });
-    EXPECT_EQ(again, expected.size());
+    auto parts = JsonParts::open(text);
+    ASSERT_TRUE(parts);
+    if (whole->IsArray()) {
+      ASSERT_EQ(parts->kind(), JsonParts::Kind::Array);
+      EXPECT_EQ(compactParts(*parts, parts->elements()), compactValues(*whole));
+      // A second pass gives the same elements again.
+      EXPECT_EQ(compactParts(*parts, parts->elements()), compactValues(*whole));
+      continue;
+    }
+    ASSERT_EQ(parts->kind(), JsonParts::Kind::Object);
+    ASSERT_EQ(parts->members().size(), whole->MemberCount());
+    auto expected = whole->MemberBegin();
+    for (const auto& m : parts->members()) {
+      SCOPED_TRACE(m.key);
+      EXPECT_EQ(m.key, stringOf(expected->name));
+      EXPECT_EQ(compactParts(*parts, {&m.value, 1}),
+                std::vector<std::string>{toJSON(expected->value, JsonStyle::Compact, JsonNumbers::KeepIntegers)});
+      EXPECT_EQ(m.isArray, expected->value.IsArray());
+      if (m.isArray) {
+        EXPECT_EQ(compactParts(*parts, parts->elementsOf(m)), compactValues(expected->value));
+      }
+      ++expected;
+    }
+    // As a map holds them: byte order, the last of repeated keys.
+    std::vector<std::string> sorted;
+    for (const auto* m : parts->sortedMembers()) sorted.push_back(m->key);
+    std::vector<std::string> wanted;
+    for (const auto* m : ferno::sortedMembers(*whole)) wanted.push_back(std::string(stringOf(m->name)));
+    EXPECT_EQ(sorted, wanted);
   }
 }
 
-TEST(JsonArrayElements, FailsAsDecodeJSONBeforeHandingOutAnything) {
+TEST(JsonParts, FailsAsDecodeJSONBeforeHandingOutAnything) {
   const std::string deepBad = std::string(70, '[') + "1,]" + std::string(69, ']');
-  for (const std::string& bad : {std::string("[1,]"), std::string("[1] [2]"), std::string("[{\"a\":1}, {\"b\":}]"),
-                                 std::string("[1, 2"), std::string("[\"a\tb\"]"), std::string("[1e400]"),
-                                 std::string("[{\"a\":[1}]"), std::string("[1]\0[2]", 7),
-                                 std::string("[[1]] \0", 7), deepBad}) {
+  for (const std::string& bad :
+       {std::string("[1,]"), std::string("[1] [2]"), std::string("[{\"a\":1}, {\"b\":}]"), std::string("[1, 2"),
+        std::string("[\"a\tb\"]"), std::string("[1e400]"), std::string("[{\"a\":[1}]"), std::string("[1]\0[2]", 7), std::string("[[1]] \0", 7),
+        std::string("{\"a\":[1]}\0", 11), deepBad,
+        std::string("{\"a\":1} {}"), std::string("{\"a\":[1,]}"), std::string("{\"a\" 1}"), std::string("{\"a\":[1e400]}"),
+        std::string("{\"a\":1,}"), std::string(""), std::string("  "), std::string("pong ["), std::string("1 2")}) {
     SCOPED_TRACE(bad);
     auto whole = decodeJSON(bad);
     ASSERT_FALSE(whole);
-    auto elements = JsonArrayElements::open(bad);
-    ASSERT_FALSE(elements);
-    EXPECT_EQ(elements.error().text(), whole.error().text());
+    auto parts = JsonParts::open(bad);
+    ASSERT_FALSE(parts);
+    EXPECT_EQ(parts.error().text(), whole.error().text());
   }
-  auto deep = JsonArrayElements::open(std::string(10001, '[') + std::string(10001, ']'));
-  ASSERT_FALSE(deep);
-  EXPECT_EQ(deep.error().text(), decodeJSON(std::string(10001, '[') + std::string(10001, ']')).error().text());
+  for (const std::string& deep : {std::string(10001, '[') + std::string(10001, ']'),
+                                  "{\"a\":" + std::string(10000, '[') + std::string(10000, ']') + "}"}) {
+    auto parts = JsonParts::open(deep);
+    ASSERT_FALSE(parts);
+    EXPECT_EQ(parts.error().text(), decodeJSON(deep).error().text());
+  }
 }
 
-TEST(JsonArrayElements, OtherDocumentsAreLeftAlone) {
-  for (const char* text : {"{\"items\":[1]}", " 1", "\"[\"", "", "  ", "pong ["}) {
+TEST(JsonParts, OtherDocumentsAreOnePart) {
+  for (const char* text : {" 1", "\"[\"", "null", " \"a \\u00e9\" "}) {
     SCOPED_TRACE(text);
-    auto elements = JsonArrayElements::open(text);
-    ASSERT_TRUE(elements);
-    EXPECT_FALSE(*elements);
+    auto parts = JsonParts::open(text);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->kind(), JsonParts::Kind::Other);
+    const JsonParts::Span whole = parts->whole();
+    EXPECT_EQ(compactParts(*parts, {&whole, 1}),
+              std::vector<std::string>{toJSON(*decodeJSON(text), JsonStyle::Compact, JsonNumbers::KeepIntegers)});
   }
 }
 
