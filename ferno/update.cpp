@@ -1,8 +1,11 @@
 // The `update` command: from the latest GitHub release to the replaced executable.
 #include "ferno/update.h"
 
+#include <filesystem>
+
 #include "cli/args.h"
 #include "ferno/update_asset_template.h"
+#include "ferno/update_checks.h"
 #include "ferno/update_files.h"
 #include "ferno/version.h"
 #include "support/file_read.h"
@@ -90,6 +93,9 @@ Status runGitHubUpdate(cli::Command& cmd, const config::Manifest& manifest, cons
   const Context& ctx = cmd.context();
   OutStream& out = cmd.out();
 
+  // What runs killed midway left in the temporary folder goes first.
+  removeUpdateLeftovers(std::filesystem::temp_directory_path(), kUpdateTempPrefix);
+
   auto release = fetchLatestGitHubRelease(ctx, github.Owner, github.Repo);
   if (!release) return fail(release.error());
   const std::string& tag = release->TagName;
@@ -131,6 +137,9 @@ Status runGitHubUpdate(cli::Command& cmd, const config::Manifest& manifest, cons
   auto payload = updatePayloadPath(*download, *assetName, name, unpacked);
   if (!payload) return fail(payload.error());
   RemoveOnExit removePayload(unpacked ? *payload : std::string());
+  // Nothing replaces the program unless it is a program this machine can run.
+  if (Status runnable = checkExecutableForThisMachine(*payload); !runnable)
+    return failf("release asset {} is not a program for this machine: {}", quote(*assetName), runnable.error().text());
 
   const ReplaceExecutableFunc& replace = updateSettings().replace;
   if (Status replaced = replace ? replace(*payload) : replaceExecutable(*payload); !replaced) return replaced;

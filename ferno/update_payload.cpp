@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "ferno/update.h"
+#include "ferno/update_checks.h"
 #include "ferno/update_files.h"
 #include "ferno/update_libraries.h"
 #include "support/quote.h"
@@ -49,6 +52,19 @@ Result<std::string> extractBinary(const std::string& archivePath, std::string_vi
   if (lib.open_filename(a, archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
     return fail(archiveError(lib, a, "open archive " + archivePath));
 
+  // The archive library reports a zip entry of any other kind (a FIFO, a device) as a regular file;
+  // the central directory's own record of its type decides.
+  ZipEntryTypes zipTypes;
+  if (kind == ArchiveKind::Zip) {
+    auto types = zipEntryTypes(archivePath);
+    if (!types) return fail(types.error());
+    zipTypes = std::move(*types);
+  }
+  auto recordedOtherwise = [&](const char* path) {
+    auto it = path ? zipTypes.find(std::string_view(path)) : zipTypes.end();
+    return it != zipTypes.end() && it->second != S_IFREG;
+  };
+
   archive_entry* entry = nullptr;
   while (true) {
     int r = lib.next_header(a, &entry);
@@ -58,6 +74,7 @@ Result<std::string> extractBinary(const std::string& archivePath, std::string_vi
     const char* path = lib.entry_pathname_utf8(entry);
     if (!path) path = lib.entry_pathname(entry);
     if (!path || !isProgram(path, programName)) continue;
+    if (recordedOtherwise(lib.entry_pathname(entry)) || recordedOtherwise(lib.entry_pathname_utf8(entry))) continue;
 
     char buffer[64 * 1024];
     auto read = [&]() -> Result<std::string_view> {
@@ -80,7 +97,7 @@ Result<std::string> extractZipBinary(const std::string& archivePath, std::string
 }
 
 Result<std::string> writeUpdatePayload(const std::function<Result<std::string_view>()>& read, unsigned mode) {
-  auto file = TempFile::create(std::filesystem::temp_directory_path(), "ferno-update-bin-", 0600);
+  auto file = TempFile::create(std::filesystem::temp_directory_path(), std::string(kUpdateTempPrefix) + "bin-", 0600);
   if (!file) return fail(file.error());
   while (true) {
     auto chunk = read();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "ferno/update.h"
+#include "ferno/update_checks.h"
 #include "ferno/update_files.h"
 #include "ferno/update_libraries.h"
 #include "http/curl_transport.h"
@@ -118,7 +119,7 @@ Result<std::string> downloadReleaseAsset(const Context& ctx, std::string_view as
   request.url = url;
   request.header.set("Accept", "application/octet-stream");
 
-  auto file = TempFile::create(std::filesystem::temp_directory_path(), "ferno-update-", 0600);
+  auto file = TempFile::create(std::filesystem::temp_directory_path(), kUpdateTempPrefix, 0600);
   if (!file) return fail(file.error());
   auto hash = Sha256::create();
   if (!hash) return fail(hash.error());

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ferno/update.h"
+#include "ferno/update_checks.h"
 #include "ferno/update_files.h"
 
 namespace ferno {
@@ -58,7 +59,10 @@ Status replaceExecutableAt(const std::string& target, const std::string& payload
   if (::stat(resolved.c_str(), &info) != 0) return fail(osError("stat", resolved, errno));
 
   fs::path dir = fs::path(resolved).parent_path();
-  auto temp = TempFile::create(dir, "." + fs::path(resolved).filename().string() + ".update-", 0600);
+  const std::string prefix = "." + fs::path(resolved).filename().string() + ".update-";
+  // What a run killed before its rename left beside the program goes first.
+  removeUpdateLeftovers(dir, prefix);
+  auto temp = TempFile::create(dir, prefix, 0600);
   if (!temp) return fail(temp.error());
   if (Status copied = copyInto(payloadPath, *temp); !copied) return copied;
   if (Status set = temp->chmod(info.st_mode & 0777); !set) return set;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <iterator>
 #include <sstream>
 
 #include "config/embedded_manifest.h"
@@ -47,6 +48,7 @@ struct ArchiveEntry {
   std::string content;
   unsigned mode = 0755;
   bool directory = false;
+  unsigned fileType = 0;  // when set, the entry's type in place of a file or folder
 };
 
 // A tar.gz or zip archive in memory.
@@ -70,7 +72,7 @@ std::string makeArchive(bool zip, const std::vector<ArchiveEntry>& entries) {
   for (const ArchiveEntry& e : entries) {
     archive_entry* entry = archive_entry_new();
     archive_entry_set_pathname(entry, e.path.c_str());
-    archive_entry_set_filetype(entry, e.directory ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_filetype(entry, e.fileType != 0 ? e.fileType : e.directory ? AE_IFDIR : AE_IFREG);
     archive_entry_set_perm(entry, e.mode);
     archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
     archive_write_header(a, entry);
@@ -82,7 +84,29 @@ std::string makeArchive(bool zip, const std::vector<ArchiveEntry>& entries) {
   return bytes;
 }
 
-std::string script(std::string_view version) { return fmt::format("#!/bin/sh\necho vorn {}\n", version); }
+// A release of the program: the stand-in executable (made for this machine) with its version
+// appended, which it prints when run.
+std::string program(std::string_view version) {
+  static const std::string built = [] {
+    std::ifstream in(VORN_TEST_PAYLOAD_PROGRAM, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  return built + "\nVORN-TEST-VERSION=" + std::string(version) + "\n";
+}
+
+// Marks the zip entry `name` in the central directory as made on Unix with the file type `type`.
+void markZipEntry(std::string& zip, const std::string& name, unsigned type) {
+  for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 4)) {
+    auto u16 = [&](std::size_t off) {
+      return static_cast<unsigned>(static_cast<unsigned char>(zip[at + off]) |
+                                   static_cast<unsigned char>(zip[at + off + 1]) << 8);
+    };
+    if (zip.compare(at + 46, u16(28), name) != 0 || u16(28) != name.size()) continue;
+    zip[at + 5] = 3;  // made by: Unix
+    const unsigned attributes = (type | 0755) << 16;
+    for (int i = 0; i < 4; ++i) zip[at + 38 + i] = static_cast<char>((attributes >> (8 * i)) & 0xFF);
+  }
+}
 
 void writeFile(const std::string& path, std::string_view data, fs::perms perms) {
   std::ofstream(path, std::ios::binary) << data;
@@ -119,7 +143,7 @@ class UpdateTest : public ::testing::Test {
     fs::create_directories(dir_ / "bin");
     env_.set("TMPDIR", dir_ / "tmp");
     target_ = dir_ / "bin/vorn";
-    writeFile(target_, script("1.2.0"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    writeFile(target_, program("1.2.0"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     savedSettings_ = updateSettings();
     updateSettings().releaseAPIBase = server_.url() + "/";
     updateSettings().replace = [this](const std::string& payload) { return replaceExecutableAt(target_, payload); };
@@ -213,7 +237,7 @@ TEST_F(UpdateTest, UpToDateShowsTheTagAsPublished) {
 
 TEST_F(UpdateTest, NewerThanLatestChangesNothing) {
   tag_ = "1.2.9";
-  publish("vorn_1.2.9", script("1.2.9"));
+  publish("vorn_1.2.9", program("1.2.9"));
   Outcome run = update({"--yes"}, "1.3.0");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "vorn is newer than latest release (1.3.0 > 1.2.9)\n");
@@ -222,7 +246,7 @@ TEST_F(UpdateTest, NewerThanLatestChangesNothing) {
 }
 
 TEST_F(UpdateTest, NumericComparisonMakes110AnUpdateAndTheNewProgramRuns) {
-  publish("vorn_1.10.0", script("1.10.0"));
+  publish("vorn_1.10.0", program("1.10.0"));
   Outcome run = update({"--yes"}, "1.2.0");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Updated vorn to v1.10.0\n");
@@ -239,10 +263,10 @@ TEST_F(UpdateTest, PromptAcceptsOnlyYes) {
     std::string input;
     bool updates;
   } cases[] = {{"Y\n", true}, {" yes \n", true}, {"no\n", false}, {"\n", false}, {"", false}};
-  publish("vorn_1.10.0", script("1.10.0"));
+  publish("vorn_1.10.0", program("1.10.0"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    writeFile(target_, script("1.2.0"), fs::perms::owner_all);
+    writeFile(target_, program("1.2.0"), fs::perms::owner_all);
     Outcome run = update({}, "1.2.0", c.input);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string prompt = "Update vorn from 1.2.0 to v1.10.0? [y/N] ";
@@ -252,8 +276,8 @@ TEST_F(UpdateTest, PromptAcceptsOnlyYes) {
 }
 
 TEST_F(UpdateTest, AnAnswerThatCannotBeReadIsAnError) {
-  publish("vorn_1.10.0", script("1.10.0"));
-  writeFile(target_, script("1.2.0"), fs::perms::owner_all);
+  publish("vorn_1.10.0", program("1.10.0"));
+  writeFile(target_, program("1.2.0"), fs::perms::owner_all);
   Outcome run = update({}, "1.2.0", "", /*failingInput=*/true);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Error: read standard input: input/output error\n");
@@ -261,7 +285,7 @@ TEST_F(UpdateTest, AnAnswerThatCannotBeReadIsAnError) {
 }
 
 TEST_F(UpdateTest, BadDigestsStopBeforeAnyDownload) {
-  const std::string content = script("1.10.0");
+  const std::string content = program("1.10.0");
   const std::string hex = sha256Of(content);
   for (const std::string& digest : {std::string(), "sha512:" + hex, "sha256:" + hex.substr(1), "sha256:" + hex + "0",
                                     "sha256:" + hex.substr(2) + "zz", hex}) {
@@ -282,7 +306,7 @@ TEST_F(UpdateTest, BadDigestsStopBeforeAnyDownload) {
 }
 
 TEST_F(UpdateTest, DigestMismatchDeletesTheDownloadAndFails) {
-  publishWithDigest("vorn_1.10.0", script("1.10.0"), "sha256:" + sha256Of("something else"));
+  publishWithDigest("vorn_1.10.0", program("1.10.0"), "sha256:" + sha256Of("something else"));
   Outcome run = update({"--yes"}, "1.2.0");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Error: download vorn_1.10.0: sha256 mismatch\n");
@@ -298,13 +322,13 @@ TEST_F(UpdateTest, ExecutableIsFoundInArchivesByBaseName) {
   } cases[] = {
       {".tar.gz", false,
        {{"vorn/", "", 0755, true}, {"README.md", "read me"}, {"docs/vorn.txt", "not it"},
-        {"bin/vorn", script("1.10.0"), 0700}, {"other/vorn", script("9.9.9")}}},
-      {".TGZ", false, {{"./vorn", script("1.10.0"), 0}}},
-      {".zip", true, {{"dist/", "", 0755, true}, {"dist/vorn.exe", script("1.10.0")}}},
+        {"bin/vorn", program("1.10.0"), 0700}, {"other/vorn", program("9.9.9")}}},
+      {".TGZ", false, {{"./vorn", program("1.10.0"), 0}}},
+      {".zip", true, {{"dist/", "", 0755, true}, {"dist/vorn.exe", program("1.10.0")}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.suffix);
-    writeFile(target_, script("1.2.0"), fs::perms::owner_all);
+    writeFile(target_, program("1.2.0"), fs::perms::owner_all);
     assetTemplate_ = "{{.Name}}_{{.Version}}" + c.suffix;
     publish("vorn_1.10.0" + c.suffix, makeArchive(c.zip, c.entries));
     Outcome run = update({"--yes"}, "1.2.0");
@@ -321,6 +345,101 @@ TEST_F(UpdateTest, ArchiveWithoutTheProgramFails) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Error: archive does not contain \"vorn\"\n");
   EXPECT_EQ(runProgram(target_), "vorn 1.2.0\n");
+}
+
+// A payload this machine cannot run never replaces the program, whatever its digest says.
+TEST_F(UpdateTest, NoProgramForThisMachineReplacesNothing) {
+  auto patched = [](std::size_t at, char value) {
+    std::string bytes = program("1.10.0");
+    bytes[at] = value;
+    return bytes;
+  };
+  const char otherMachine = program("")[18] == '\x3e' ? '\xb7' : '\x3e';  // x86-64 or arm64, whichever this is not
+  struct Case {
+    std::string name, payload, reason;
+  } cases[] = {
+      {"text", "#!/bin/sh\necho vorn 1.10.0\n", "not an ELF executable"},
+      {"zeros", std::string(4096, '\0'), "not an ELF executable"},
+      {"empty", "", "not an ELF executable"},
+      {"another word size", patched(4, program("")[4] == 2 ? 1 : 2), "an ELF file for another word size"},
+      {"another byte order", patched(5, 2), "an ELF file for another byte order"},
+      {"an object file", patched(16, 1), "an ELF file that is not an executable"},
+      {"another processor", patched(18, otherMachine), "an ELF file for another processor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish("vorn_1.10.0", c.payload);
+    Outcome run = update({"--yes"}, "1.2.0");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: release asset \"vorn_1.10.0\" is not a program for this machine: " + c.reason + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(runProgram(target_), "vorn 1.2.0\n");
+  }
+}
+
+// Only a regular file is the program, in a zip as in a tar: a FIFO (or any other kind) of the name
+// is passed over.
+TEST_F(UpdateTest, OnlyRegularFileEntriesAreTaken) {
+  auto zipWithFifo = [](std::vector<ArchiveEntry> entries) {
+    std::string zip = makeArchive(true, entries);
+    markZipEntry(zip, "vorn", S_IFIFO);
+    return zip;
+  };
+  struct Case {
+    std::string name, suffix, archive, err;  // err empty: updated to 1.10.0
+  } cases[] = {
+      {"tar fifo then file", ".tar.gz",
+       makeArchive(false, {{"vorn", "", 0755, false, AE_IFIFO}, {"bin/vorn", program("1.10.0")}}), ""},
+      {"tar fifo only", ".tar.gz", makeArchive(false, {{"vorn", "", 0755, false, AE_IFIFO}}),
+       "Error: archive does not contain \"vorn\"\n"},
+      {"zip fifo then file", ".zip", zipWithFifo({{"vorn", ""}, {"bin/vorn", program("1.10.0")}}), ""},
+      {"zip fifo only", ".zip", zipWithFifo({{"vorn", ""}}), "Error: archive does not contain \"vorn\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(target_, program("1.2.0"), fs::perms::owner_all);
+    assetTemplate_ = "{{.Name}}_{{.Version}}" + c.suffix;
+    publish("vorn_1.10.0" + c.suffix, c.archive);
+    Outcome run = update({"--yes"}, "1.2.0");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(runProgram(target_), c.err.empty() ? "vorn 1.10.0\n" : "vorn 1.2.0\n");
+  }
+}
+
+// Runs killed midway (kill -9 after the download, or before the rename) leave temporary files; the
+// next run removes those that no run has touched for a while, and nothing else.
+TEST_F(UpdateTest, LeftoversOfInterruptedRunsAreRemoved) {
+  const fs::path tmp = dir_ / "tmp", bin = dir_ / "bin";
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  auto make = [&](const fs::path& path, bool old) {
+    writeFile(path, "left over", fs::perms::owner_read | fs::perms::owner_write);
+    if (old) fs::last_write_time(path, longAgo);
+  };
+  make(tmp / "ferno-update-a1B2c3", true);
+  make(tmp / "ferno-update-bin-d4E5f6", true);
+  make(tmp / "ferno-update-running", false);  // a run still going
+  make(tmp / "other-program-file", true);
+  make(bin / ".vorn.update-g7H8i9", true);
+  make(bin / ".vorn.update-running", false);
+  make(bin / ".other.update-j1K2l3", true);
+  fs::create_symlink(tmp / "other-program-file", tmp / "ferno-update-link");
+
+  publish("vorn_1.10.0", program("1.10.0"));
+  Outcome run = update({"--yes"}, "1.2.0");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(runProgram(target_), "vorn 1.10.0\n");
+  EXPECT_THAT(folderEntries(tmp), ::testing::ElementsAre("ferno-update-link", "ferno-update-running", "other-program-file"));
+  EXPECT_THAT(folderEntries(bin), ::testing::ElementsAre(".other.update-j1K2l3", ".vorn.update-running", "vorn"));
+  for (const char* kept : {"ferno-update-link", "ferno-update-running", "other-program-file"}) fs::remove(tmp / kept);
+  for (const char* kept : {".other.update-j1K2l3", ".vorn.update-running"}) fs::remove(bin / kept);
+
+  // A run that finds nothing to do cleans the temporary folder too.
+  make(tmp / "ferno-update-m3N4o5", true);
+  tag_ = "v1.2.0";
+  Outcome upToDate = update({"--yes"}, "1.2.0");
+  ASSERT_EQ(upToDate.status, 0) << upToDate.err;
+  EXPECT_THAT(folderEntries(tmp), ::testing::IsEmpty());
 }
 
 TEST_F(UpdateTest, DevelopmentBuildRefuses) {
@@ -371,7 +490,7 @@ TEST_F(UpdateTest, ReleaseAndDownloadFailures) {
 }
 
 TEST_F(UpdateTest, DownloadFollowsRedirects) {
-  const std::string content = script("1.10.0");
+  const std::string content = program("1.10.0");
   assets_["/assets/moved"] = content;
   releaseAssets_["vorn_1.10.0"] = {"/moved", "sha256:" + sha256Of(content)};
   Outcome run = update({"--yes"}, "1.2.0");
@@ -383,7 +502,7 @@ TEST_F(UpdateTest, SymbolicLinkKeepsPointingAtTheReplacedFile) {
   const std::string link = dir_ / "vorn-link";
   fs::create_symlink(target_, link);
   updateSettings().replace = [&](const std::string& payload) { return replaceExecutableAt(link, payload); };
-  publish("vorn_1.10.0", script("1.10.0"));
+  publish("vorn_1.10.0", program("1.10.0"));
   Outcome run = update({"--yes"}, "1.2.0");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_symlink(link));

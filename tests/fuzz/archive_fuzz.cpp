@@ -1,11 +1,13 @@
-// A downloaded release archive: the program is found among the entry names and written out; the
-// entry names themselves are never used as paths.
+// A downloaded release archive: the program is found among the entry names (a zip's own record of
+// each entry's type read too) and written out, then checked for being a program for this machine;
+// the entry names themselves are never used as paths.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 #include "ferno/update.h"
+#include "ferno/update_checks.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,9 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     done += static_cast<size_t>(n);
   }
   close(fd);
+  (void)ferno::zipEntryTypes(path);
+  (void)ferno::checkExecutableForThisMachine(path);
   for (auto extract : {&ferno::extractTarGzBinary, &ferno::extractZipBinary}) {
     auto payload = extract(path, "vorn");
-    if (payload) std::remove(payload->c_str());
+    if (!payload) continue;
+    (void)ferno::checkExecutableForThisMachine(*payload);
+    std::remove(payload->c_str());
   }
   std::remove(path);
   return 0;
