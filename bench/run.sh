@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Measures vorn beside its peers in one run: start-up, one small GET, a ~35 MB list answer in every
-# output format, peak memory, and --all over 100 pages. Prints one table per group with medians and
-# the ratio of each command to the group's reference. See bench/README.md for what the numbers mean.
+# Measures vorn beside its peers in one run: start-up, one small GET, six shapes of answer of ~35 MB
+# each in every output format beside curl, jq, gojq and a simdjson reference, peak memory, and --all
+# over 100, 1000 and 10,000 pages beside curl over one connection. Prints one table per group with
+# medians and the ratio of each command to the group's reference. See bench/README.md.
 #
-#   bench/run.sh [--runs N] [--mb MB] [--build DIR]
+#   bench/run.sh [--runs N] [--mb MB] [--shapes abcdef] [--pages "100 1000 10000"] [--build DIR]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 runs=20
 mb=35
+shape_list=abcdef
+page_counts="100 1000 10000"
 while (($#)); do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --mb) mb=$2; shift 2 ;;
+    --shapes) shape_list=$2; shift 2 ;;
+    --pages) page_counts=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     -h|--help) sed -n '2,6p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
@@ -24,6 +29,7 @@ done
 missing=()
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 command -v jq >/dev/null || missing+=(jq)
+command -v gojq >/dev/null || missing+=(gojq)
 command -v curl >/dev/null || missing+=(curl)
 [ -x /usr/bin/time ] || missing+=(time)
 if ((${#missing[@]})); then
@@ -34,11 +40,9 @@ if ((${#missing[@]})); then
 fi
 
 # --- build -------------------------------------------------------------------------------------
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  "$root/scripts/install-deps.sh"
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
-fi
-cmake --build "$build" --target vorn vorn-gateway -j2 >/dev/null
+# shellcheck source=bench/common.sh
+. "$root/bench/common.sh"
+bench_build vorn vorn-gateway bench_shapes json_reference bench_serve
 # A build leaves files to write back to disk; the disk's work would land in the first timings.
 sync
 vorn="$build/app/vorn"
@@ -53,19 +57,20 @@ cleanup() {
     for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$gateway_pid" 2>/dev/null || break; sleep 0.2; done
     kill -9 "$gateway_pid" 2>/dev/null || true
   fi
-  rm -rf "$work"
+  bench_cleanup
 }
 trap cleanup EXIT
 
 # --- helpers -----------------------------------------------------------------------------------
 # hyperfine's JSON export -> one row per command: median wall, median user+sys (cpu), ratios to the
 # first command of the group, and the peak memory measured separately.
-report() {  # report TITLE JSON [PEAKS_FILE]
-  local title=$1 json=$2 peaks=${3:-/dev/null}
+report() {  # report TITLE JSON [PEAKS_FILE [BYTES]]: with BYTES, also the peak as a multiple of them
+  local title=$1 json=$2 peaks=${3:-/dev/null} bytes=${4:-0}
   echo
   echo "## $title"
-  jq -r --rawfile peaks "$peaks" --arg vorn "$vorn" --arg base "${base:-http://gateway}" '
-    def short: gsub($vorn; "vorn") | gsub($base; "$GW");
+  jq -r --rawfile peaks "$peaks" --arg vorn "$vorn" --arg base "${base:-http://gateway}" --argjson bytes "$bytes" \
+    --arg reference "$reference" --arg work "$work" '
+    def short: gsub($vorn; "vorn") | gsub($reference; "reference") | gsub($work; "$W") | gsub($base; "$GW");
     ($peaks | split("\n") | map(select(length > 0) | split("\t") | {(.[0]): .[1]}) | add // {}) as $p
     | .results as $r
     | ($r[0]) as $ref
@@ -73,7 +78,7 @@ report() {  # report TITLE JSON [PEAKS_FILE]
         | if $n == 0 then 0 elif $n % 2 == 1 then $s[($n - 1) / 2] else ($s[$n / 2 - 1] + $s[$n / 2]) / 2 end;
       def cpu(x): med([x.user_times // [], x.system_times // []] | transpose | map(add // 0));
       def cpuOf(x): if (x.user_times // null) == null then (x.user + x.system) else cpu(x) end;
-      ["command", "wall ms", "cpu ms", "wall ×ref", "cpu ×ref", "peak MB"],
+      (["command", "wall ms", "cpu ms", "wall ×ref", "cpu ×ref", "peak MB"] + (if $bytes > 0 then ["peak ×body"] else [] end)),
       ($r[] | . as $x | [
         ($x.command | short),
         (med($x.times) * 1000 | . * 10 | round / 10 | tostring),
@@ -81,7 +86,7 @@ report() {  # report TITLE JSON [PEAKS_FILE]
         (med($x.times) / med($ref.times) | . * 100 | round / 100 | tostring),
         (cpuOf($x) / (cpuOf($ref) | if . == 0 then 1 else . end) | . * 100 | round / 100 | tostring),
         ($p[$x.command] // "-")
-      ])
+      ] + (if $bytes > 0 then [($p[$x.command] // null | if . == null then "-" else (tonumber * 1048576 / $bytes | . * 100 | round / 100 | tostring) end)] else [] end))
     | @tsv' "$json" | column -t -s $'\t'
 }
 
@@ -157,44 +162,67 @@ runs=$runs_before
 for c in "${get[@]}"; do peak "$c" "$c" >>"$work/get.peaks"; done
 report "one small GET (reference: curl -s)" "$work/get.json" "$work/get.peaks"
 
-# --- 3. a large list answer --------------------------------------------------------------------
-# The rule's media type is one the gateway does not compress, so every client receives the same
-# bytes (vorn asks other machines for compressed answers, curl without --compressed never does).
-awk -v mb="$mb" -v wrap=/vorn/keys -v type=application/vnd.vorn+json -f "$root/bench/gen_list.awk" >"$work/rule.json"
-curl -s -X POST --data-binary @"$work/rule.json" -H 'Content-Type: application/json' "$base/__control/respond" >/dev/null
-rm -f "$work/rule.json"
-bytes=$(curl -s "$base/vorn/keys" | wc -c)
-list=("curl -s $base/vorn/keys" "curl -s $base/vorn/keys | jq -S ."
-      "$vorn keys list-keys -o raw" "$vorn keys list-keys -o json" "$vorn keys list-keys -o yaml"
-      "$vorn keys list-keys -o table")
+# --- 3. six shapes of large answer -----------------------------------------------------------
+# The bench server hands every client the same bytes (a media type nobody compresses) over a
+# connection that stays open; vorn reads them as list-keys answers (list path "keys").
+bench_serve "$vorn"
+: >"$work/shapes.summary"
 runs_before=$runs
 runs=$(( runs > 5 ? 5 : runs ))
-bench "$work/list.json" "${list[@]}"
+warmup=1
+for shape in $(echo "$shape_list" | grep -o .); do
+  "$shapes" "$shape" "$mb" >"$work/body.$shape"
+  serve_body "$work/body.$shape"
+  bytes=$(wc -c <"$work/body.$shape")
+  url="$base/vorn/keys"
+  group=("curl -s $url" "curl -s $url | jq -S ." "curl -s $url | gojq ." "curl -s $url | $reference"
+         "$vorn keys list-keys -o raw" "$vorn keys list-keys -o json" "$vorn keys list-keys -o yaml"
+         "$vorn keys list-keys -o table")
+  # jq refuses shape f (nested past its limit): hyperfine is told not to stop at its failure.
+  bench "$work/shape.$shape.json" -i "${group[@]}"
+  : >"$work/shape.$shape.peaks"
+  for c in "${group[@]}"; do peak "$c" "$c" >>"$work/shape.$shape.peaks"; done
+  report "shape $shape: $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB (reference: curl -s)" \
+    "$work/shape.$shape.json" "$work/shape.$shape.peaks" "$bytes"
+  # The ratios the targets are stated in, from the same run.
+  jq -r --arg s "$shape" --argjson bytes "$bytes" --rawfile peaks "$work/shape.$shape.peaks" '
+    def med(a): (a | sort) as $x | ($x | length) as $n | if $n % 2 == 1 then $x[($n - 1) / 2] else ($x[$n / 2 - 1] + $x[$n / 2]) / 2 end;
+    def r(x): x * 100 | round / 100;
+    ($peaks | split("\n") | map(select(length > 0) | split("\t") | .[1] | tonumber)) as $pk
+    | [.results[] | med(.times)] as $t
+    | [$s, r($t[5] / $t[3]), r($t[1] / $t[5]), r($t[2] / $t[5]), r($t[6] / $t[5]), r($t[7] / $t[5]), r($t[5] / $t[4]),
+       ([$pk[5], $pk[6], $pk[7]] | map(r(. * 1048576 / $bytes)) | map(tostring) | join(", "))] | @tsv' \
+    "$work/shape.$shape.json" >>"$work/shapes.summary"
+  rm -f "$work/body.$shape"
+done
 runs=$runs_before
-: >"$work/list.peaks"
-for c in "${list[@]}"; do peak "$c" "$c" >>"$work/list.peaks"; done
-report "a list answer of $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB (reference: curl -s; wall includes the gateway's time to send it)" \
-  "$work/list.json" "$work/list.peaks"
-curl -s -X POST "$base/__control/reset" >/dev/null
+echo
+echo "## shapes: ratios from the runs above (wall medians)"
+{
+  printf 'shape\tjson/reference\tjq -S/json\tgojq/json\tyaml/json\ttable/json\tjson/raw\tpeak/body (json, yaml, table)\n'
+  cat "$work/shapes.summary"
+} | column -t -s $'\t'
 
-# --- 4. --all over 100 pages -------------------------------------------------------------------
+# --- 4. --all over many pages ------------------------------------------------------------------
+# Offset paging, ten tokens (about 1.2 KB) a page, from the bench server; curl fetches the same
+# pages over one connection.
 tokens_path=/vorn/oauth/clients/httpbin/client-1/tokens
 tokens="$vorn oauth get-o-auth-client-tokens --api-id httpbin --key-name client-1"
-if $tokens --help 2>/dev/null | grep -q -- '--all' && $tokens --all -o raw >/dev/null 2>&1; then
-  # Before each run a rule answers the next 99 page requests with one token each; the 100th reaches
-  # the gateway's own list, past its end, and is empty.
-  cat >"$work/pages.sh" <<EOF_PAGES
-#!/bin/sh
-exec curl -s -o /dev/null -X POST -H 'Content-Type: application/json' \\
-  -d '{"status":200,"count":99,"method":"GET","path":"$tokens_path","body":[{"code":"tok-1","expires":0}]}' \\
-  $base/__control/respond
-EOF_PAGES
-  chmod +x "$work/pages.sh"
-  all=("curl -s -H 'Authorization: Bearer test-token' '$base$tokens_path?page=[1-100]'" "$tokens --all -o raw")
-  bench "$work/all.json" -N --prepare "$work/pages.sh" "${all[@]}"
-  report "--all over 100 pages (reference: curl fetching the 100 pages over one connection)" "$work/all.json"
-  curl -s -X POST "$base/__control/reset" >/dev/null
-else
-  echo
-  echo "(skipped: --all is not available in this build)"
-fi
+for pages in $page_counts; do
+  all=("curl -s -H 'Authorization: Bearer test-token' '$base$tokens_path?page=[0-$(( (pages - 1) * 10 )):10]'"
+       "$tokens --all --max-pages $pages -o raw")
+  merged=$($tokens --all --max-pages "$pages" -o raw | wc -c)
+  runs_before=$runs
+  runs=$(( pages >= 10000 ? (runs > 3 ? 3 : runs) : (runs > 10 ? 10 : runs) ))
+  bench "$work/all.$pages.json" -N "${all[@]}"
+  runs=$runs_before
+  : >"$work/all.$pages.peaks"
+  for c in "${all[@]}"; do peak "$c" "$c" >>"$work/all.$pages.peaks"; done
+  report "--all over $pages pages, $(awk -v b="$merged" 'BEGIN { printf "%.2f", b / 1e6 }') MB merged (reference: curl over one connection; peak ×body: of the merged answer)" \
+    "$work/all.$pages.json" "$work/all.$pages.peaks" "$merged"
+  # What the pages add to the memory of a one-page run (the process itself, libcurl loaded).
+  one=$(peak one "$tokens --all --max-pages 1 -o raw" | cut -f2)
+  many=$(sed -n 2p "$work/all.$pages.peaks" | cut -f2)
+  awk -v one="$one" -v many="$many" -v merged="$merged" -v pages="$pages" 'BEGIN {
+    printf "vorn --all peak over a one-page run: %.2f MB for %d pages, %.2f× the merged answer\n", many - one, pages, (many - one) * 1048576 / merged }'
+done

@@ -5,6 +5,10 @@
 // Prints "listening 127.0.0.1:<port>" once it accepts connections.
 //
 //   bench_serve [port]
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +38,13 @@ std::string tokenPage(long offset) {
 
 int main(int argc, char** argv) {
   httplib::Server server;
+  // Small answers go out at once: without this, a head and a body sent apart wait for the client's
+  // delayed acknowledgement (40 ms a request). Accepted connections inherit the option.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  });
   // Every request of a client may come over its first connection.
   server.set_keep_alive_max_count(1000000);
   server.set_keep_alive_timeout(60);

@@ -7,6 +7,7 @@
 #include "runtime/nested_path.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
+#include "support/large_buffer.h"
 #include "support/text.h"
 
 namespace ferno::runtime {
@@ -21,19 +22,40 @@ std::optional<rapidjson::Document> decodePage(std::string_view page) {
   return std::move(*doc);
 }
 
-std::vector<std::string> itemsOf(const std::optional<rapidjson::Document>& page, std::string_view listPath) {
-  std::vector<std::string> items;
-  if (!page) return items;
+// The list of a page: the page itself or the array at the list path; nullptr when there is none.
+const rapidjson::Value* listOf(const std::optional<rapidjson::Document>& page, std::string_view listPath) {
+  if (!page) return nullptr;
   const rapidjson::Value* list = nullptr;
   if (listPath.empty()) {
     list = &*page;
   } else if (page->IsObject()) {
     list = getNestedPath(*page, listPath);
   }
-  if (list == nullptr || !list->IsArray()) return items;
+  return list != nullptr && list->IsArray() ? list : nullptr;
+}
+
+std::vector<std::string> itemsOf(const std::optional<rapidjson::Document>& page, std::string_view listPath) {
+  std::vector<std::string> items;
+  const rapidjson::Value* list = listOf(page, listPath);
+  if (list == nullptr) return items;
   items.reserve(list->Size());
   for (const auto& element : list->GetArray()) items.push_back(toJSON(element, JsonStyle::Compact, JsonNumbers::Float64));
   return items;
+}
+
+// The merged array "[item,item,...]" (or "null" without items) inside the object the list path
+// names, or alone without one.
+Result<std::string> wrapMergedArray(std::string array, std::string_view listPath) {
+  if (listPath.empty()) return array;
+  // The object around the list holds nothing but the path to it, so the list is written into the
+  // place of a marker text rather than decoded again.
+  static constexpr std::string_view kMarker = "\x01vorn-merged-items\x01";
+  rapidjson::Document doc(rapidjson::kObjectType);
+  rapidjson::Value marker(kMarker.data(), static_cast<rapidjson::SizeType>(kMarker.size()), doc.GetAllocator());
+  if (auto ok = setNestedPath(doc, listPath, std::move(marker), doc.GetAllocator()); !ok) return fail(ok.error());
+  std::string quotedMarker;
+  appendJSONString(quotedMarker, kMarker);
+  return replaceAll(toJSON(doc, JsonStyle::Compact, JsonNumbers::Float64), quotedMarker, array);
 }
 
 const rapidjson::Value* fieldOf(const std::optional<rapidjson::Document>& page, std::string_view path) {
@@ -115,17 +137,7 @@ Result<std::string> buildMergedJSON(const std::vector<std::string>& items, std::
     }
     array += ']';
   }
-  if (listPath.empty()) return array;
-
-  // The object around the list holds nothing but the path to it, so the list is written into the
-  // place of a marker text rather than decoded again.
-  static constexpr std::string_view kMarker = "\x01vorn-merged-items\x01";
-  rapidjson::Document doc(rapidjson::kObjectType);
-  rapidjson::Value marker(kMarker.data(), static_cast<rapidjson::SizeType>(kMarker.size()), doc.GetAllocator());
-  if (auto ok = setNestedPath(doc, listPath, std::move(marker), doc.GetAllocator()); !ok) return fail(ok.error());
-  std::string quotedMarker;
-  appendJSONString(quotedMarker, kMarker);
-  return replaceAll(toJSON(doc, JsonStyle::Compact, JsonNumbers::Float64), quotedMarker, array);
+  return wrapMergedArray(std::move(array), listPath);
 }
 
 Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host, std::string_view method,
@@ -138,18 +150,25 @@ Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host,
   if (pageLimit < 1) pageLimit = kDefaultPageLimit;
   std::string path(pathWithQuery);
   http::RequestBody currentBody = body;
-  std::vector<std::string> items;
+  // The items are written one after another into the merged array as their pages arrive: one
+  // buffer, no text of its own per item.
+  std::string merged = "[";
+  std::size_t items = 0;
   std::int64_t offset = 0;
 
   for (int pages = 0; pages < pageLimit; ++pages) {
     auto bytes = http::DoRaw(ctx, host, method, path, currentBody, client);
     if (!bytes) return fail(bytes.error());
     const auto page = decodePage(*bytes);
-    std::vector<std::string> pageItems = itemsOf(page, listPath);
-    if (pageItems.empty()) break;
-    const size_t count = pageItems.size();
-    items.insert(items.end(), std::make_move_iterator(pageItems.begin()), std::make_move_iterator(pageItems.end()));
-    if (progress != nullptr) progress->pagesFetched(pages + 1, items.size());
+    const rapidjson::Value* list = listOf(page, listPath);
+    if (list == nullptr || list->Empty()) break;
+    const size_t count = list->Size();
+    if (merged.capacity() < merged.size() + bytes->size()) reserveLargeBuffer(merged, 2 * (merged.size() + bytes->size()));
+    for (const auto& element : list->GetArray()) {
+      if (items++) merged.push_back(',');
+      merged += toJSON(element, JsonStyle::Compact, JsonNumbers::Float64);
+    }
+    if (progress != nullptr) progress->pagesFetched(pages + 1, items);
 
     if (hint.Strategy == "cursor") {
       std::string cursor = stringField(page, hint.TokenField);
@@ -171,7 +190,9 @@ Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host,
       break;
     }
   }
-  return buildMergedJSON(items, listPath);
+  if (items == 0) return wrapMergedArray("null", listPath);
+  merged.push_back(']');
+  return wrapMergedArray(std::move(merged), listPath);
 }
 
 }  // namespace ferno::runtime
