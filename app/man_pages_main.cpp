@@ -4,14 +4,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "app/program_tree.h"
+#include "catalog/catalog_tree.h"
 #include "cli/man_page.h"
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
 #include "ferno/man_sections.h"
 #include "ferno/version.h"
+#include "support/text.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -33,7 +36,18 @@ int main(int argc, char** argv) {
   // The commit date, so a rebuild of the same commit writes the same pages.
   const std::string date = ferno::VersionInfo(ferno::BuildStrings{}).date;
   if (date != "unknown") options.date = date.substr(0, 10);
-  options.rootSections = ferno::programManSections(*manifest);
+  // An operation's page tells its body and an example from its catalog entry.
+  const ferno::catalog::Catalog catalog = ferno::catalog::BuildCatalog(**root, "", "", false, {});
+  std::map<std::string, const ferno::catalog::CatalogCommand*> operations;
+  for (const ferno::catalog::CatalogCommand& entry : catalog.Commands)
+    if (entry.Kind == ferno::catalog::kKindOperation) operations.emplace(name + " " + ferno::joinStrings(entry.Path, " "), &entry);
+  const std::vector<ferno::cli::ManSection> rootSections = ferno::programManSections(*manifest);
+  options.sections = [&](const ferno::cli::Command& cmd) -> std::vector<ferno::cli::ManSection> {
+    if (cmd.parent() == nullptr) return rootSections;
+    auto found = operations.find(cmd.commandPath());
+    if (found == operations.end()) return {};
+    return ferno::operationManSections(*found->second, name);
+  };
 
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

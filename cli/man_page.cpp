@@ -81,6 +81,13 @@ std::string paragraphs(std::string_view text) {
   return out;
 }
 
+// Lines kept as they are (an example's commands), each made safe for roff.
+std::string verbatim(std::string_view text) {
+  std::string out;
+  for (std::string_view line : splitString(text, "\n")) out += textLine(rightTrimmed(line));
+  return out;
+}
+
 std::string pageName(const Command& cmd) { return replaceAll(cmd.commandPath(), " ", "-"); }
 
 std::vector<Command*> visibleChildren(const Command& cmd) {
@@ -106,10 +113,28 @@ std::string flagList(const std::vector<const Flag*>& flags) {
     out += "\\fB\\-\\-" + escape(flag->name()) + "\\fR";
     if (!flag->isBool()) out += " \\fI" + escape(flag->typeName()) + "\\fR";
     out += "\n";
-    std::string help = flagHelpText(*flag);
-    if (flag->required()) help += " (required)";
-    out += textLine(help);
+    out += textLine(flagHelpText(*flag));
   }
+  return out;
+}
+
+// " --key-id string" for each required flag, as the synopsis names them.
+std::string requiredFlags(Command& cmd) {
+  std::string out;
+  for (const Flag* flag : visibleFlags(cmd.localFlags())) {
+    if (!flag->required()) continue;
+    out += " \\fB\\-\\-" + escape(flag->name()) + "\\fR";
+    if (!flag->isBool()) out += " \\fI" + escape(flag->typeName()) + "\\fR";
+  }
+  return out;
+}
+
+std::string section(const ManSection& section, std::string_view leading = {}) {
+  std::string out = ".SH " + escape(toUpper(section.title)) + "\n";
+  if (!trimSpace(leading).empty()) out += ".RS 4\n.nf\n" + verbatim(leading) + ".fi\n.RE\n";
+  if (!trimSpace(section.text).empty()) out += paragraphs(section.text);
+  for (const ManEntry& entry : section.entries)
+    out += ".TP\n\\fB" + escape(entry.term) + "\\fR\n" + textLine(entry.text);
   return out;
 }
 
@@ -138,7 +163,7 @@ std::string page(Command& cmd, const ManPageOptions& options) {
   bool first = true;
   if (cmd.runnable()) {
     std::string rest = cmd.useLine().substr(std::min(cmd.useLine().size(), path.size()));
-    out += "\\fB" + escape(path) + "\\fR" + escape(rest) + "\n";
+    out += "\\fB" + escape(path) + "\\fR" + requiredFlags(cmd) + escape(rest) + "\n";
     first = false;
   }
   if (!children.empty()) {
@@ -160,19 +185,15 @@ std::string page(Command& cmd, const ManPageOptions& options) {
   if (auto inherited = visibleFlags(cmd.inheritedFlags()); !inherited.empty())
     out += ".SH GLOBAL OPTIONS\n" + flagList(inherited);
 
-  if (cmd.parent() == nullptr) {
-    for (const ManSection& section : options.rootSections) {
-      out += ".SH " + escape(toUpper(section.title)) + "\n";
-      for (const ManEntry& entry : section.entries)
-        out += ".TP\n\\fB" + escape(entry.term) + "\\fR\n" + textLine(entry.text);
+  bool examplesShown = false;
+  if (options.sections) {
+    for (const ManSection& extra : options.sections(cmd)) {
+      const bool examples = toUpper(extra.title) == "EXAMPLES";
+      out += section(extra, examples ? std::string_view(cmd.example()) : std::string_view());
+      examplesShown = examplesShown || examples;
     }
   }
-
-  if (!trimSpace(cmd.example()).empty()) {
-    out += ".SH EXAMPLES\n.RS 4\n.nf\n";
-    for (std::string_view line : splitString(cmd.example(), "\n")) out += textLine(rightTrimmed(line));
-    out += ".fi\n.RE\n";
-  }
+  if (!examplesShown && !trimSpace(cmd.example()).empty()) out += section({"Examples", "", {}}, cmd.example());
 
   out += seeAlso(cmd, children, options.section);
   return out;

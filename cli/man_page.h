@@ -1,7 +1,9 @@
 #pragma once
 // Manual pages (roff with the man macros) written from a command tree: one page per command that
 // help lists, named after its command path ("vorn keys get-key" -> "vorn-keys-get-key.1"). Hidden
-// and deprecated commands and flags are left out, as in help, so the pages say what help says.
+// and deprecated commands and flags are left out, as in help, so the pages say what help says. The
+// synopsis names a command's required flags.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,12 @@ struct ManEntry {
   std::string text;
 };
 
-// A section of the root's page beyond what the tree knows: "EXIT STATUS", "ENVIRONMENT", "FILES".
+// A section of a page beyond what the tree knows ("EXIT STATUS" on the root's, "REQUEST BODY" on an
+// operation's): paragraphs of plain text (blank lines between them; indented lines, such as
+// commands, kept as they are), then a tagged list.
 struct ManSection {
   std::string title;
+  std::string text;
   std::vector<ManEntry> entries;
 };
 
@@ -26,7 +31,9 @@ struct ManPageOptions {
   std::string date;    // footer date, e.g. "2026-12-15"; may be empty
   std::string source;  // footer source, e.g. "vorn 0.1.0"
   std::string manual;  // header title of the manual, e.g. "Vorn Manual"
-  std::vector<ManSection> rootSections;
+  // The sections a command's page adds after its options, in order. A section titled "Examples"
+  // takes the command's own example text first.
+  std::function<std::vector<ManSection>(const Command&)> sections;
 };
 
 struct ManPage {

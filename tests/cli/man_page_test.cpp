@@ -40,9 +40,10 @@ TEST(ManPageTest, CommandPageListsUsageFlagsAndNeighbours) {
   for (const char* expected : {
            ".TH \"VORN\\-KEYS\\-GET\\-KEY\" \"1\" \"2026\\-01\\-02\" \"vorn 1.0\" \"\"\n",
            ".SH NAME\nvorn\\-keys\\-get\\-key \\- Get a key\n",
-           "\\fBvorn keys get\\-key\\fR [flags]\n",
+           // The required flag named once, in the synopsis.
+           "\\fBvorn keys get\\-key\\fR \\fB\\-\\-key\\-id\\fR \\fIstring\\fR [flags]\n",
            "Aliases: gk.\n",
-           ".TP\n\\fB\\-\\-key\\-id\\fR \\fIstring\\fR\nThe key ID. (path, required) (required)\n",
+           ".TP\n\\fB\\-\\-key\\-id\\fR \\fIstring\\fR\nThe key ID. (path, required)\n",
            ".TP\n\\fB\\-\\-page\\fR \\fIint64\\fR\nPage number. (query) (default 1)\n",
            ".SH GLOBAL OPTIONS\n",
            ".TP\n\\fB\\-o\\fR, \\fB\\-\\-output\\fR \\fIstring\\fR\nOutput format: table|json|yaml|raw (default "
@@ -51,7 +52,8 @@ TEST(ManPageTest, CommandPageListsUsageFlagsAndNeighbours) {
        }) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n---\n" << text;
   }
-  for (const char* absent : {"old\\-name", "insecure", "debug"}) EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+  for (const char* absent : {"old\\-name", "insecure", "debug", "(required) (required)"})
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 
   const ManPage* group = findPage(pages, "vorn-keys.1");
   ASSERT_NE(group, nullptr);
@@ -76,15 +78,31 @@ TEST(ManPageTest, HelpTextCannotBecomeRoff) {
       << page->text;
 }
 
-TEST(ManPageTest, RootPageCarriesTheProgramsOwnSections) {
+TEST(ManPageTest, PagesCarryTheSectionsTheProgramAdds) {
   testing::SampleTree tree;
+  tree.cmd({"keys", "create-key"}).setExample("  vorn keys create-key -f key.json");
   ManPageOptions options;
-  options.rootSections = {{"Exit status", {{"3", "The API answered with an error."}}}};
+  options.sections = [](const Command& cmd) -> std::vector<ManSection> {
+    if (cmd.parent() == nullptr) return {{"Exit status", "", {{"3", "The API answered with an error."}}}};
+    if (cmd.name() == "create-key")
+      return {{"Request body", "Its members:", {{"alias", "string"}}},
+              {"Examples", "From paths:\n  vorn keys create-key --set alias=ci\n", {}}};
+    return {};
+  };
   const std::vector<ManPage> pages = manPages(*tree.root, options);
   EXPECT_NE(pages.front().text.find(".SH EXIT STATUS\n.TP\n\\fB3\\fR\nThe API answered with an error.\n"),
             std::string::npos)
       << pages.front().text;
   EXPECT_EQ(findPage(pages, "vorn-keys.1")->text.find("EXIT STATUS"), std::string::npos);
+
+  // The command's own example comes first in the one EXAMPLES section, then the program's.
+  const std::string& create = findPage(pages, "vorn-keys-create-key.1")->text;
+  EXPECT_NE(create.find(".SH REQUEST BODY\nIts members:\n.TP\n\\fBalias\\fR\nstring\n.SH EXAMPLES\n.RS 4\n.nf\n"
+                        "  vorn keys create\\-key \\-f key.json\n.fi\n.RE\nFrom paths:\n.nf\n"
+                        "  vorn keys create\\-key \\-\\-set alias=ci\n.fi\n.SH SEE ALSO\n"),
+            std::string::npos)
+      << create;
+  EXPECT_EQ(create.find(".SH EXAMPLES", create.find(".SH EXAMPLES") + 1), std::string::npos) << create;
 }
 
 }  // namespace
