@@ -24,6 +24,37 @@ const char* kUsage =
     "Serves the Vorn Gateway API from memory on 127.0.0.1. --port 0 (the default) picks a free port.\n"
     "The first line written to standard output is \"listening on 127.0.0.1:PORT\".\n";
 
+// The rest of --help: the test controls, which need no credential.
+const char* kControls =
+    "\n"
+    "Test controls (no credential needed; bodies are JSON objects):\n"
+    "  GET /__control/ping          200 once the server is serving\n"
+    "      curl -s http://127.0.0.1:PORT/__control/ping\n"
+    "  GET /__control/requests      every API request so far, in order: {\"requests\":[{method, path, query,\n"
+    "                               headers, body, status}...]}, path and query exactly as sent\n"
+    "      curl -s http://127.0.0.1:PORT/__control/requests\n"
+    "  DELETE /__control/requests   clears that log\n"
+    "      curl -s -X DELETE http://127.0.0.1:PORT/__control/requests\n"
+    "  POST /__control/fail         the next `count` matching requests get this answer, before the\n"
+    "  POST /__control/respond      credential check: status, count (default 1; negative: until reset),\n"
+    "                               method, path (a trailing * matches a prefix; none: any path),\n"
+    "                               body (a string, or JSON sent as JSON), content_type, headers,\n"
+    "                               retry_after, cut_after (close after N bytes of the body)\n"
+    "      curl -s -d '{\"status\":503,\"count\":2,\"retry_after\":\"1\",\"path\":\"/vorn/keys\"}' \\\n"
+    "           http://127.0.0.1:PORT/__control/fail\n"
+    "      curl -s -d '{\"status\":200,\"path\":\"/vorn/keys/k1\",\"body\":{\"key_id\":\"k1\"}}' \\\n"
+    "           http://127.0.0.1:PORT/__control/respond\n"
+    "  POST /__control/delay        delays matching requests by ms: ms, count, method, path\n"
+    "      curl -s -d '{\"ms\":1500,\"count\":1,\"path\":\"/vorn/keys\"}' http://127.0.0.1:PORT/__control/delay\n"
+    "  GET /__control/rules         the fail, respond and delay rules still pending, with their counts\n"
+    "      curl -s http://127.0.0.1:PORT/__control/rules\n"
+    "  GET /__control/config        the settings: token, api_key_headers, basic, job_polls, page_size\n"
+    "      curl -s http://127.0.0.1:PORT/__control/config\n"
+    "  POST /__control/config       changes the settings named in the body\n"
+    "      curl -s -d '{\"token\":\"other-token\",\"page_size\":5}' http://127.0.0.1:PORT/__control/config\n"
+    "  POST /__control/reset        the seeded data and the start settings back; rules and log dropped\n"
+    "      curl -s -X POST http://127.0.0.1:PORT/__control/reset\n";
+
 struct Options {
   int port = 0;
   Settings settings;
@@ -52,7 +83,7 @@ Options parseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") {
-      std::cout << kUsage;
+      std::cout << kUsage << kControls;
       std::exit(0);
     }
     if (i + 1 >= argc) usageError("unknown flag or missing value: " + flag);

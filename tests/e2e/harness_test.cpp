@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <string>
+#include <vector>
 
 namespace ferno::e2e {
 namespace {
@@ -390,6 +391,45 @@ TEST_F(GatewayTest, NewIdsAreTheSameOnEveryRun) {
   EXPECT_EQ(first, again);
   EXPECT_TRUE(first.starts_with("default")) << first;
   EXPECT_NE(first, text(call("POST", "/vorn/keys", "{}", "application/json").json(), "key"));
+}
+
+// --help describes every control with a curl example, and each example works as printed.
+TEST_F(GatewayTest, HelpGivesAWorkingExampleOfEveryControl) {
+  RunResult help = testkit::runCommand(gatewayPath(), {"--help"});
+  ASSERT_EQ(help.exitCode, 0) << help.err;
+  for (const char* control : {"GET /__control/ping", "GET /__control/requests", "DELETE /__control/requests",
+                              "POST /__control/fail", "POST /__control/respond", "POST /__control/delay",
+                              "GET /__control/rules", "GET /__control/config", "POST /__control/config",
+                              "POST /__control/reset"}) {
+    EXPECT_NE(help.out.find(control), std::string::npos) << control << "\n" << help.out;
+  }
+  // The examples: lines starting with curl, continued by a trailing backslash.
+  std::vector<std::string> examples;
+  bool continued = false;
+  std::size_t start = 0;
+  while (start < help.out.size()) {
+    std::size_t end = help.out.find('\n', start);
+    if (end == std::string::npos) end = help.out.size();
+    std::string line = help.out.substr(start, end - start);
+    start = end + 1;
+    const std::size_t text = line.find_first_not_of(' ');
+    if (text == std::string::npos) continue;
+    line = line.substr(text);
+    if (continued) examples.back() += " " + line;
+    else if (line.starts_with("curl ")) examples.push_back(line);
+    else continue;
+    continued = examples.back().ends_with("\\");
+    if (continued) examples.back().pop_back();
+  }
+  EXPECT_EQ(examples.size(), 10u) << help.out;
+  for (std::string example : examples) {
+    for (std::size_t at; (at = example.find("PORT")) != std::string::npos;)
+      example.replace(at, 4, std::to_string(gateway().port()));
+    SCOPED_TRACE(example);
+    RunResult run = testkit::runCommand("/usr/bin/sh", {"-c", example + " -o /dev/null -w '%{http_code}'"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "200");
+  }
 }
 
 }  // namespace
