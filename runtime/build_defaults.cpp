@@ -6,13 +6,15 @@
 #include "runtime/dry_run.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"
+#include "support/terminal.h"
 
 namespace ferno::runtime {
 namespace {
 
 using FactoryOf = std::function<std::shared_ptr<const Factory>(const cli::Command& cmd)>;
 
-OperationRunHooks hooksWith(FactoryOf factoryOf, std::function<Result<config::Hosts>()> loadHosts) {
+OperationRunHooks hooksWith(FactoryOf factoryOf, std::function<Result<config::Hosts>()> loadHosts,
+                            std::function<bool(int fd)> isTerminal) {
   return OperationRunHooks{
       .loadHostOptions =
           [factoryOf = std::move(factoryOf)](cli::Command& cmd, std::string_view defaultHostname, bool allowRefresh,
@@ -38,6 +40,7 @@ OperationRunHooks hooksWith(FactoryOf factoryOf, std::function<Result<config::Ho
             return output::FormatOutput(body, format, out, render);
           },
       .loadHosts = std::move(loadHosts),
+      .isTerminal = std::move(isTerminal),
   };
 }
 
@@ -45,7 +48,8 @@ OperationRunHooks hooksWith(FactoryOf factoryOf, std::function<Result<config::Ho
 
 OperationRunHooks operationRunHooks(std::shared_ptr<const Factory> f) {
   auto loadHosts = f->Hosts;
-  return hooksWith([f = std::move(f)](const cli::Command&) { return f; }, std::move(loadHosts));
+  auto isTerminal = f->IsTerminal;
+  return hooksWith([f = std::move(f)](const cli::Command&) { return f; }, std::move(loadHosts), std::move(isTerminal));
 }
 
 const OperationRunHooks& defaultOperationRunHooks() {
@@ -53,7 +57,7 @@ const OperationRunHooks& defaultOperationRunHooks() {
       [](const cli::Command& cmd) -> std::shared_ptr<const Factory> {
         return newFactory(config::Active(), cmd.out(), cmd.err(), cmd.in());
       },
-      [] { return config::LoadHosts(); });
+      [] { return config::LoadHosts(); }, [](int fd) { return isTerminal(fd); });
   return hooks;
 }
 

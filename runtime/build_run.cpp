@@ -58,7 +58,8 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   if (global.output == "raw") options.RawOutput = &cmd.out();
   // A person watching a terminal sees how far --all or --wait has got; scripts see nothing, and
   // neither does a debug trace, which has standard error to itself.
-  if ((options.All || options.Wait) && !options.Client.Debug) options.Progress = progressLineFor(cmd.err());
+  if ((options.All || options.Wait) && !options.Client.Debug)
+    options.Progress = progressLineFor(cmd.err(), state.hooks.isTerminal, state.controlNames.MaxPages);
 
   auto result = state.hooks.invoke(cmd.context(), inputs, options);
   if (!result) return fail(result.error());

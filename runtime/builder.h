@@ -48,6 +48,8 @@ struct OperationRunHooks {
   std::function<Status(std::string_view body, std::string_view format, OutStream& out, const OutputHints& hints)>
       formatOutput;
   std::function<Result<config::Hosts>()> loadHosts;
+  // Whether a descriptor is a terminal: decides the status line of --all and --wait.
+  std::function<bool(int fd)> isTerminal;
 };
 
 // The program's layers with the hosts store, manifest and transport of `f` (kept alive).

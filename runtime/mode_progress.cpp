@@ -1,11 +1,10 @@
 #include "runtime/mode_progress.h"
 
 #include <string>
+#include <utility>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include "support/out_stream.h"
-#include "support/terminal.h"
 #include "support/text.h"
 
 namespace ferno::runtime {
@@ -15,7 +14,7 @@ namespace {
 // left behind.
 class TerminalProgressLine final : public ModeProgress {
  public:
-  explicit TerminalProgressLine(OutStream& out) : out_(out) {}
+  TerminalProgressLine(OutStream& out, std::string maxPagesFlag) : out_(out), maxPagesFlag_(std::move(maxPagesFlag)) {}
 
   void pagesFetched(int pages, std::size_t items) override {
     show(fmt::format("Fetching pages: {} {} so far, {} {}", pages, pages == 1 ? "page" : "pages", items,
@@ -25,6 +24,14 @@ class TerminalProgressLine final : public ModeProgress {
   void waiting(std::chrono::nanoseconds elapsed, std::chrono::nanoseconds nextPoll) override {
     show(fmt::format("Waiting for the operation to complete: {} elapsed, next check in {}", wholeSeconds(elapsed),
                      wholeSeconds(nextPoll)));
+  }
+
+  // A line of its own that stays: the person learns the answer may be incomplete.
+  void pageLimitReached(int pages) override {
+    out_ << "\r" << fmt::format("stopped after {} {}; more may remain: raise --{}", pages, pages == 1 ? "page" : "pages",
+                                 maxPagesFlag_)
+         << "\x1b[K\n" << ferno::flush;
+    shown_ = false;
   }
 
   void finish() override {
@@ -44,18 +51,20 @@ class TerminalProgressLine final : public ModeProgress {
   }
 
   OutStream& out_;
+  std::string maxPagesFlag_;
   bool shown_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<ModeProgress> newTerminalProgressLine(OutStream& out) {
-  return std::make_unique<TerminalProgressLine>(out);
+std::unique_ptr<ModeProgress> newTerminalProgressLine(OutStream& out, std::string maxPagesFlag) {
+  return std::make_unique<TerminalProgressLine>(out, std::move(maxPagesFlag));
 }
 
-std::shared_ptr<ModeProgress> progressLineFor(OutStream& err) {
-  if (err.descriptor() < 0 || !isTerminal(err.descriptor())) return nullptr;
-  return newTerminalProgressLine(err);
+std::shared_ptr<ModeProgress> progressLineFor(OutStream& err, const std::function<bool(int fd)>& isTerminal,
+                                              std::string maxPagesFlag) {
+  if (err.descriptor() < 0 || !isTerminal || !isTerminal(err.descriptor())) return nullptr;
+  return newTerminalProgressLine(err, std::move(maxPagesFlag));
 }
 
 }  // namespace ferno::runtime

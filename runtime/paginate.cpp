@@ -156,7 +156,8 @@ Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host,
   std::size_t items = 0;
   std::int64_t offset = 0;
 
-  for (int pages = 0; pages < pageLimit; ++pages) {
+  int pages = 0;
+  for (; pages < pageLimit; ++pages) {
     auto bytes = http::DoRaw(ctx, host, method, path, currentBody, client);
     if (!bytes) return fail(bytes.error());
     const auto page = decodePage(*bytes);
@@ -190,6 +191,8 @@ Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host,
       break;
     }
   }
+  // Every way out but the limit breaks before the count; at the limit the last page had items.
+  if (pages == pageLimit && progress != nullptr) progress->pageLimitReached(pages);
   if (items == 0) return wrapMergedArray("null", listPath);
   merged.push_back(']');
   return wrapMergedArray(std::move(merged), listPath);

@@ -22,7 +22,7 @@ inline constexpr int kDefaultPageLimit = 100;
 // Pages are fetched by the hint's strategy ("cursor", "offset", "body-cursor"; any other fetches the
 // first page only) until a page has no items, the cursor ends, or `pageLimit` pages were fetched
 // (below 1 means 100). Any failed request fails the whole call and nothing is kept. `progress` (may
-// be null) hears of every page.
+// be null) hears of every page, and of a page limit that ended the fetching early.
 Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host, std::string_view method,
                                 std::string_view pathWithQuery, const http::RequestBody& body,
                                 std::string_view listPath, int pageLimit, const http::ClientOptions& client,

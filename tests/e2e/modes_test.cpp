@@ -129,6 +129,32 @@ TEST_F(ModesTest, ProgressLineShowsOnATerminalAndIsErased) {
   EXPECT_TRUE(terminal.ends_with("\r\x1b[K")) << terminal;
 }
 
+TEST_F(ModesTest, APageLimitThatStopsEarlySaysSoOnATerminalOnly) {
+  Args limited = kAllTokens;
+  limited.insert(limited.end(), {"--max-pages", "2"});
+  const std::string notice = "stopped after 2 pages; more may remain: raise --max-pages";
+  std::string out, terminal;
+  ASSERT_EQ(runWithTerminal(limited, options(), TerminalSide::Stderr, out, terminal), 0) << terminal;
+  EXPECT_EQ(parseJson(out).Size(), 20u) << out;
+  // The status line gives way to the notice, which stays on a line of its own.
+  EXPECT_TRUE(terminal.ends_with("\r" + notice + "\x1b[K\n")) << terminal;
+  const std::string limitedOut = out;
+
+  // The pages run out before the limit: nothing to say.
+  Args enough = kAllTokens;
+  enough.insert(enough.end(), {"--max-pages", "4"});
+  out.clear();
+  terminal.clear();
+  ASSERT_EQ(runWithTerminal(enough, options(), TerminalSide::Stderr, out, terminal), 0) << terminal;
+  EXPECT_EQ(terminal.find("stopped after"), std::string::npos) << terminal;
+
+  // Scripts see exactly the silent output of before.
+  RunResult piped = vorn(limited);
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(piped.out, limitedOut);
+}
+
 TEST_F(ModesTest, NoProgressLineOnAPipe) {
   gateway().control("POST", "config", R"({"job_polls":2})");
   for (const Args* args : {&kAllTokens, &kPurgeAndWait}) {

@@ -64,6 +64,7 @@ struct Recorder {
               return {};
             },
         .loadHosts = {},
+        .isTerminal = {},
     };
   }
 };

@@ -108,6 +108,7 @@ class SafeInputRun : public ::testing::Test {
           return {};
         },
         .loadHosts = {},
+        .isTerminal = {},
     };
     root_ = cli::newCommand("vorn", "root");
     auto cmd = buildCmd(kRevoke, hooks);

@@ -172,6 +172,7 @@ class ShortcutRun : public ::testing::Test {
           return {};
         },
         .loadHosts = {},
+        .isTerminal = {},
     };
     root_ = cli::newCommand("vorn", "root");
     root_->addGroup(std::string(kModulesGroupID), "Modules:");

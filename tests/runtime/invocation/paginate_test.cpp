@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +214,7 @@ TEST_F(Paginate, UnknownStrategyFetchesOnePage) {
 struct RecordingProgress : ModeProgress {
   void pagesFetched(int pages, std::size_t items) override { events.push_back(std::to_string(pages) + ":" + std::to_string(items)); }
   void waiting(std::chrono::nanoseconds, std::chrono::nanoseconds) override { events.push_back("wait"); }
+  void pageLimitReached(int pages) override { events.push_back("limit:" + std::to_string(pages)); }
   void finish() override { events.push_back("finish"); }
   std::vector<std::string> events;
 };
@@ -227,6 +229,30 @@ TEST_F(Paginate, ProgressHearsOfEveryPageAndTheEnd) {
   transport->script = {{503, ""}};
   ASSERT_FALSE(paginate("/t", kOffset, 100, "", {}, "GET", &progress));
   EXPECT_EQ(progress.events, (std::vector<std::string>{"finish"}));
+}
+
+TEST_F(Paginate, OnlyTheLimitEndingThePagesIsReported) {
+  struct Case {
+    const char* name;
+    PaginationHint hint;
+    std::deque<testing::ScriptedResponse> script;
+    int limit;
+    std::string listPath;
+    std::vector<std::string> events;
+  };
+  const std::vector<Case> cases = {
+      {"offset at the limit", kOffset, {{200, itemsPage(0, 2)}, {200, itemsPage(2, 2)}}, 2, "", {"1:2", "2:4", "limit:2", "finish"}},
+      {"empty page before the limit", kOffset, {{200, itemsPage(0, 2)}, {200, "[]"}}, 2, "", {"1:2", "finish"}},
+      {"cursor ends on the last allowed page", kCursor,
+       {{200, R"({"items":[1],"meta":{"next":"c"}})"}, {200, R"({"items":[2]})"}}, 2, "items", {"1:1", "2:2", "finish"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingProgress progress;
+    transport->script = c.script;
+    ASSERT_TRUE(paginate("/t", c.hint, c.limit, c.listPath, {}, "GET", &progress));
+    EXPECT_EQ(progress.events, c.events);
+  }
 }
 
 TEST_F(Paginate, InvocationPagesOnlyWithAHint) {

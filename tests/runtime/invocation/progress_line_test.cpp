@@ -32,9 +32,24 @@ TEST(ProgressLine, NothingToEraseWhenNothingWasShown) {
   EXPECT_EQ(out.str(), "");
 }
 
-TEST(ProgressLine, OnlyTheProcessStandardErrorOnATerminalGetsOne) {
-  ferno::StringOutStream err;
-  EXPECT_EQ(progressLineFor(err), nullptr);
+TEST(ProgressLine, APageLimitLeavesOneLineNamingTheFlag) {
+  ferno::StringOutStream out;
+  auto line = newTerminalProgressLine(out, "ferno-max-pages");
+  line->pagesFetched(2, 20);
+  line->pageLimitReached(2);
+  line->finish();  // the notice stays
+  EXPECT_EQ(out.str(),
+            "\rFetching pages: 2 pages so far, 20 items\x1b[K"
+            "\rstopped after 2 pages; more may remain: raise --ferno-max-pages\x1b[K\n");
+}
+
+TEST(ProgressLine, OnlyAStreamOnATerminalGetsOne) {
+  ferno::StringOutStream err;  // no descriptor
+  EXPECT_EQ(progressLineFor(err, [](int) { return true; }), nullptr);
+  ferno::DescriptorOutStream pipeLike(2, nullptr, 0);
+  EXPECT_EQ(progressLineFor(pipeLike, [](int) { return false; }), nullptr);
+  EXPECT_EQ(progressLineFor(pipeLike, {}), nullptr);
+  EXPECT_NE(progressLineFor(pipeLike, [](int fd) { return fd == 2; }), nullptr);
 }
 
 }  // namespace
