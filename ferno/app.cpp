@@ -13,6 +13,7 @@
 #include "ferno/verify.h"
 #include "ferno/version.h"
 #include "output/formatter.h"
+#include "runtime/api_command.h"
 
 namespace ferno {
 namespace {
@@ -69,6 +70,7 @@ std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const Factory> f) {
   authCommand->setGroupId("auth");
   root->addCommand(std::move(authCommand));
   root->addCommand(auth::NewHiddenLoginCommand(f));
+  root->addCommand(runtime::newAPICommand(f));
   root->addCommand(newCommandsCommand(f));
   root->addCommand(newSearchCommand(f));
   if (f->Manifest->Update.GitHub) root->addCommand(updateCmd(f));

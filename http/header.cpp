@@ -14,6 +14,13 @@ bool isTokenChar(unsigned char c) {
 
 }  // namespace
 
+bool isHeaderName(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (!isTokenChar(c)) return false;
+  return true;
+}
+
 std::string canonicalHeaderKey(std::string_view name) {
   for (unsigned char c : name)
     if (!isTokenChar(c)) return std::string(name);

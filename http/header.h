@@ -12,6 +12,9 @@ namespace ferno::http {
 // case. A name holding a blank or a character that is not allowed in header names is returned as is.
 std::string canonicalHeaderKey(std::string_view name);
 
+// A non-empty run of the characters allowed in header names (letters, digits, !#$%&'*+-.^_`|~).
+bool isHeaderName(std::string_view name);
+
 class Header {
  public:
   using Map = std::map<std::string, std::vector<std::string>>;

@@ -10,7 +10,7 @@
 namespace ferno::runtime {
 
 Status runOperation(cli::Command& cmd, OperationCommandState& state) {
-  const CommandSpec& spec = state.spec;
+  const CommandSpec& spec = state.spec;  // completeRequest may still change it
   const bool hasBody = spec.RequestBody != nullptr;
   const cli::GlobalFlags& global = cli::globalFlags(cmd);
 
@@ -45,6 +45,7 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   inputs.Changed = operationChangedFlags(cmd, spec.Params);
   inputs.Sets = state.control.Sets;
   inputs.SetStrs = state.control.SetStrs;
+  if (state.completeRequest) VORN_TRY(state.completeRequest(host->Host, client, state.spec, inputs));
 
   OperationOptions options;
   options.Spec = spec;

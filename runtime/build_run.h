@@ -1,5 +1,8 @@
 #pragma once
 // The state an operation command's run step owns, and the run step itself.
+#include <functional>
+#include <string>
+
 #include "runtime/builder.h"
 #include "runtime/control_flags.h"
 
@@ -13,6 +16,12 @@ struct OperationCommandState {
   ControlValues control;
   ControlFlagNames controlNames;
   OperationRunHooks hooks;
+  // For a command whose request is known only once the host is (api): completes the spec (method,
+  // path, header parameters) and the inputs, after the host and credential are loaded and before
+  // anything is invoked. Absent for operation commands.
+  std::function<Status(const std::string& host, const http::ClientOptions& client, CommandSpec& spec,
+                       OperationInputs& inputs)>
+      completeRequest;
 };
 
 // Secrets, host and credentials, body file, debug and user agent, invocation, then the dry-run
