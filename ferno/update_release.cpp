@@ -25,10 +25,11 @@ namespace {
 
 constexpr std::chrono::seconds kUpdateTimeout{30};
 
-const http::Client& updateClient() {
+// A client for one exchange: its connection closes when the exchange is done, so nothing stays open
+// for the rest of the process.
+http::Client updateClient() {
   if (const auto& replaced = updateSettings().client) return *replaced;
-  static const http::Client defaultClient(http::newCurlTransport(false), kUpdateTimeout, {});
-  return defaultClient;
+  return http::Client(http::newCurlTransport(false), kUpdateTimeout, {});
 }
 
 // A text member, or "" when absent or null.
