@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "runtime/credentials.h"
 #include "runtime/operation.h"
 #include "support/text.h"
 
@@ -11,7 +12,7 @@ std::vector<cli::ManSection> programManSections(const config::Manifest& manifest
   const config::CLIInfo& cli = manifest.CLI;
   const std::string& name = cli.Name;
   const std::string hostsFile = fmt::format("~/.config/{}/hosts.yml", cli.ConfigDir);
-  const std::string tokenVariable = toUpper(name) + "_TOKEN";
+  const std::string tokenVariable = runtime::tokenEnv(cli);
   return {
       {"Exit status",
        "",
