@@ -1,7 +1,9 @@
 #pragma once
 // libyaml, Debian's shared library, opened when the first YAML text is read rather than at start-up:
 // only the commands that read the hosts file need it, and a library the loader maps at every start
-// costs each short run (--version, help, the catalog, completion) about a tenth of a millisecond.
+// costs each short run (--version, help, the catalog, completion) 0.06 to 0.19 ms (the 10th
+// percentile of alternating runs of `vorn --version` linked with and without it, at a load of 35 and
+// of 60 on 15 cores), where a static copy cost nothing measurable.
 #include <yaml.h>
 
 #include "support/error.h"
