@@ -5,6 +5,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git lld
   libcurl4-openssl-dev rapidjson-dev libyaml-dev libyaml-cpp-dev libfmt-dev libssl-dev libarchive-dev
   libcpp-httplib-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # bench/ (built only when asked for): the simdjson reference program
+  libsimdjson-dev
   openssl bash curl
   # the Debian package (cpack, dpkg-shlibdeps) and its tests (lintian, man with groff, bash's and
   # fish's own completion)
