@@ -19,7 +19,7 @@ Status renderJSON(const JsonParts& parts, OutStream& out) {
   auto write = [&](const rapidjson::Value& v) { w.value(v); };
   if (parts.kind() == JsonParts::Kind::Array) {
     w.beginArray();
-    parts.forEach(parts.elements(), write);
+    parts.forEachElement(parts.elements(), write);
     w.endArray();
   } else if (parts.kind() == JsonParts::Kind::Object) {
     w.beginObject();
@@ -27,7 +27,7 @@ Status renderJSON(const JsonParts& parts, OutStream& out) {
       w.key(m->key);
       if (m->isArray) {
         w.beginArray();
-        parts.forEach(parts.elementsOf(*m), write);
+        parts.forEachElement(parts.elementsOf(*m), write);
         w.endArray();
       } else {
         parts.forEach({&m->value, 1}, write);

@@ -16,7 +16,7 @@ Status renderYAML(std::string_view body, OutStream& out) {
   // elements of its arrays one at a time), so that its size in memory stays that of the body.
   if (parts->kind() == JsonParts::Kind::Array) {
     YamlSequenceWriter sequence(out);
-    parts->forEach(parts->elements(), [&](const rapidjson::Value& element) { sequence.item(element); });
+    parts->forEachElement(parts->elements(), [&](const rapidjson::Value& element) { sequence.item(element); });
     if (!sequence.finish()) return fail(writeError());
     return {};
   }
@@ -29,7 +29,7 @@ Status renderYAML(std::string_view body, OutStream& out) {
       mapping.key(m->key);
       if (m->isArray) {
         mapping.beginSequence(m->first == m->last);
-        parts->forEach(parts->elementsOf(*m), [&](const rapidjson::Value& element) { mapping.item(element); });
+        parts->forEachElement(parts->elementsOf(*m), [&](const rapidjson::Value& element) { mapping.item(element); });
       } else {
         parts->forEach({&m->value, 1}, [&](const rapidjson::Value& v) { mapping.value(v); });
       }

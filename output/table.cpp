@@ -124,7 +124,7 @@ Status renderElementTable(const JsonParts& parts, std::span<const JsonParts::Spa
                           const RenderHints& hints, std::size_t bodySize) {
   std::set<std::string> hinted, automatic;
   bool anyRow = false;
-  parts.forEach(elements, [&](const rapidjson::Value& element) {
+  parts.forEachElement(elements, [&](const rapidjson::Value& element) {
     if (!element.IsObject()) return;
     anyRow = true;
     if (!hints.DefaultColumns.empty()) collectPaths(element, "", kHintDepth, hinted);
@@ -136,7 +136,7 @@ Status renderElementTable(const JsonParts& parts, std::span<const JsonParts::Spa
   // The cells are a fraction of the answer's text; room for a quarter of it is seldom outgrown.
   reserveLargeBuffer(text, bodySize / 4);
   text += headerLine(columns);
-  parts.forEach(elements, [&](const rapidjson::Value& element) {
+  parts.forEachElement(elements, [&](const rapidjson::Value& element) {
     if (element.IsObject()) appendRow(text, columns, element);
   });
   return writeAlignedTabs(out, text);

@@ -170,6 +170,7 @@ constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjs
 // only for text known to nest no deeper than this.
 constexpr unsigned kShallowParseFlags = rapidjson::kParseNumbersAsStringsFlag;
 constexpr int kShallowDepth = 64;
+constexpr std::size_t kRunBytes = 16 << 10;
 
 // One JSON number (as the reader has checked its syntax) as the event a decoder would have seen:
 // integers that fit 64 bits stay integers, everything else becomes the nearest double. Fails only
@@ -284,6 +285,7 @@ struct PartEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PartEnds> {
   std::vector<JsonParts::Member>* members = nullptr;  // set for a top-level object
   std::vector<JsonParts::Span>* keys = nullptr;       // each member's key, quotes included
   std::size_t nextBegin = 0;  // where the search for the next part's beginning starts
+  std::size_t arrayFirst = 0;  // the first run of the array whose elements are being read
   int depth = 0;
   bool recursive = false;  // read by the reader's recursive mode
 
@@ -314,7 +316,7 @@ struct PartEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PartEnds> {
     if (members && depth == 1) {
       JsonParts::Member& m = members->back();
       m.isArray = true;
-      m.first = m.last = spans->size();
+      m.first = m.last = arrayFirst = spans->size();
       nextBegin = m.value.begin + 1;
     }
     ++depth;
@@ -351,9 +353,16 @@ struct PartEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PartEnds> {
     }
     return true;
   }
+  // Elements are kept as runs of neighbours of up to kRunBytes (a list of small numbers would
+  // otherwise take more memory for its spans than its text).
   void addSpan(std::size_t end) {
+    const std::size_t begin = skip(nextBegin, end);
+    if (spans->size() > arrayFirst && end - spans->back().begin <= kRunBytes) {
+      spans->back().end = end;
+      return;
+    }
     if (spans->size() == spans->capacity()) reserveLargeBuffer(*spans, 2 * spans->size() + 16);
-    spans->push_back({skip(nextBegin, end), end});
+    spans->push_back({begin, end});
   }
   std::size_t closingBracket() const {
     std::size_t at = stream->Tell();
@@ -471,15 +480,20 @@ JsonParts::~JsonParts() = default;
 JsonParts::JsonParts(JsonParts&&) noexcept = default;
 JsonParts& JsonParts::operator=(JsonParts&&) noexcept = default;
 
-void JsonParts::forEach(std::span<const Span> spans, const std::function<void(const rapidjson::Value&)>& each) const {
+void JsonParts::decodeEach(std::span<const Span> spans, bool runs,
+                           const std::function<void(const rapidjson::Value&)>& each) const {
   if (!decoder_) decoder_ = std::make_unique<Decoder>();
   Decoder& d = *decoder_;
   const std::string_view in = input();
   for (const Span& span : spans) {
     rapidjson::Document part(&d.pool);
     const std::size_t size = span.end - span.begin;
-    if (d.scratch.capacity() < size) reserveLargeBuffer(d.scratch, size);
-    d.scratch.assign(in, span.begin, size);
+    if (d.scratch.capacity() < size + 2) reserveLargeBuffer(d.scratch, size + 2);
+    // A run of elements is read as the array of them.
+    d.scratch.clear();
+    if (runs) d.scratch.push_back('[');
+    d.scratch.append(in, span.begin, size);
+    if (runs) d.scratch.push_back(']');
     rapidjson::InsituStringStream stream(d.scratch.data());
     ExactNumbers<rapidjson::Document> events{part, nullptr, std::nullopt};
     auto generate = [&](rapidjson::Document&) {  // checked when opened
@@ -487,7 +501,11 @@ void JsonParts::forEach(std::span<const Span> spans, const std::function<void(co
       return !d.reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, events).IsError();
     };
     part.Populate(generate);
-    each(part);
+    if (runs) {
+      for (const auto& element : part.GetArray()) each(element);
+    } else {
+      each(part);
+    }
     part.SetNull();
     d.pool.Clear();
   }

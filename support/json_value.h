@@ -50,7 +50,8 @@ class JsonParts {
   JsonParts& operator=(JsonParts&&) noexcept;
 
   Kind kind() const { return kind_; }
-  // The elements of a top-level array, or of the members that are arrays.
+  // The elements of a top-level array, or of the members that are arrays, as runs of neighbouring
+  // elements (for forEachElement).
   const std::vector<Span>& elements() const { return spans_; }
   // The members of a top-level object in document order, repeated keys included.
   const std::vector<Member>& members() const { return members_; }
@@ -68,10 +69,17 @@ class JsonParts {
 
   // Decodes each span in turn (into one pool, reused for every part) and calls `each` with its value,
   // which lives only for that call.
-  void forEach(std::span<const Span> spans, const std::function<void(const rapidjson::Value&)>& each) const;
+  void forEach(std::span<const Span> spans, const std::function<void(const rapidjson::Value&)>& each) const {
+    decodeEach(spans, false, each);
+  }
+  // The same for runs of elements (elements(), elementsOf()): `each` is called for every element.
+  void forEachElement(std::span<const Span> runs, const std::function<void(const rapidjson::Value&)>& each) const {
+    decodeEach(runs, true, each);
+  }
 
  private:
   std::string_view input() const { return fixed_ ? std::string_view(*fixed_) : text_; }
+  void decodeEach(std::span<const Span> spans, bool runs, const std::function<void(const rapidjson::Value&)>& each) const;
 
   std::string_view text_;
   std::optional<std::string> fixed_;  // the text with invalid UTF-8 replaced, when it had any

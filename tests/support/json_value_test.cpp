@@ -136,9 +136,11 @@ TEST(DecodeJSON, NestingIsLimitedToTenThousandLevels) {
 // Each part of a document, decoded one at a time, is what decoding the whole text gives: the elements
 // of a top-level array; the members of a top-level object (keys decoded, repeated ones kept) and the
 // elements of the members that are arrays.
-std::vector<std::string> compactParts(const JsonParts& parts, std::span<const JsonParts::Span> spans) {
+std::vector<std::string> compactParts(const JsonParts& parts, std::span<const JsonParts::Span> spans, bool elements = false) {
   std::vector<std::string> seen;
-  parts.forEach(spans, [&](const rapidjson::Value& e) { seen.push_back(toJSON(e, JsonStyle::Compact, JsonNumbers::KeepIntegers)); });
+  auto add = [&](const rapidjson::Value& e) { seen.push_back(toJSON(e, JsonStyle::Compact, JsonNumbers::KeepIntegers)); };
+  if (elements) parts.forEachElement(spans, add);
+  else parts.forEach(spans, add);
   return seen;
 }
 
@@ -151,6 +153,12 @@ std::vector<std::string> compactValues(const rapidjson::Value& array) {
 TEST(JsonParts, PartsAreThoseOfTheWholeDocument) {
   // Nesting past a few dozen levels is read by another mode of the reader.
   const std::string deep = std::string(100, '[') + "1" + std::string(100, ']');
+  // Lists longer than one run of neighbouring elements, with an element longer than a run.
+  std::string numbers = "[", records = "{\"a\":[1],\"keys\":[";
+  for (int i = 0; i < 20000; ++i) numbers += (i ? "," : "") + std::to_string(i * 7) + ".5";
+  for (int i = 0; i < 5000; ++i) records += (i ? ", " : "") + std::string("{\"id\":") + std::to_string(i) + "}";
+  records += ",\"" + std::string(40000, 'x') + "\",{}],\"b\":[2]}";
+  numbers += "]";
   const std::string texts[] = {
       "[]",
       " \n[ ]\t",
@@ -167,18 +175,20 @@ TEST(JsonParts, PartsAreThoseOfTheWholeDocument) {
       "{\"bad \xff key\":[\"\\ud800 lone\", \"\xc3\"],\"k\":\"\xe2\x28\"}",
       R"({"big":[9007199254740993, 0.1, 1e-400],"x":{"y":{"z":[{"w":[[]]}]}}})",
       R"({"deep":[)" + deep + "," + deep + R"(],"other":)" + deep + "}",
+      numbers,
+      records,
   };
   for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
+    SCOPED_TRACE(text.substr(0, 200));
     auto whole = decodeJSON(text);
     ASSERT_TRUE(whole);
     auto parts = JsonParts::open(text);
     ASSERT_TRUE(parts);
     if (whole->IsArray()) {
       ASSERT_EQ(parts->kind(), JsonParts::Kind::Array);
-      EXPECT_EQ(compactParts(*parts, parts->elements()), compactValues(*whole));
+      EXPECT_EQ(compactParts(*parts, parts->elements(), true), compactValues(*whole));
       // A second pass gives the same elements again.
-      EXPECT_EQ(compactParts(*parts, parts->elements()), compactValues(*whole));
+      EXPECT_EQ(compactParts(*parts, parts->elements(), true), compactValues(*whole));
       continue;
     }
     ASSERT_EQ(parts->kind(), JsonParts::Kind::Object);
@@ -191,7 +201,7 @@ TEST(JsonParts, PartsAreThoseOfTheWholeDocument) {
                 std::vector<std::string>{toJSON(expected->value, JsonStyle::Compact, JsonNumbers::KeepIntegers)});
       EXPECT_EQ(m.isArray, expected->value.IsArray());
       if (m.isArray) {
-        EXPECT_EQ(compactParts(*parts, parts->elementsOf(m)), compactValues(expected->value));
+        EXPECT_EQ(compactParts(*parts, parts->elementsOf(m), true), compactValues(expected->value));
       }
       ++expected;
     }
