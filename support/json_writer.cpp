@@ -297,6 +297,8 @@ void JsonWriter::genericValue(const rapidjson::Value& root, JsonNumbers numbers)
 
 JsonWriter& JsonWriter::value(const rapidjson::Value& v, JsonNumbers numbers) {
   genericValue(v, numbers);
+  // Scalars do not flush on their own: a long list of numbers would otherwise pile up whole.
+  maybeFlush();
   return *this;
 }
 
