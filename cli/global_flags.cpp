@@ -21,6 +21,7 @@ void addGlobalFlags(Command& root, std::string_view hostEnv, std::vector<std::st
   flags.bind<bool>(values.insecure, "insecure", false, "Skip TLS certificate verification for this invocation")
       .markHidden();
   flags.bind<bool>(values.debug, "debug", false, "Print HTTP request/response details to stderr").markHidden();
+  flags.bind<std::string>(values.jq, {"jq", 'q'}, "", "Filter JSON output using a jq expression");
 }
 
 const GlobalFlags& globalFlags(const Command& cmd) { return cmd.root().extrasOrEmpty().globalFlags; }

@@ -16,6 +16,7 @@ struct GlobalFlags {
   std::string output;    // -o, --output: table, json, yaml or raw ("table" once the flags exist)
   bool insecure = false;  // --insecure (hidden): skip TLS certificate checks for this invocation
   bool debug = false;     // --debug (hidden): HTTP request and response details on standard error
+  std::string jq;         // -q, --jq: a jq program that JSON results are printed through
 };
 
 // Defines the global flags as persistent flags of `root`, bound to its record. `hostEnv` is the

@@ -1,7 +1,8 @@
 # The Debian package (scripts/package.sh runs `cpack -G DEB` in a built tree). The dependencies are
 # worked out by dpkg-shlibdeps from what the program links, plus the libraries the program opens
 # only when it first needs them, which dpkg-shlibdeps therefore cannot see: libcurl when it sends a
-# request (support/curl_library.h), libyaml when it reads the hosts file (config/yaml_library.h).
+# request (support/curl_library.h), libyaml when it reads the hosts file (config/yaml_library.h),
+# libjq for --jq (support/jq_library.h).
 
 # Packaging and installing use what the build made; neither builds the project again.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
@@ -112,7 +113,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vorn_<version>-<release>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VORN_CURL_DEPENDENCY}, ${VORN_YAML_DEPENDENCY}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VORN_CURL_DEPENDENCY}, ${VORN_YAML_DEPENDENCY}, libjq1")
 # Bash loads the completion script only through bash-completion.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "man-db")

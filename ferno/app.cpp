@@ -13,6 +13,7 @@
 #include "ferno/verify.h"
 #include "ferno/version.h"
 #include "output/formatter.h"
+#include "output/json_result.h"
 #include "runtime/api_command.h"
 
 namespace ferno {
@@ -61,6 +62,9 @@ std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const Factory> f) {
       .setSilenceUsage();
   root->setOut(*f->Out).setErr(*f->Err).setIn(*f->In);
   root->setContext(Context::background().withClock(f->Clock));
+  // --jq is checked before any command does anything: a program that does not compile sends nothing.
+  root->setPersistentPreRun(
+      [](cli::Command& cmd, const std::vector<std::string>&) -> Status { return output::checkJqFlag(cmd); });
 
   cli::addGlobalFlags(*root, info.HostEnv, output::FormatterNames());
 

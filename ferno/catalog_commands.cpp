@@ -9,6 +9,7 @@
 #include "catalog/search.h"
 #include "cli/args.h"
 #include "ferno/version.h"
+#include "output/json_result.h"
 #include "output/write_all.h"
 #include "support/out_stream.h"
 #include "support/text.h"
@@ -76,8 +77,8 @@ std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const runtime::Fact
     const std::optional<std::size_t> row = (*tables)->find(args, options->includeHidden);
     std::optional<CatalogCommand> entry = row ? (*tables)->entry(*row) : std::nullopt;
     if (!entry) return failf("generated command not found: {}", joinStrings(args, " "));
-    if (options->json)
-      return writeJSON(cmd.out(), [&](JsonWriter& w) { return catalog::writeCatalogCommand(w, *entry); });
+    if (options->json || output::jqRequested(cmd))
+      return writeJSON(cmd, [&](JsonWriter& w) { return catalog::writeCatalogCommand(w, *entry); });
     writeCommandSummary(cmd, *entry);
     if (!entry->Flags.empty()) {
       cmd.out() << "\nFlags:\n";
@@ -98,8 +99,8 @@ std::unique_ptr<cli::Command> newSchemaCommand() {
   });
   schema->setArgsValidator(cli::noArgs());
   schema->setRun([options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
-    if (options->json)
-      return writeJSON(cmd.out(), [](JsonWriter& w) -> Status {
+    if (options->json || output::jqRequested(cmd))
+      return writeJSON(cmd, [](JsonWriter& w) -> Status {
         w.beginObject().key("catalog_schema_version").integer(catalog::kCatalogSchemaVersion).endObject();
         return {};
       });
@@ -115,14 +116,11 @@ void addJSONFlag(cli::Command& cmd, bool& value, std::string usage) {
   cmd.flags().bind<bool>(value, "json", false, std::move(usage));
 }
 
-Status writeJSON(OutStream& out, const std::function<Status(JsonWriter&)>& write) {
+Status writeJSON(const cli::Command& cmd, const std::function<Status(JsonWriter&)>& write) {
   JsonWriter w(JsonStyle::Indented);
   if (auto written = write(w); !written) return written;
   w.newline();
-  if (auto sent = output::writeAll(out, w.str()); !sent) return sent;
-  out.flush();
-  if (!out) return fail(output::writeError());
-  return {};
+  return output::printJSONResult(cmd, w.str());
 }
 
 void writeCommandSummary(const cli::Command& cmd, const CatalogCommand& entry) {
@@ -142,9 +140,10 @@ std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const runtime::
   commands->setRun([f, options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     auto tables = catalogTables(*f, cmd.root());
     if (!tables) return fail(tables.error());
-    if (!options->json) return (*tables)->writeListing(cmd.out(), options->includeHidden);
+    if (!options->json && !output::jqRequested(cmd)) return (*tables)->writeListing(cmd.out(), options->includeHidden);
     const catalog::Catalog head = catalog::catalogHead(cmd.root(), f->Manifest->CLI.Name, catalogVersion(*f), {});
-    return (*tables)->writeCatalogJSON(cmd.out(), head, options->includeHidden);
+    return output::printJSONResult(
+        cmd, [&](OutStream& out) { return (*tables)->writeCatalogJSON(out, head, options->includeHidden); });
   });
   commands->setDeferredChildren(
       [f](cli::Command& self) {
@@ -168,8 +167,8 @@ std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const runtime::Fa
     auto tables = catalogTables(*f, cmd.root());
     if (!tables) return fail(tables.error());
     const auto matches = (*tables)->search(joinStrings(args, " "), false, options->limit);
-    return options->json ? (*tables)->writeSearchJSON(cmd.out(), matches)
-                         : (*tables)->writeSearchListing(cmd.out(), matches);
+    if (!options->json && !output::jqRequested(cmd)) return (*tables)->writeSearchListing(cmd.out(), matches);
+    return output::printJSONResult(cmd, [&](OutStream& out) { return (*tables)->writeSearchJSON(out, matches); });
   });
   return search;
 }

@@ -21,8 +21,9 @@ std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const runtime::Fa
 // The local bool flag "json" bound to `value`.
 void addJSONFlag(cli::Command& cmd, bool& value, std::string usage);
 
-// Writes what `write` produced, indented, with a final line break; a stream failure is the error.
-Status writeJSON(OutStream& out, const std::function<Status(JsonWriter&)>& write);
+// Prints what `write` produced, indented, with a final line break, on cmd's output (through --jq
+// when given); a stream failure is the error.
+Status writeJSON(const cli::Command& cmd, const std::function<Status(JsonWriter&)>& write);
 
 // The path, the summary and the method with the path template, one per line (empty parts skipped).
 void writeCommandSummary(const cli::Command& cmd, const catalog::CatalogCommand& entry);

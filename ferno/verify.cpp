@@ -6,6 +6,7 @@
 #include "cli/args.h"
 #include "ferno/errors.h"
 #include "ferno/version.h"
+#include "output/json_result.h"
 #include "support/json_writer.h"
 #include "support/out_stream.h"
 
@@ -89,9 +90,13 @@ std::unique_ptr<cli::Command> verifyCmd(std::shared_ptr<const runtime::Factory> 
   });
   cmd->setArgsValidator(cli::noArgs()).setRun([f](cli::Command& c, const std::vector<std::string>&) -> Status {
     const verifyReport report = verifyGenerated(c.root(), *f);
-    OutStream& out = c.out();
-    out << verifyReportJSON(report) << ferno::flush;
-    if (!out) return fail("write verify report: output stream failed");
+    if (output::jqRequested(c)) {
+      if (auto printed = output::printJSONResult(c, verifyReportJSON(report)); !printed) return printed;
+    } else {
+      OutStream& out = c.out();
+      out << verifyReportJSON(report) << ferno::flush;
+      if (!out) return fail("write verify report: output stream failed");
+    }
     if (!report.OK) return fail(silentExitError("generated CLI verify failed", 1));
     return {};
   });

@@ -5,6 +5,7 @@
 
 #include "cli/global_flags.h"
 #include "output/formatter.h"
+#include "output/json_result.h"
 #include "runtime/safe_input.h"
 
 namespace ferno::runtime {
@@ -64,6 +65,13 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
 
   auto result = state.hooks.invoke(cmd.context(), inputs, options);
   if (!result) return fail(result.error());
+  if (output::jqRequested(cmd)) {
+    if (result->dryRun)
+      return output::printJSONResult(cmd, [&](OutStream& out) { return state.hooks.writeDryRun(out, result->dryRun); });
+    const std::string_view mediaType =
+        result->mediaType.empty() ? spec.Output.ResponseMediaType : std::string_view(result->mediaType);
+    return output::printJSONAnswer(cmd, result->body, mediaType);
+  }
   if (result->dryRun) return state.hooks.writeDryRun(cmd.out(), result->dryRun);
   if (result->written) return {};
   return state.hooks.formatOutput(result->body, global.output, cmd.out(), spec.Output);

@@ -311,14 +311,14 @@ Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationIn
       if (!done) return fail(done.error());
       return InvokeResult{std::move(*done), nullptr};
     }
-    return InvokeResult{std::move(first->Body), nullptr};
+    return InvokeResult{std::move(first->Body), nullptr, false, first->Header.get("Content-Type")};
   }
 
   if (options.RawOutput && !client.Debug) return writeAsItArrives(ctx, options, path, body, client);
 
-  auto bytes = http::DoRaw(ctx, options.Host, spec.Method, path, body, client);
-  if (!bytes) return fail(bytes.error());
-  return InvokeResult{std::move(*bytes), nullptr};
+  auto answer = http::DoRawFull(ctx, options.Host, spec.Method, path, body, client);
+  if (!answer) return fail(answer.error());
+  return InvokeResult{std::move(answer->Body), nullptr, false, answer->Header.get("Content-Type")};
 }
 
 }  // namespace ferno::runtime

@@ -59,6 +59,7 @@ struct InvokeResult {
   std::string body;
   std::shared_ptr<const DryRunRequest> dryRun;
   bool written = false;
+  std::string mediaType{};  // the answer's Content-Type, when the exchange that gave `body` had one
 };
 
 Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationInputs& inputs,

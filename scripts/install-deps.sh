@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git lld
-  libcurl4-openssl-dev rapidjson-dev libyaml-dev libyaml-cpp-dev libfmt-dev libssl-dev libarchive-dev
+  libcurl4-openssl-dev rapidjson-dev libyaml-dev libyaml-cpp-dev libfmt-dev libssl-dev libarchive-dev libjq-dev
   libcpp-httplib-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   # bench/ (built only when asked for): the simdjson reference program
   libsimdjson-dev

@@ -111,9 +111,9 @@ TEST_F(DebianPackageTest, DeclaresItsDependenciesMaintainerAndHomepage) {
   EXPECT_EQ(field(fields, "Maintainer"), VORN_PACKAGE_MAINTAINER) << fields;
   EXPECT_EQ(field(fields, "Homepage"), VORN_PACKAGE_HOMEPAGE) << fields;
   // libc and Debian's libyaml from the program's own links; libcurl because the program opens it
-  // when it sends a request.
+  // when it sends a request, libjq for --jq.
   const std::string depends = field(fields, "Depends");
-  for (const char* package : {"libc6", "libyaml-0-2", "libcurl4"})
+  for (const char* package : {"libc6", "libyaml-0-2", "libcurl4", "libjq1"})
     EXPECT_NE(depends.find(package), std::string::npos) << package << "\n" << fields;
   // Bash finds the completion script only through bash-completion.
   EXPECT_EQ(field(fields, "Recommends"), "bash-completion") << fields;
