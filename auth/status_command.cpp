@@ -3,6 +3,7 @@
 #include "config/host_secrets.h"
 #include "config/hosts.h"
 #include "http/redact.h"
+#include "output/json_result.h"
 #include "runtime/credentials.h"
 #include "runtime/host_resolution.h"
 #include "support/json_writer.h"
@@ -41,7 +42,7 @@ HostStatus statusOf(const Factory& f, std::string_view shown, std::string_view h
   return status;
 }
 
-void writeJSON(OutStream& out, const std::vector<HostStatus>& rows) {
+std::string statusJSON(const std::vector<HostStatus>& rows) {
   JsonWriter w(JsonStyle::Indented);
   w.beginArray();
   for (const auto& row : rows) {
@@ -59,7 +60,7 @@ void writeJSON(OutStream& out, const std::vector<HostStatus>& rows) {
     w.endObject();
   }
   w.endArray().newline();
-  out << w.str();
+  return w.take();
 }
 
 }  // namespace
@@ -138,10 +139,9 @@ std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const Factory> f) {
       if (fromEnv && !envShown) rows.push_back(statusOf(*f, *fromEnv, *fromEnv, std::nullopt, true));
     }
 
+    if (*json || output::jqRequested(cmd)) return output::printJSONResult(cmd, statusJSON(rows));
     OutStream& out = cmd.out();
-    if (*json) writeJSON(out, rows);
-    else
-      for (const auto& row : rows) printStatus(out, f->Manifest->CLI.Name, row);
+    for (const auto& row : rows) printStatus(out, f->Manifest->CLI.Name, row);
     out << ferno::flush;
     return {};
   });

@@ -1,5 +1,5 @@
 // --jq on every kind of command that prints JSON: operation answers (one page, all pages, dry runs),
-// the catalog commands, search and verify; and what it never touches (errors, exit statuses).
+// the catalog commands, search, verify and auth status; and what it never touches (errors, exit statuses).
 #include "tests/e2e/terminal_run.h"
 #include "tests/e2e/vorn_fixture.h"
 
@@ -40,6 +40,7 @@ TEST_F(JqTest, PrintsStringsRawAndOtherResultsAsCompactJsonOnAPipe) {
        "keys create-key\nkeys create-custom-key\n"},
       {{"search", "create", "key", "--json", "--limit", "1", "-q", "map(.score)"}, "[280]\n"},
       {{"__ferno", "verify", "-q", "[.ok, (.checks | length)]"}, "[true,71]\n"},
+      {{"auth", "status", "-q", ".[0].source"}, "file\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.args));
