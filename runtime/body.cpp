@@ -16,22 +16,39 @@ namespace {
 
 bool isBlank(std::string_view s) { return trimAsciiSpace(s).empty(); }
 
-// Applies every --set entry (inferred values), then every --set-str entry (texts), each key under
-// `prefix` when that is not empty.
+// Applies every --set entry (inferred values), then every --set-json entry (JSON documents), then
+// every --set-str entry (texts), each key under `prefix` when that is not empty.
 Status applySets(rapidjson::Document& doc, std::string_view prefix, const std::vector<std::string>& sets,
-                 const std::vector<std::string>& setStrs) {
+                 const std::vector<std::string>& setStrs, const std::vector<std::string>& setJSONs) {
   auto& allocator = doc.GetAllocator();
-  auto apply = [&](const std::string& raw, std::string_view flagName, bool infer) -> Status {
+  // Each entry's key and the value `make` gives its value text.
+  auto apply = [&](const std::string& raw, std::string_view flagName, auto make) -> Status {
     auto entry = parseSet(raw, flagName);
     if (!entry) return fail(entry.error());
-    rapidjson::Value value = infer ? inferValue(entry->value, allocator) : jsonString(entry->value, allocator);
+    auto value = make(raw, entry->value);
+    if (!value) return fail(value.error());
     std::string key = prefix.empty() ? entry->key : std::string(prefix) + "." + entry->key;
-    return setNestedPath(doc, key, std::move(value), allocator);
+    return setNestedPath(doc, key, std::move(*value), allocator);
   };
-  for (const auto& s : sets)
-    VORN_TRY(apply(s, "--set", true));
-  for (const auto& s : setStrs)
-    VORN_TRY(apply(s, "--set-str", false));
+  auto inferred = [&](const std::string&, const std::string& text) -> Result<rapidjson::Value> {
+    return inferValue(text, allocator);
+  };
+  auto decoded = [&](const std::string& raw, const std::string& text) -> Result<rapidjson::Value> {
+    auto parsed = decodeBodyJSON(text);
+    if (!parsed) return failf("invalid --set-json {}: {}", quote(raw), parsed.error().text());
+    rapidjson::Value value;
+    value.CopyFrom(*parsed, allocator);
+    return value;
+  };
+  auto text = [&](const std::string&, const std::string& value) -> Result<rapidjson::Value> {
+    return jsonString(value, allocator);
+  };
+  for (const auto& raw : sets)
+    VORN_TRY(apply(raw, "--set", inferred));
+  for (const auto& raw : setJSONs)
+    VORN_TRY(apply(raw, "--set-json", decoded));
+  for (const auto& raw : setStrs)
+    VORN_TRY(apply(raw, "--set-str", text));
   return {};
 }
 
@@ -59,19 +76,21 @@ rapidjson::Value inferValue(std::string_view text, JSONAllocator& allocator) {
   return jsonString(text, allocator);
 }
 
-Result<std::string> buildBodyFromSet(const std::vector<std::string>& sets, const std::vector<std::string>& setStrs) {
+Result<std::string> buildBodyFromSet(const std::vector<std::string>& sets, const std::vector<std::string>& setStrs,
+                                     const std::vector<std::string>& setJSONs) {
   rapidjson::Document doc(rapidjson::kObjectType);
-  VORN_TRY(applySets(doc, "", sets, setStrs));
+  VORN_TRY(applySets(doc, "", sets, setStrs, setJSONs));
   return encodeBodyJSON(doc);
 }
 
 Result<std::string> buildBodyOnFile(std::string_view file, const std::vector<std::string>& sets,
-                                    const std::vector<std::string>& setStrs) {
+                                    const std::vector<std::string>& setStrs,
+                                    const std::vector<std::string>& setJSONs) {
   if (isBlank(file)) return fail("--file must hold a JSON object to combine with --set or --set-str");
   auto doc = decodeBodyJSON(file);
   if (!doc) return fail(wrap(doc.error(), "invalid --file JSON"));
   if (!doc->IsObject()) return fail("--file must hold a JSON object to combine with --set or --set-str");
-  VORN_TRY(applySets(*doc, "", sets, setStrs));
+  VORN_TRY(applySets(*doc, "", sets, setStrs, setJSONs));
   return encodeBodyJSON(*doc);
 }
 
@@ -79,7 +98,7 @@ Result<std::string> buildEnvelopeBody(std::string_view bodyTemplate, std::string
                                       const std::map<std::string, OperationValue>& variables,
                                       const std::vector<std::string>& sets,
                                       const std::vector<std::string>& setStrs, std::string_view file,
-                                      bool fileGiven) {
+                                      bool fileGiven, const std::vector<std::string>& setJSONs) {
   auto decoded = decodeBodyJSON(bodyTemplate);
   if (decoded && !decoded->IsObject()) decoded = fail("the template is not a JSON object");
   if (!decoded) return fail(wrap(decoded.error(), "invalid request body template"));
@@ -106,7 +125,7 @@ Result<std::string> buildEnvelopeBody(std::string_view bodyTemplate, std::string
     VORN_TRY(setNestedPath(doc, key, toJSONValue(value, allocator), allocator));
   }
 
-  VORN_TRY(applySets(doc, mergePath, sets, setStrs));
+  VORN_TRY(applySets(doc, mergePath, sets, setStrs, setJSONs));
   return encodeBodyJSON(doc);
 }
 

@@ -46,6 +46,7 @@ Status runOperation(cli::Command& cmd, OperationCommandState& state) {
   inputs.Changed = operationChangedFlags(cmd, spec.Params);
   inputs.Sets = state.control.Sets;
   inputs.SetStrs = state.control.SetStrs;
+  inputs.SetJSONs = state.control.SetJSONs;
   if (state.completeRequest) VORN_TRY(state.completeRequest(host->Host, client, state.spec, inputs));
 
   OperationOptions options;

@@ -31,10 +31,11 @@ ControlFlagNames addControlFlags(cli::Command& cmd, const CommandSpec& spec, Con
   cli::FlagSet& flags = cmd.flags();
 
   if (spec.RequestBody != nullptr) {
-    // All three names are chosen before any of them is defined, so they only ever give way to
+    // All four names are chosen before any of them is defined, so they only ever give way to
     // parameter flags.
     names.File = controlFlagName(cmd, "file");
     names.Set = controlFlagName(cmd, "set");
+    names.SetJSON = controlFlagName(cmd, "set-json");
     names.SetStr = controlFlagName(cmd, "set-str");
     std::string suffix;
     if (spec.RequestBody->Required)
@@ -44,6 +45,11 @@ ControlFlagNames addControlFlags(cli::Command& cmd, const CommandSpec& spec, Con
         values.Sets, names.Set, {},
         fmt::format("set body field with type inference, e.g. --{} spec.replicas=3 (repeatable; nested via dots)",
                     names.Set) +
+            suffix);
+    flags.bind<cli::StringArray>(
+        values.SetJSONs, names.SetJSON, {},
+        fmt::format("set body field to a JSON value, e.g. --{} 'tags=[\"a\",\"b\"]' (repeatable; nested via dots)",
+                    names.SetJSON) +
             suffix);
     flags.bind<cli::StringArray>(
         values.SetStrs, names.SetStr, {},

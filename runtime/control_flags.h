@@ -1,5 +1,5 @@
 #pragma once
-// The framework's own flags on an operation command: body input (--file/-f, --set, --set-str),
+// The framework's own flags on an operation command: body input (--file/-f, --set, --set-json, --set-str),
 // paging (--all, --max-pages), waiting (--wait) and --dry-run. A control flag gives way to a
 // parameter flag of the same name by taking the "ferno-" prefix (and a counter if that is taken too).
 #include <string>
@@ -19,6 +19,7 @@ struct ControlValues {
   std::string BodyFile;
   std::vector<std::string> Sets;
   std::vector<std::string> SetStrs;
+  std::vector<std::string> SetJSONs;
   bool All = false;
   int MaxPages = 100;
   bool Wait = false;
@@ -30,6 +31,7 @@ struct ControlFlagNames {
   std::string File;
   std::string Set;
   std::string SetStr;
+  std::string SetJSON;
   std::string All;
   std::string MaxPages;
   std::string Wait;

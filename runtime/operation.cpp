@@ -203,18 +203,18 @@ Result<http::RequestBody> resolveOperationBody(const OperationInputs& inputs, co
   if (!rb) return http::RequestBody();
   if (!rb->Template.empty()) {
     auto bytes = buildEnvelopeBody(rb->Template, rb->MergePath, variables, inputs.Sets, inputs.SetStrs, inputs.Body,
-                                   inputs.BodyGiven);
+                                   inputs.BodyGiven, inputs.SetJSONs);
     if (!bytes) return fail(bytes.error());
     return http::RequestBody(http::RawBody{std::move(*bytes)});
   }
   bool json = supportsJSONBodyBuilder(rb->MediaType);
-  if (!inputs.Sets.empty() || !inputs.SetStrs.empty()) {
+  if (!inputs.Sets.empty() || !inputs.SetJSONs.empty() || !inputs.SetStrs.empty()) {
     if (!json)
       return failf("request body media type {} requires --file; --set and --set-str only support JSON request bodies",
                    rb->MediaType);
     // Entries given beside a file amend it; they never replace it (a PUT would wipe the rest).
-    auto bytes = inputs.BodyGiven ? buildBodyOnFile(inputs.Body, inputs.Sets, inputs.SetStrs)
-                                  : buildBodyFromSet(inputs.Sets, inputs.SetStrs);
+    auto bytes = inputs.BodyGiven ? buildBodyOnFile(inputs.Body, inputs.Sets, inputs.SetStrs, inputs.SetJSONs)
+                                  : buildBodyFromSet(inputs.Sets, inputs.SetStrs, inputs.SetJSONs);
     if (!bytes) return fail(bytes.error());
     return http::RequestBody(http::RawBody{std::move(*bytes)});
   }

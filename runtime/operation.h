@@ -51,6 +51,7 @@ struct OperationInputs {
   bool BodyGiven = false;
   std::vector<std::string> Sets;     // --set entries in command-line order
   std::vector<std::string> SetStrs;  // --set-str entries in command-line order
+  std::vector<std::string> SetJSONs;  // --set-json entries in command-line order
 };
 
 // Exactly one of the two is meaningful: `dryRun` when the options asked for a dry run, else `body`

@@ -80,6 +80,19 @@ TEST_F(JqTest, DryRunShowsTheMaskedRecordAndSendsNothing) {
   EXPECT_EQ(logged().Size(), 0u) << compact(logged());
 }
 
+// --set-json sends the JSON value it names, after --set and before --set-str.
+TEST_F(JqTest, SetJsonSendsTheValueItNames) {
+  RunResult result = vorn({"keys", "update-key", "--key-id", "k1", "--set", "tags=x", "--set-json", R"(tags=["a","b"])",
+                           "--set-json", R"(meta_data={"team":"a"})", "--set-str", "alias=007", "--dry-run", "-q", ".body"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, R"({"alias":"007","meta_data":{"team":"a"},"tags":["a","b"]})" "\n");
+
+  RunResult invalid = vorn({"keys", "update-key", "--key-id", "k1", "--set-json", "tags=[a", "--dry-run"});
+  EXPECT_EQ(invalid.exitCode, 1);
+  EXPECT_TRUE(invalid.err.starts_with(R"(Error: invalid --set-json "tags=[a": invalid JSON: )")) << invalid.err;
+  EXPECT_EQ(logged().Size(), 0u) << compact(logged());
+}
+
 TEST_F(JqTest, FailuresOfTheFlagOrTheProgram) {
   struct Case {
     Args args;

@@ -60,6 +60,9 @@ std::map<std::string, WantFlag> wantedFlags(const Value& op) {
     want["file"] = {cli::FlagKind::String, "", false, "path to JSON body file, or '-' for stdin", 'f'};
     want["set"] = {cli::FlagKind::StringArray, "[]", false,
                    "set body field with type inference, e.g. --set spec.replicas=3 (repeatable; nested via dots)"};
+    want["set-json"] = {cli::FlagKind::StringArray, "[]", false,
+                        "set body field to a JSON value, e.g. --set-json 'tags=[\"a\",\"b\"]' (repeatable; nested via "
+                        "dots)"};
     want["set-str"] = {cli::FlagKind::StringArray, "[]", false,
                        "set body field as string, e.g. --set-str spec.replicas=3 (repeatable; nested via dots)"};
   }

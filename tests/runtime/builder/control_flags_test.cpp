@@ -59,10 +59,10 @@ TEST(ControlFlags, PresenceFollowsMethodBodyAndPagination) {
   const std::vector<Case> cases = {
       {"GET", nullptr, nullptr, {"dry-run"}},
       {"HEAD", nullptr, nullptr, {"dry-run"}},
-      {"post", &body, nullptr, {"file", "set", "set-str", "dry-run"}},
-      {"POST", &body, nullptr, {"file", "set", "set-str", "wait", "dry-run"}},
+      {"post", &body, nullptr, {"file", "set", "set-json", "set-str", "dry-run"}},
+      {"POST", &body, nullptr, {"file", "set", "set-json", "set-str", "wait", "dry-run"}},
       {"PUT", nullptr, nullptr, {"wait", "dry-run"}},
-      {"PATCH", &body, nullptr, {"file", "set", "set-str", "wait", "dry-run"}},
+      {"PATCH", &body, nullptr, {"file", "set", "set-json", "set-str", "wait", "dry-run"}},
       {"DELETE", nullptr, &paging, {"all", "max-pages", "wait", "dry-run"}},
       {"GET", nullptr, &paging, {"all", "max-pages", "dry-run"}},
   };
@@ -93,6 +93,8 @@ TEST(ControlFlags, KindsDefaultsAndHelp) {
       {"file", cli::FlagKind::String, "", 'f', "path to JSON body file, or '-' for stdin"},
       {"set", cli::FlagKind::StringArray, "[]", 0,
        "set body field with type inference, e.g. --set spec.replicas=3 (repeatable; nested via dots)"},
+      {"set-json", cli::FlagKind::StringArray, "[]", 0,
+       "set body field to a JSON value, e.g. --set-json 'tags=[\"a\",\"b\"]' (repeatable; nested via dots)"},
       {"set-str", cli::FlagKind::StringArray, "[]", 0,
        "set body field as string, e.g. --set-str spec.replicas=3 (repeatable; nested via dots)"},
       {"all", cli::FlagKind::Bool, "false", 0, "fetch all pages"},
@@ -136,6 +138,14 @@ TEST(ControlFlags, SetHelpNamesItsOwnRenamedFlag) {
   auto cmd = build(spec);
   EXPECT_EQ(cmd->flags().lookup("ferno-set-str")->usage(),
             "set body field as string, e.g. --ferno-set-str spec.replicas=3 (repeatable; nested via dots)");
+
+  const ParamSpec setJSON[] = {queryParam("set-json")};
+  CommandSpec clash{.Use = "op", .Method = "POST", .Params = setJSON, .RequestBody = &body};
+  auto renamed = build(clash);
+  EXPECT_EQ(renamed->flags().lookup("set-json")->usage(), "a parameter (query)");
+  EXPECT_EQ(renamed->flags().lookup("ferno-set-json")->usage(),
+            "set body field to a JSON value, e.g. --ferno-set-json 'tags=[\"a\",\"b\"]' (repeatable; nested via "
+            "dots)");
 }
 
 TEST(ControlFlags, WaitGivesWayTwice) {

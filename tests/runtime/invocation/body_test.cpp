@@ -151,6 +151,43 @@ TEST(BuildBodyFromSet, Table) {
   }
 }
 
+// --set-json values are whole JSON documents, applied after every --set and before every --set-str.
+TEST(BuildBodyFromSet, SetJsonEntries) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> sets, setStrs, setJSONs;
+    std::string want;  // body, or error text
+  };
+  const Case cases[] = {
+      {"array", {}, {}, {R"(tags=["a","b"])"}, R"({"tags":["a","b"]})"},
+      {"object, string and number", {}, {}, {R"(m={"x":1})", R"(s="007")", "n=1.50"}, R"({"m":{"x":1},"n":1.5,"s":"007"})"},
+      {"nested path and index", {}, {}, {"a.b[1]=true"}, R"({"a":{"b":[null,true]}})"},
+      {"after --set whatever the order", {"a=1"}, {}, {"a=[1]"}, R"({"a":[1]})"},
+      {"before --set-str", {}, {"a=text"}, {"a={}"}, R"({"a":"text"})"},
+      {"into an object --set made", {"a.b=1"}, {}, {R"(a.c={"d":2})"}, R"({"a":{"b":1,"c":{"d":2}}})"},
+      {"not JSON", {}, {}, {"tags=[a"}, R"(invalid --set-json "tags=[a": )"},
+      {"empty value", {}, {}, {"tags="}, R"(invalid --set-json "tags=": )"},
+      {"two documents", {}, {}, {"n=1 2"}, R"(invalid --set-json "n=1 2": )"},
+      {"no equals", {}, {}, {"tags"}, R"(invalid --set-json "tags" (expected key=value))"},
+      {"empty key", {}, {}, {"=[]"}, R"(invalid --set-json "=[]" (empty key))"},
+      {"conflict", {"a=1"}, {}, {"a.b=2"}, "conflicting --set: a is not an object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto body = buildBodyFromSet(c.sets, c.setStrs, c.setJSONs);
+    const std::string got = body ? *body : body.error().text();
+    if (c.want.ends_with(": ")) EXPECT_TRUE(got.starts_with(c.want + "invalid JSON: ")) << got;
+    else EXPECT_EQ(got, c.want);
+  }
+  auto onFile = buildBodyOnFile(R"({"tags":["x"],"keep":1})", {}, {}, {R"(tags=["a","b"])"});
+  ASSERT_TRUE(onFile) << onFile.error().text();
+  EXPECT_EQ(*onFile, R"({"keep":1,"tags":["a","b"]})");
+  auto envelope = buildEnvelopeBody(R"({"kind":"K","spec":{"keep":true}})", "spec", {}, {}, {}, "", false,
+                                    {R"(ports=[80,443])"});
+  ASSERT_TRUE(envelope) << envelope.error().text();
+  EXPECT_EQ(*envelope, R"({"kind":"K","spec":{"keep":true,"ports":[80,443]}})");
+}
+
 // The file's object is the start; --set entries, then --set-str entries, are written on top of it.
 TEST(BuildBodyOnFile, EntriesAmendTheFileObject) {
   auto body = buildBodyOnFile(R"({"a":1,"keep":{"x":[1,2]},"n":"old"})", {"n=2", "keep.y=true"}, {"n=3"});
