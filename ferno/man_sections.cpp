@@ -12,18 +12,15 @@ namespace {
 // What --jq prints and when it fails, with an example of each kind of use.
 cli::ManSection jqSection(const config::CLIInfo& cli) {
   return {"JSON output with --jq",
+          "--jq EXPR (short -q) runs the jq program EXPR (libjq, the reference jq engine) over the JSON a "
+          "command prints and prints each result on its own line: a string as plain text, anything else as JSON, "
+          "indented by two spaces on a terminal and compact otherwise. It applies to the operation commands (to all "
+          "pages merged with --all, and to the masked request record with --dry-run), to commands, commands show, "
+          "commands schema and search (which then print JSON without --json) and to auth status.\n\n"
+          "--jq with -o table, -o yaml or -o raw is a usage error. A program that does not compile fails with jq's "
+          "message before any request is sent; a runtime error of the program, or an answer that is not JSON, "
+          "fails with exit status 1. Errors and the error envelope are never filtered.",
           {
-              {"--jq EXPR, -q EXPR",
-               "Runs the jq program EXPR (libjq, the reference jq engine) over the JSON a command prints and "
-               "prints each result on its own line: a string as plain text, anything else as JSON, indented by "
-               "two spaces on a terminal and compact otherwise. It applies to the operation commands (to all "
-               "pages merged with --all, and to the masked request record with --dry-run), to commands, "
-               "commands show, commands schema and search (which then print JSON without --json) and to auth "
-               "status."},
-              {"Failures",
-               "--jq with -o table, -o yaml or -o raw is a usage error. A program that does not compile fails "
-               "with jq's message before any request is sent; a runtime error of the program, or an answer that "
-               "is not JSON, fails with exit status 1. Errors and the error envelope are never filtered."},
               {fmt::format("{} keys get-key --key-id k1 --jq .alias", cli.Name), "Prints one field as plain text."},
               {fmt::format("{} policies list-policies -q '.[] | select(.name == \"Gold tier\") | .id'", cli.Name),
                "Selects one record by its name."},
