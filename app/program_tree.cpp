@@ -11,6 +11,7 @@ Result<std::unique_ptr<cli::Command>> buildProgramTree() {
   auto f = runtime::newFactory(config::embeddedManifest(), standardOutput(), standardError(), standardInput());
   std::unique_ptr<cli::Command> root = NewApp(f);
   if (Status mounted = generated::MountModules(*root, f); !mounted) return fail(mounted.error());
+  root->makeTree();
   return root;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The program's command tree as the program builds it (its compiled-in manifest and its modules),
-// for the build-time tools and benchmarks that must see exactly the commands users get.
+// for the build-time tools and benchmarks that must see exactly the commands users get; every
+// command made.
 #include <memory>
 
 #include "cli/command.h"

@@ -6,16 +6,11 @@ namespace ferno::auth {
 
 std::unique_ptr<cli::Command> NewCommand(std::shared_ptr<const Factory> f) {
   auto group = cli::newCommand("auth", "Authenticate " + f->Manifest->CLI.Name + " with a host");
-  // Made when first asked for: most runs never look inside `auth`.
-  group->setDeferredChildren(
-      [f](cli::Command& self) {
-        self.addCommand(newLogin(f));
-        self.addCommand(newStatus(f));
-        self.addCommand(newLogout(f));
-        self.addCommand(newSwitch(f));
-        self.addCommand(newToken(f));
-      },
-      /*hasAvailableChild=*/true);
+  group->addCommand(newLogin(f));
+  group->addCommand(newStatus(f));
+  group->addCommand(newLogout(f));
+  group->addCommand(newSwitch(f));
+  group->addCommand(newToken(f));
   return group;
 }
 

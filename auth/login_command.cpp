@@ -159,20 +159,16 @@ Status runLogin(cli::Command& cmd, const runtime::Factory& f, const LoginOptions
 std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const Factory> f) {
   auto options = std::make_shared<LoginOptions>();
   auto login = cli::newCommand("login", "Authenticate with a host");
-  // The flags are made when first needed: every run builds this command, few use it.
-  login->setDeferredSetup([f, options](cli::Command& cmd) -> Status {
-    cli::FlagSet& flags = cmd.flags();
-    const std::string& defaultType = f->Manifest->Auth.DefaultType;
-    flags.bind<std::string>(options->AuthType, "auth-type", defaultType,
-                            defaultType.empty() ? "Authentication type: bearer (default), apikey, basic, oauth"
-                                                : "Authentication type: bearer, apikey, basic, oauth");
-    flags.bind<std::string>(options->Provider, "provider", "", "OAuth provider hint passed to the service");
-    flags.bind<bool>(options->WithToken, "with-token", false, "Read token/key from stdin");
-    flags.bind<bool>(options->DeviceAuth, "device-auth", false, "Use OAuth device login");
-    flags.bind<bool>(options->SkipValidate, "skip-validate", false, "Do not validate credentials against the server");
-    flags.bind<bool>(options->Keyring, "keyring", false, "Store the secret in the OS keyring instead of the hosts file");
-    return {};
-  });
+  cli::FlagSet& flags = login->flags();
+  const std::string& defaultType = f->Manifest->Auth.DefaultType;
+  flags.bind<std::string>(options->AuthType, "auth-type", defaultType,
+                          defaultType.empty() ? "Authentication type: bearer (default), apikey, basic, oauth"
+                                              : "Authentication type: bearer, apikey, basic, oauth");
+  flags.bind<std::string>(options->Provider, "provider", "", "OAuth provider hint passed to the service");
+  flags.bind<bool>(options->WithToken, "with-token", false, "Read token/key from stdin");
+  flags.bind<bool>(options->DeviceAuth, "device-auth", false, "Use OAuth device login");
+  flags.bind<bool>(options->SkipValidate, "skip-validate", false, "Do not validate credentials against the server");
+  flags.bind<bool>(options->Keyring, "keyring", false, "Store the secret in the OS keyring instead of the hosts file");
   login->setRun([f, options](cli::Command& cmd, const std::vector<std::string>&) {
     return runLogin(cmd, *f, *options);
   });

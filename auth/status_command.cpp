@@ -108,10 +108,7 @@ void printStatus(OutStream& out, std::string_view cliName, const HostStatus& sta
 std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const Factory> f) {
   auto status = cli::newCommand("status", "View authentication status");
   auto json = std::make_shared<bool>(false);
-  status->setDeferredSetup([json](cli::Command& cmd) -> Status {
-    cmd.flags().bind<bool>(*json, "json", false, "Print the report as JSON, one object per host");
-    return {};
-  });
+  status->flags().bind<bool>(*json, "json", false, "Print the report as JSON, one object per host");
   status->setRun([f, json](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     auto hosts = f->Hosts();
     if (!hosts) return fail(hosts.error());

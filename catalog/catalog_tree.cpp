@@ -14,13 +14,6 @@ Status AttachCatalogCommand(cli::Command& cmd, std::string_view service, const m
   return {};
 }
 
-void DeferCatalogCommand(cli::Command& cmd, std::string_view service, const model::CommandSpec& spec) {
-  cmd.setDeferredAnnotation(std::string(kCommandAnnotation), [service = std::string(service), &spec] {
-    auto text = compactCatalogCommand(catalogCommand(service, {}, spec));
-    return text ? std::move(*text) : std::string();
-  });
-}
-
 std::optional<CatalogCommand> catalogCommandFromAnnotation(const cli::Command& cmd, const std::vector<std::string>& path) {
   const auto& annotations = cmd.annotations();
   auto it = annotations.find(std::string(kCommandAnnotation));

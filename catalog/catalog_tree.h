@@ -18,11 +18,6 @@ namespace ferno::catalog {
 // "ferno.catalog.command", replacing any earlier one. Fails only for an example body shape that is
 // not valid JSON.
 Status AttachCatalogCommand(cli::Command& cmd, std::string_view service, const model::CommandSpec& spec);
-// The same entry, written the first time the command's annotations are read (mounting stays cheap
-// for runs that never look at the catalog). An entry that cannot be written leaves the command out
-// of the catalog, as an undecodable one does. `spec` must outlive the command.
-void DeferCatalogCommand(cli::Command& cmd, std::string_view service, const model::CommandSpec& spec);
-
 // Capabilities are stored on a command as one comma-separated annotation.
 // Adds `name` (nothing happens for a null command or an empty name).
 void AttachCapability(cli::Command* cmd, std::string_view name);

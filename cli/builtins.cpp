@@ -22,14 +22,14 @@ std::unique_ptr<Command> newHelpCommand(const Command& root) {
       for (const auto& a : args) topic += (topic.empty() ? "" : " ") + a;
       return failf("unknown help topic {}", quote(topic));
     }
-    self.out() << target->helpString();
+    self.out() << target->makeChildren().helpString();
     return {};
   });
   help->setArgsCompletion([](Command& self, const std::vector<std::string>& args, std::string_view) {
     std::vector<std::string> names;
     Command* at = self.root().findCommand(args);
     if (!at) return names;
-    for (const Command* c : at->commands())
+    for (const Command* c : at->makeChildren().commands())
       if (c->isAvailable() || c->name() == "help") names.push_back(c->name() + "\t" + c->shortHelp());
     return names;
   });

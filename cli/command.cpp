@@ -14,9 +14,11 @@ std::string_view commandName(std::string_view use) {
 }
 
 Command::Command(std::string use, std::string shortHelp)
-    : use_(std::move(use)), nameSize_(commandName(use_).size()), short_(std::move(shortHelp)) {}
+    : use_(std::move(use)), nameSize_(commandName(use_).size()), short_(std::move(shortHelp)) {
+  helpFlag_ = &flags_.add<bool>({"help", 'h'}, false, "help for " + name()).markBuiltIn();
+}
 
-Command::Extras& Command::extras() const {
+Command::Extras& Command::extras() {
   if (!extras_) extras_ = std::make_unique<Extras>();
   return *extras_;
 }
@@ -32,19 +34,12 @@ const CompletionFunc& Command::argsCompletion() const { return extrasOrEmpty().a
 const std::vector<std::string>& Command::validArgs() const { return extrasOrEmpty().validArgs; }
 const std::vector<CommandGroup>& Command::groups() const { return extrasOrEmpty().groups; }
 
-void Command::ensureHelpFlag() const {
-  // Made on first use of the flags, before any other flag, so mounting many commands stays cheap.
-  if (helpFlag_) return;
-  auto& self = const_cast<Command&>(*this);
-  helpFlag_ = &self.flags_.add<bool>({"help", 'h'}, false, "help for " + name()).markBuiltIn();
-}
-
 Command::~Command() = default;
 
 Command& Command::setUse(std::string use) {
   use_ = std::move(use);
   nameSize_ = commandName(use_).size();
-  if (helpFlag_) helpFlag_->setUsage("help for " + name());
+  helpFlag_->setUsage("help for " + name());
   if (versionFlag_) versionFlag_->setUsage("version for " + name());
   return *this;
 }
@@ -92,89 +87,29 @@ Command& Command::setGroupId(std::string id) {
 }
 
 Command& Command::setAnnotation(std::string key, std::string value) {
-  Extras& x = extras();
-  std::erase_if(x.deferredAnnotations, [&](const auto& deferred) { return deferred.first == key; });
-  x.annotations[std::move(key)] = std::move(value);
+  extras().annotations[std::move(key)] = std::move(value);
   return *this;
 }
 
-Command& Command::setDeferredAnnotation(std::string key, std::function<std::string()> make) {
-  Extras& x = extras();
-  std::erase_if(x.deferredAnnotations, [&](const auto& deferred) { return deferred.first == key; });
-  x.annotations.erase(key);
-  x.deferredAnnotations.emplace_back(std::move(key), std::move(make));
-  return *this;
-}
+const std::map<std::string, std::string>& Command::annotations() const { return extrasOrEmpty().annotations; }
 
-const std::map<std::string, std::string>& Command::annotations() const {
-  if (!extras_) return extrasOrEmpty().annotations;
-  // Taken out first: making a text must not see or disturb the pending list.
-  auto pending = std::move(extras_->deferredAnnotations);
-  extras_->deferredAnnotations.clear();
-  for (auto& [key, make] : pending) extras_->annotations[std::move(key)] = make();
-  return extras_->annotations;
-}
+std::map<std::string, std::string>& Command::annotations() { return extras().annotations; }
 
-std::map<std::string, std::string>& Command::annotations() {
-  static_cast<const Command&>(*this).annotations();
-  return extras().annotations;
-}
+const std::string& Command::longHelp() const { return long_; }
 
-const std::string& Command::longHelp() const {
-  (void)completeSetup();
-  return long_;
-}
+const std::string& Command::example() const { return example_; }
 
-const std::string& Command::example() const {
-  (void)completeSetup();
-  return example_;
-}
+FlagSet& Command::flags() { return flags_; }
 
-Command& Command::setDeferredSetup(SetupFunc setup) {
-  setup_ = std::move(setup);
-  setupStatus_ = {};
-  return *this;
-}
+const FlagSet& Command::flags() const { return flags_; }
 
-Status Command::completeSetup() const {
-  if (setup_) {
-    SetupFunc setup = std::move(setup_);
-    setup_ = nullptr;
-    // Commands are never created const; completing one is not a change its readers can see.
-    setupStatus_ = setup(const_cast<Command&>(*this));
-  }
-  return setupStatus_;
-}
+FlagSet& Command::persistentFlags() { return extras().persistentFlags; }
 
-void Command::prepareFlags() const {
-  ensureHelpFlag();
-  (void)completeSetup();
-}
-
-FlagSet& Command::flags() {
-  prepareFlags();
-  return flags_;
-}
-
-const FlagSet& Command::flags() const {
-  prepareFlags();
-  return flags_;
-}
-
-FlagSet& Command::persistentFlags() {
-  prepareFlags();
-  return extras().persistentFlags;
-}
-
-const FlagSet& Command::persistentFlags() const {
-  prepareFlags();
-  return extrasOrEmpty().persistentFlags;
-}
+const FlagSet& Command::persistentFlags() const { return extrasOrEmpty().persistentFlags; }
 
 Command& Command::setVersion(std::string version) {
   extras().version = std::move(version);
   if (!extras_->version.empty() && !versionFlag_) {
-    ensureHelpFlag();
     versionFlag_ = &flags_.add<bool>({"version", 'v'}, false, "version for " + name()).markBuiltIn();
   }
   return *this;
@@ -248,45 +183,57 @@ Command& Command::setDisableFlagParsing(bool disable) {
   return *this;
 }
 
-Command& Command::setDeferredChildren(ChildrenFunc make, bool hasAvailableChild) {
-  return setDeferredChildrenByName(
-      [make = std::move(make)](Command& cmd, std::string_view name) {
-        if (!name.empty()) return false;
-        make(cmd);
-        return true;
-      },
-      hasAvailableChild);
-}
-
-Command& Command::setDeferredChildrenByName(ChildrenByNameFunc make, bool hasAvailableChild) {
-  makeChildren_ = std::move(make);
-  pendingChildAvailable_ = hasAvailableChild;
+Command& Command::setChildSource(std::shared_ptr<const ChildSource> source) {
+  source_ = std::move(source);
+  sourceDone_ = false;
   return *this;
 }
 
-void Command::ensureChildren() const {
-  if (!makeChildren_) return;
-  ChildrenByNameFunc make = std::move(makeChildren_);
-  makeChildren_ = nullptr;
-  // Commands are never created const; making the children is not a change their readers can see.
-  make(const_cast<Command&>(*this), {});
-}
-
 Command& Command::addCommand(std::unique_ptr<Command> child) {
-  ensureChildren();  // pending children keep their place before later ones
   child->parent_ = this;
   children_.push_back(std::move(child));
   return *children_.back();
 }
 
-std::unique_ptr<Command> Command::removeCommand(const Command& child) {
-  ensureChildren();
-  auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
-  if (it == children_.end()) return nullptr;
-  std::unique_ptr<Command> detached = std::move(*it);
-  children_.erase(it);
-  detached->parent_ = nullptr;
-  return detached;
+Command* Command::makeFromSource(std::string_view name, std::size_t index) {
+  std::unique_ptr<Command> made = source_->make(name);
+  if (!made) return nullptr;
+  made->parent_ = this;
+  made->sourceIndex_ = index;
+  // In the source's order among the children made from it, so listings do not depend on which
+  // child a run happened to make first.
+  auto at = std::find_if(children_.begin(), children_.end(),
+                         [&](const auto& c) { return c->sourceIndex_ != SIZE_MAX && c->sourceIndex_ > index; });
+  return children_.insert(at, std::move(made))->get();
+}
+
+Command* Command::child(std::string_view word) {
+  for (const auto& c : children_)
+    if (c->nameView() == word) return c.get();
+  if (source_ && !sourceDone_ && !word.empty()) {
+    const std::vector<std::string_view> names = source_->names();
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == word) return makeFromSource(word, i);
+  }
+  makeChildren();
+  return findChild(word);
+}
+
+Command& Command::makeChildren() {
+  if (!source_ || sourceDone_) return *this;
+  sourceDone_ = true;
+  const std::vector<std::string_view> names = source_->names();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool made = std::any_of(children_.begin(), children_.end(), [&](const auto& c) { return c->sourceIndex_ == i; });
+    if (!made) makeFromSource(names[i], i);
+  }
+  return *this;
+}
+
+Command& Command::makeTree() {
+  makeChildren();
+  for (const auto& c : children_) c->makeTree();
+  return *this;
 }
 
 Command& Command::root() {
@@ -302,7 +249,6 @@ const Command& Command::root() const {
 }
 
 std::vector<Command*> Command::commands() const {
-  ensureChildren();
   std::vector<Command*> out;
   out.reserve(children_.size());
   for (const auto& c : children_) out.push_back(c.get());
@@ -313,19 +259,6 @@ std::vector<Command*> Command::commands() const {
 Command* Command::findChild(std::string_view word) const {
   for (const auto& c : children_)
     if (c->nameView() == word) return c.get();
-  if (makeChildren_ && !word.empty()) {
-    // Just the child of that name, if the maker can make one alone; the rest stay pending (the
-    // maker is set aside meanwhile, so that adding the child does not make them all).
-    ChildrenByNameFunc make = std::move(makeChildren_);
-    makeChildren_ = nullptr;
-    const size_t before = children_.size();
-    const bool made = make(const_cast<Command&>(*this), word);
-    makeChildren_ = std::move(make);
-    if (made && children_.size() == before + 1 && children_.back()->nameView() == word) return children_.back().get();
-  }
-  ensureChildren();
-  for (const auto& c : children_)
-    if (c->nameView() == word) return c.get();
   for (const auto& c : children_)
     if (c->isNamed(word)) return c.get();
   return nullptr;
@@ -334,7 +267,7 @@ Command* Command::findChild(std::string_view word) const {
 Command* Command::findCommand(const std::vector<std::string>& path) {
   Command* c = this;
   for (const auto& word : path) {
-    c = c->findChild(word);
+    c = c->child(word);
     if (!c) return nullptr;
   }
   return c;
@@ -356,7 +289,7 @@ std::string Command::useLine() const {
 bool Command::isAvailable() const {
   if (hidden_ || !deprecated().empty()) return false;
   if (runnable()) return true;
-  if (makeChildren_) return pendingChildAvailable_;
+  if (source_ && !sourceDone_) return source_->anyAvailable();
   return std::any_of(children_.begin(), children_.end(), [](const auto& c) { return c->isAvailable(); });
 }
 
@@ -414,7 +347,6 @@ std::vector<Flag*> Command::allFlags() const {
 }
 
 void Command::resetFlags() {
-  // Flags a pending setup will make start at their defaults anyway.
   for (Flag* f : flags_.all()) f->reset();
   if (extras_)
     for (Flag* f : extras_->persistentFlags.all()) f->reset();

@@ -32,6 +32,20 @@ struct CommandGroup {
   std::string title;  // shown as the heading, e.g. "Modules:"
 };
 
+// Makes a command's children when they are needed, for a command whose children cost more to make
+// than a short run should pay (a module's operations). The tree asks it only through the
+// non-const Command::child and Command::makeChildren; readers see the children made so far.
+class ChildSource {
+ public:
+  virtual ~ChildSource() = default;
+  // The names of the children it makes, in their order.
+  virtual std::vector<std::string_view> names() const = 0;
+  // The child of that name, complete with its flags; nullptr for a name it does not make.
+  virtual std::unique_ptr<Command> make(std::string_view name) const = 0;
+  // Whether one of its children shows in help listings (see Command::isAvailable).
+  virtual bool anyAvailable() const = 0;
+};
+
 // What executeReportingCommand reports: the command that was found (nullptr when none could be)
 // and the outcome.
 struct Execution {
@@ -70,14 +84,11 @@ class Command {
   Command& setGroupId(std::string id);
   const std::string& groupId() const { return groupId_; }
   Command& setAnnotation(std::string key, std::string value);
-  // An annotation whose text is made the first time the annotation map is read, for texts that
-  // cost more than mounting the command should.
-  Command& setDeferredAnnotation(std::string key, std::function<std::string()> make);
   std::map<std::string, std::string>& annotations();
   const std::map<std::string, std::string>& annotations() const;
   // With a version, the command gets -v/--version ("version for <name>") printing the template.
-  // (Every command has -h/--help, "help for <name>", from the first use of its flags.) Each built-in flag gives its
-  // one-letter form to a flag of the command's own that asks for it.
+  // (Every command has -h/--help, "help for <name>".) Each built-in flag gives its one-letter form
+  // to a flag of the command's own that asks for it.
   Command& setVersion(std::string version);
   const std::string& version() const;
   // Supports {{.Use}}, {{.Name}}, {{.CommandPath}}, {{.Short}} and {{.Version}}; default
@@ -106,39 +117,28 @@ class Command {
   Command& setDisableFlagParsing(bool disable = true);
   bool disableFlagParsing() const { return disableFlagParsing_; }
 
-  // Fills in what only the command's own use needs (its flags, long help and example), the first
-  // time any of them is read, so a tree of many commands mounts in no time. A failing setup fails
-  // every run of the command.
-  using SetupFunc = std::function<Status(Command& cmd)>;
-  Command& setDeferredSetup(SetupFunc setup);
-  // Runs a pending setup now; the outcome of the setup (success when there was none).
-  Status completeSetup() const;
-
   // --- Tree.
-  // Makes the children the first time anything asks for them, for a command whose children cost
-  // more to mount than a short run should pay. `hasAvailableChild` tells listings, before the
-  // children exist, whether one of them will be available (see isAvailable).
-  using ChildrenFunc = std::function<void(Command& cmd)>;
-  Command& setDeferredChildren(ChildrenFunc make, bool hasAvailableChild);
-  // The same for a command that can also make a single child: called with a name, `make` adds the
-  // pending child of that name alone and says whether there was one; called with an empty name, it
-  // adds every child not made yet, all in their place. A run that names its command then builds
-  // that one only; anything that needs all children (listings, aliases) still gets them all.
-  using ChildrenByNameFunc = std::function<bool(Command& cmd, std::string_view name)>;
-  Command& setDeferredChildrenByName(ChildrenByNameFunc make, bool hasAvailableChild);
+  // Children made by `source` when they are needed (see ChildSource), besides those added.
+  Command& setChildSource(std::shared_ptr<const ChildSource> source);
   // Takes ownership; returns the added child.
   Command& addCommand(std::unique_ptr<Command> child);
-  // Detaches a child and hands it back (nullptr when `child` is not a child of this command).
-  std::unique_ptr<Command> removeCommand(const Command& child);
   Command* parent() const { return parent_; }
   Command& root();
   const Command& root() const;
-  // Children sorted by name.
+  // The children made so far, sorted by name.
   std::vector<Command*> commands() const;
-  bool hasSubCommands() const { return makeChildren_ || !children_.empty(); }
-  // The child whose name or alias is `word`, or nullptr.
+  bool hasSubCommands() const { return source_ || !children_.empty(); }
+  // The child made so far whose name or alias is `word`, or nullptr.
   Command* findChild(std::string_view word) const;
-  // Follows `path` (names or aliases) down from this command; nullptr when a word does not resolve.
+  // The child whose name or alias is `word`, made by the child source if need be (an alias, or a
+  // name the source does not know, needs every child made); nullptr when there is none.
+  Command* child(std::string_view word);
+  // Makes every child the source has not made yet, in the source's order.
+  Command& makeChildren();
+  // The same here and below: the whole tree, for tools that walk it.
+  Command& makeTree();
+  // Follows `path` (names or aliases) down from this command, making children as `child` does;
+  // nullptr when a word does not resolve.
   Command* findCommand(const std::vector<std::string>& path);
   // Names from the root down, separated by blanks: "vorn keys get-key".
   std::string commandPath() const;
@@ -209,16 +209,13 @@ class Command {
   std::string example_;
   bool hidden_ = false;
   std::string groupId_;
-  // Deferred parts: logically const readers complete them, hence mutable.
-  mutable SetupFunc setup_;
-  mutable Status setupStatus_;
 
   // What few commands set (the root's version, groups and persistent flags, annotations, ...),
   // kept apart and made on first write, so that the many commands that set none stay small: a
   // short run builds dozens of commands, and each page of memory it touches costs it time.
   struct Extras;
-  mutable std::unique_ptr<Extras> extras_;
-  Extras& extras() const;  // made when missing
+  std::unique_ptr<Extras> extras_;
+  Extras& extras();  // made when missing
   const Extras& extrasOrEmpty() const;
 
   RunFunc run_;
@@ -229,16 +226,15 @@ class Command {
 
   Command* parent_ = nullptr;
   std::vector<std::unique_ptr<Command>> children_;
-  mutable ChildrenByNameFunc makeChildren_;
-  bool pendingChildAvailable_ = false;  // what isAvailable says while the children are pending
-  void ensureChildren() const;
+  std::shared_ptr<const ChildSource> source_;
+  std::size_t sourceIndex_ = SIZE_MAX;  // this command's place among the children of its parent's source
+  bool sourceDone_ = false;             // every child of the source is made
+  Command* makeFromSource(std::string_view name, std::size_t index);
 
   FlagSet flags_;
   friend void addGlobalFlags(Command& root, std::string_view hostEnv, std::vector<std::string> outputFormats);
   friend const GlobalFlags& globalFlags(const Command& cmd);
-  void ensureHelpFlag() const;
-  void prepareFlags() const;  // the help flag, then a pending setup: before any read of the flags
-  mutable Flag* helpFlag_ = nullptr;  // built-in --help, in flags_ from the first use of the flags
+  Flag* helpFlag_ = nullptr;  // built-in --help, the first flag of flags_
   Flag* versionFlag_ = nullptr;  // built-in --version, in flags_ once there is a version
 
   std::vector<std::string> args_;

@@ -13,7 +13,6 @@ namespace ferno::cli {
 struct Command::Extras {
   std::string deprecated;
   std::map<std::string, std::string> annotations;
-  std::vector<std::pair<std::string, std::function<std::string()>>> deferredAnnotations;
   std::string version;
   std::string versionTemplate;
   RunFunc persistentPreRun;

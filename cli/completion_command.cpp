@@ -117,18 +117,11 @@ std::unique_ptr<Command> newCompletionCommand(const Command& parent, std::string
   auto completion = newCommand("completion", "Generate the autocompletion script for the specified shell");
   completion->setLong(helpText(kLong, path, programName));
   completion->setArgsValidator(noArgs());
-  // The shell commands' long help is a few kilobytes that only their own help shows; they are made
-  // when first asked for, and name the completion command by its path at that time.
-  completion->setDeferredChildren(
-      [programName](Command& self) {
-        const std::string path = self.commandPath();
-        self.addCommand(shellCommand("bash", kBashLong, bashScript, false, path, programName));
-        self.addCommand(shellCommand("zsh", kZshLong, zshCompletionScript, true, path, programName));
-        self.addCommand(shellCommand("fish", kFishLong, fishCompletionScript, true, path, programName));
-        self.addCommand(
-            shellCommand("powershell", kPowershellLong, powershellCompletionScript, true, path, programName));
-      },
-      /*hasAvailableChild=*/true);
+  completion->addCommand(shellCommand("bash", kBashLong, bashScript, false, path, programName));
+  completion->addCommand(shellCommand("zsh", kZshLong, zshCompletionScript, true, path, programName));
+  completion->addCommand(shellCommand("fish", kFishLong, fishCompletionScript, true, path, programName));
+  completion->addCommand(
+      shellCommand("powershell", kPowershellLong, powershellCompletionScript, true, path, programName));
   return completion;
 }
 

@@ -65,7 +65,7 @@ CompletionResult complete(Command& root, const std::vector<std::string>& words, 
                           bool withDescriptions) {
   detail::ensureHelpCommand(root);
   detail::Target target = detail::findTarget(root, words);
-  Command& cmd = *target.command;
+  Command& cmd = target.command->makeChildren();
 
   // A flag written last without its value is waiting for the word being completed.
   Flag* pending = nullptr;

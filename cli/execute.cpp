@@ -48,10 +48,9 @@ Status checkRequiredFlags(const Command& cmd) {
   return failf("required flag(s) {} not set", names);
 }
 
-// A flag refused while the tree was built (a name or one-letter form defined twice), or a deferred
-// setup that failed, fails every run of the commands that would have had it.
+// A flag refused while the tree was built (a name or one-letter form defined twice) fails every run
+// of the commands that would have had it.
 Status checkFlagDefinitions(const Command& cmd) {
-  if (auto ok = cmd.completeSetup(); !ok) return ok;
   if (auto ok = cmd.flags().status(); !ok) return ok;
   for (const Command* c = &cmd; c; c = c->parent())
     if (auto ok = c->persistentFlags().status(); !ok) return ok;
@@ -73,6 +72,8 @@ Execution Command::executeReportingCommand() {
 
   detail::Target target = detail::findTarget(top, args);
   Command& cmd = *target.command;
+  // Its help, usage and suggestions list every child.
+  cmd.makeChildren();
 
   bool unknown = false;
   Status status = [&]() -> Status {

@@ -45,11 +45,11 @@ Target findTarget(Command& root, const std::vector<std::string>& args) {
     if (tok.size() > 1 && tok[0] == '-') {
       target.rest.push_back(tok);
       if (flagTakesNextArgument(*target.command, tok) && i + 1 < args.size() &&
-          !(isUnknownFlag(*target.command, tok) && target.command->findChild(args[i + 1])))
+          !(isUnknownFlag(*target.command, tok) && target.command->child(args[i + 1])))
         target.rest.push_back(args[++i]);
       continue;
     }
-    Command* child = target.command->findChild(tok);
+    Command* child = target.command->child(tok);
     if (!child) break;
     target.command = child;
   }

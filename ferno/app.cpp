@@ -29,23 +29,19 @@ constexpr std::string_view kBanner =
 
 }  // namespace
 
-std::unique_ptr<cli::Command> metaCmd(std::shared_ptr<const Factory> f) {
-  auto meta = cli::newCommand("__ferno", "Ferno control commands");
-  meta->setHidden();
-  // Made when first asked for: only agents and scripts look inside `__ferno`.
-  meta->setDeferredChildren(
-      [f](cli::Command& self) {
-        auto version = cli::newCommand("version", "Print version information");
-        version->setArgsValidator(cli::noArgs()).setRun([f](cli::Command& cmd, const std::vector<std::string>&) -> Status {
-          cmd.out() << cmd.root().name() << ' ' << versionInfo(f->Build) << '\n';
-          return {};
-        });
-        self.addCommand(std::move(version));
-        self.addCommand(verifyCmd(f));
-        // Install paths in the help name the program itself, not the meta command.
-        cli::addCompletionCommand(self, f->Manifest->CLI.Name);
-      },
-      /*hasAvailableChild=*/true);
+cli::Command& addMetaCommand(cli::Command& root, std::shared_ptr<const Factory> f) {
+  cli::Command& meta = root.addCommand(cli::newCommand("__ferno", "Ferno control commands"));
+  meta.setHidden();
+  auto version = cli::newCommand("version", "Print version information");
+  version->setArgsValidator(cli::noArgs()).setRun([f](cli::Command& cmd, const std::vector<std::string>&) -> Status {
+    cmd.out() << cmd.root().name() << ' ' << versionInfo(f->Build) << '\n';
+    return {};
+  });
+  meta.addCommand(std::move(version));
+  meta.addCommand(verifyCmd(f));
+  // Install paths in the help name the program itself, not the meta command; the completion
+  // command's help names its own path, so it is made once `meta` is in the tree.
+  cli::addCompletionCommand(meta, f->Manifest->CLI.Name);
   return meta;
 }
 
@@ -78,7 +74,7 @@ std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const Factory> f) {
   root->addCommand(newCommandsCommand(f));
   root->addCommand(newSearchCommand(f));
   if (f->Manifest->Update.GitHub) root->addCommand(updateCmd(f));
-  root->addCommand(metaCmd(f));
+  addMetaCommand(*root, f);
   return root;
 }
 

@@ -23,8 +23,8 @@ using MountFunc = std::function<Status(cli::Command& root, const std::shared_ptr
 // root's streams to `f`'s and its context's clock to `f`'s.
 std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const Factory> f);
 
-// The hidden `__ferno` meta command: version, verify and shell completion.
-std::unique_ptr<cli::Command> metaCmd(std::shared_ptr<const Factory> f);
+// Adds the hidden `__ferno` meta command to `root`: version, verify and shell completion.
+cli::Command& addMetaCommand(cli::Command& root, std::shared_ptr<const Factory> f);
 
 // Runs the command tree and turns its outcome into an exit status.
 int Execute(cli::Command& root);

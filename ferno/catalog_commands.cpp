@@ -29,11 +29,11 @@ std::string catalogVersion(const runtime::Factory& f) { return VersionInfo(f.Bui
 
 // The tables the factory carries; without them, tables made from the entries of the tree under
 // `root` (trees built by tests and tools).
-Result<std::shared_ptr<const catalog::CatalogTables>> catalogTables(const runtime::Factory& f, const cli::Command& root) {
+Result<std::shared_ptr<const catalog::CatalogTables>> catalogTables(const runtime::Factory& f, cli::Command& root) {
   if (f.Catalog)
     if (const catalog::CatalogTables* carried = f.Catalog())
       return std::shared_ptr<const catalog::CatalogTables>(std::shared_ptr<const void>(), carried);
-  auto owned = catalog::makeCatalogTables(catalog::BuildCatalog(root, "", "", true, {}).Commands);
+  auto owned = catalog::makeCatalogTables(catalog::BuildCatalog(root.makeTree(), "", "", true, {}).Commands);
   if (!owned) return fail(owned.error());
   struct Made {
     catalog::OwnedCatalogTables owned;
@@ -64,11 +64,8 @@ cli::CompletionFunc commandPathCompletion(std::shared_ptr<const runtime::Factory
 std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const runtime::Factory> f) {
   auto options = std::make_shared<CatalogOptions>();
   auto show = cli::newCommand("show <path...>", "Show one generated command");
-  show->setDeferredSetup([options](cli::Command& cmd) -> Status {
-    addJSONFlag(cmd, options->json, "Emit command JSON");
-    cmd.flags().bind<bool>(options->includeHidden, "include-hidden", false, "Include hidden commands");
-    return {};
-  });
+  addJSONFlag(*show, options->json, "Emit command JSON");
+  show->flags().bind<bool>(options->includeHidden, "include-hidden", false, "Include hidden commands");
   show->setArgsValidator(cli::minimumNArgs(1));
   show->setArgsCompletion(commandPathCompletion(f, options));
   show->setRun([f, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
@@ -93,10 +90,7 @@ std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const runtime::Fact
 std::unique_ptr<cli::Command> newSchemaCommand() {
   auto options = std::make_shared<CatalogOptions>();
   auto schema = cli::newCommand("schema", "Print command catalog schema version");
-  schema->setDeferredSetup([options](cli::Command& cmd) -> Status {
-    addJSONFlag(cmd, options->json, "Emit schema JSON");
-    return {};
-  });
+  addJSONFlag(*schema, options->json, "Emit schema JSON");
   schema->setArgsValidator(cli::noArgs());
   schema->setRun([options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     if (options->json || output::jqRequested(cmd))
@@ -130,12 +124,8 @@ void writeCommandSummary(const cli::Command& cmd, const CatalogCommand& entry) {
 std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const runtime::Factory> f) {
   auto options = std::make_shared<CatalogOptions>();
   auto commands = cli::newCommand("commands", "List generated commands");
-  // Flags and subcommands are made when first needed: most runs use neither.
-  commands->setDeferredSetup([options](cli::Command& cmd) -> Status {
-    addJSONFlag(cmd, options->json, "Emit catalog JSON");
-    cmd.flags().bind<bool>(options->includeHidden, "include-hidden", false, "Include hidden commands");
-    return {};
-  });
+  addJSONFlag(*commands, options->json, "Emit catalog JSON");
+  commands->flags().bind<bool>(options->includeHidden, "include-hidden", false, "Include hidden commands");
   commands->setArgsValidator(cli::noArgs());
   commands->setRun([f, options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     auto tables = catalogTables(*f, cmd.root());
@@ -145,23 +135,16 @@ std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const runtime::
     return output::printJSONResult(
         cmd, [&](OutStream& out) { return (*tables)->writeCatalogJSON(out, head, options->includeHidden); });
   });
-  commands->setDeferredChildren(
-      [f](cli::Command& self) {
-        self.addCommand(newShowCommand(f));
-        self.addCommand(newSchemaCommand());
-      },
-      /*hasAvailableChild=*/true);
+  commands->addCommand(newShowCommand(f));
+  commands->addCommand(newSchemaCommand());
   return commands;
 }
 
 std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const runtime::Factory> f) {
   auto options = std::make_shared<CatalogOptions>();
   auto search = cli::newCommand("search <query>", "Search generated commands");
-  search->setDeferredSetup([options](cli::Command& cmd) -> Status {
-    addJSONFlag(cmd, options->json, "Emit search results JSON");
-    cmd.flags().bind<int>(options->limit, "limit", catalog::kDefaultSearchLimit, "Maximum number of results");
-    return {};
-  });
+  addJSONFlag(*search, options->json, "Emit search results JSON");
+  search->flags().bind<int>(options->limit, "limit", catalog::kDefaultSearchLimit, "Maximum number of results");
   search->setArgsValidator(cli::minimumNArgs(1));
   search->setRun([f, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
     auto tables = catalogTables(*f, cmd.root());

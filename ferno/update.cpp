@@ -56,10 +56,7 @@ bool isYes(std::string_view answer) {
 
 std::unique_ptr<cli::Command> updateCmd(std::shared_ptr<const runtime::Factory> f) {
   auto cmd = cli::newCommand("update", "Update this CLI from GitHub Releases");
-  cmd->setDeferredSetup([](cli::Command& c) -> Status {
-    c.flags().add<bool>("yes", false, "Update without prompting");
-    return {};
-  });
+  cmd->flags().add<bool>("yes", false, "Update without prompting");
   cmd->setArgsValidator(cli::noArgs()).setRun([f](cli::Command& c, const std::vector<std::string>&) {
     return runGitHubUpdate(c, *f->Manifest, f->Build.version, c.flags().lookup("yes")->value<bool>());
   });

@@ -40,7 +40,8 @@ verifyReport verifyGenerated(cli::Command& root, const runtime::Factory& f) {
   const std::shared_ptr<const config::Manifest>& manifest = f.Manifest;
   const std::string name = manifest ? manifest->CLI.Name : std::string();
   const std::string version = VersionInfo(f.Build).version;
-  const catalog::Catalog catalog = catalog::BuildCatalog(root, name, version, false, {});
+  // The checks walk the whole tree.
+  const catalog::Catalog catalog = catalog::BuildCatalog(root.makeTree(), name, version, false, {});
 
   record(report, "root_help", verifyRootHelp(&root, name));
   record(report, "commands_schema", verifyCommandsSchema(root, catalog));
@@ -84,10 +85,7 @@ std::string verifyReportJSON(const verifyReport& report) {
 std::unique_ptr<cli::Command> verifyCmd(std::shared_ptr<const runtime::Factory> f) {
   auto cmd = cli::newCommand("verify", "Verify generated CLI contract");
   // The report is JSON either way; the flag is accepted for callers that always pass it.
-  cmd->setDeferredSetup([](cli::Command& c) -> Status {
-    c.flags().add<bool>("json", false, "Emit verify JSON");
-    return {};
-  });
+  cmd->flags().add<bool>("json", false, "Emit verify JSON");
   cmd->setArgsValidator(cli::noArgs()).setRun([f](cli::Command& c, const std::vector<std::string>&) -> Status {
     const verifyReport report = verifyGenerated(c.root(), *f);
     if (output::jqRequested(c)) {

@@ -118,21 +118,16 @@ std::unique_ptr<cli::Command> newAPICommand(std::shared_ptr<const Factory> f) {
   auto state = std::make_shared<APICommandState>();
   auto cmd = cli::newCommand("api <path>", "Send a request to any path of the API");
   cmd->setArgsValidator(cli::exactArgs(1));
-  // Help texts, flags and hooks are made only when this command is used or shown: a start-up that
-  // runs anything else pays nothing for it.
-  cmd->setDeferredSetup([state, f](cli::Command& self) -> Status {
-    state->op.hooks = operationRunHooks(f);
-    state->body = RequestBody{.MediaType = kJSON};
-    state->op.spec = flagSpec(state->body);
-    self.setLong(fmt::format(fmt::runtime(kLong), fmt::arg("host_env", f->Manifest->CLI.HostEnv)));
-    self.setExample(fmt::format(fmt::runtime(kExample), f->Manifest->CLI.Name));
-    cli::FlagSet& flags = self.flags();
-    flags.bind<std::string>(state->method, {"method", 'X'}, "", "HTTP method (default GET, or POST with a body)");
-    flags.bind<cli::StringArray>(state->params, {"param", 'p'}, {}, "add a query parameter key=value (repeatable)");
-    flags.bind<cli::StringArray>(state->headers, {"header", 'H'}, {}, "add an HTTP header 'Name: value' (repeatable)");
-    state->op.controlNames = addControlFlags(self, state->op.spec, state->op.control);
-    return {};
-  });
+  state->op.hooks = operationRunHooks(f);
+  state->body = RequestBody{.MediaType = kJSON};
+  state->op.spec = flagSpec(state->body);
+  cmd->setLong(fmt::format(fmt::runtime(kLong), fmt::arg("host_env", f->Manifest->CLI.HostEnv)));
+  cmd->setExample(fmt::format(fmt::runtime(kExample), f->Manifest->CLI.Name));
+  cli::FlagSet& flags = cmd->flags();
+  flags.bind<std::string>(state->method, {"method", 'X'}, "", "HTTP method (default GET, or POST with a body)");
+  flags.bind<cli::StringArray>(state->params, {"param", 'p'}, {}, "add a query parameter key=value (repeatable)");
+  flags.bind<cli::StringArray>(state->headers, {"header", 'H'}, {}, "add an HTTP header 'Name: value' (repeatable)");
+  state->op.controlNames = addControlFlags(*cmd, state->op.spec, state->op.control);
   cmd->setRun([state, f](cli::Command& self, const std::vector<std::string>& args) {
     return runAPI(self, *state, args.at(0), *f);
   });

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <utility>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -157,8 +158,11 @@ Status setUpOperationCommand(cli::Command& cmd, OperationCommandState& state) {
 
 }  // namespace
 
-std::unique_ptr<cli::Command> buildDeferredCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
-                                               std::shared_ptr<const void> specStorage) {
+namespace {
+
+// The command with its run step; its flags and help texts follow from `setUpOperationCommand`.
+std::pair<std::unique_ptr<cli::Command>, std::shared_ptr<OperationCommandState>> newOperationCommand(
+    const CommandSpec& spec, const OperationRunHooks& hooks, std::shared_ptr<const void> specStorage) {
   auto state = std::make_shared<OperationCommandState>();
   state->spec = spec;
   state->specStorage = std::move(specStorage);
@@ -169,15 +173,27 @@ std::unique_ptr<cli::Command> buildDeferredCmd(const CommandSpec& spec, const Op
   if (spec.Hidden) cmd->setHidden(true);
   if (spec.Deprecated) cmd->setDeprecated("this command is deprecated");
   cmd->setRun([state](cli::Command& self, const std::vector<std::string>&) { return runOperation(self, *state); });
-  cmd->setDeferredSetup([state](cli::Command& self) { return setUpOperationCommand(self, *state); });
-  return cmd;
+  return {std::move(cmd), std::move(state)};
 }
+
+}  // namespace
 
 Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
                                                std::shared_ptr<const void> specStorage) {
-  auto cmd = buildDeferredCmd(spec, hooks, std::move(specStorage));
-  if (auto ok = cmd->completeSetup(); !ok) return fail(ok.error());
-  return cmd;
+  auto [cmd, state] = newOperationCommand(spec, hooks, std::move(specStorage));
+  if (auto ok = setUpOperationCommand(*cmd, *state); !ok) return fail(ok.error());
+  return std::move(cmd);
+}
+
+std::unique_ptr<cli::Command> buildMountedCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
+                                              std::shared_ptr<const void> specStorage) {
+  auto [cmd, state] = newOperationCommand(spec, hooks, std::move(specStorage));
+  if (auto ok = setUpOperationCommand(*cmd, *state); !ok) {
+    // Every word goes to the run step, which only reports why the command could not be built.
+    cmd->setDisableFlagParsing();
+    cmd->setRun([error = ok.error()](cli::Command&, const std::vector<std::string>&) -> Status { return fail(error); });
+  }
+  return std::move(cmd);
 }
 
 }  // namespace ferno::runtime

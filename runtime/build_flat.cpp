@@ -18,6 +18,41 @@ std::unique_ptr<cli::Command> newGroupCommand(std::string_view group) {
   return cmd;
 }
 
+// A group's operation commands, each built with its flags and catalog entry when the tree asks for
+// it: a run that names its operation makes that one record and command.
+class GroupOperations final : public cli::ChildSource {
+ public:
+  GroupOperations(std::shared_ptr<const OperationSource> specs, OperationRunHooks hooks, std::vector<size_t> operations,
+                  bool anyAvailable)
+      : specs_(std::move(specs)), hooks_(std::move(hooks)), operations_(std::move(operations)), anyAvailable_(anyAvailable) {}
+
+  std::vector<std::string_view> names() const override {
+    std::vector<std::string_view> names;
+    for (size_t op : operations_) names.push_back(cli::commandName(specs_->head(op).Use));
+    return names;
+  }
+
+  std::unique_ptr<cli::Command> make(std::string_view name) const override {
+    for (size_t op : operations_) {
+      if (cli::commandName(specs_->head(op).Use) != name) continue;
+      std::shared_ptr<const CommandSpec> spec = specs_->spec(op);
+      auto cmd = buildMountedCmd(*spec, hooks_, spec);
+      // An entry that cannot be written leaves the command out of the tree's catalog.
+      (void)catalog::AttachCatalogCommand(*cmd, specs_->service(), *spec);
+      return cmd;
+    }
+    return nullptr;
+  }
+
+  bool anyAvailable() const override { return anyAvailable_; }
+
+ private:
+  std::shared_ptr<const OperationSource> specs_;
+  OperationRunHooks hooks_;
+  std::vector<size_t> operations_;
+  bool anyAvailable_;
+};
+
 }  // namespace
 
 Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::shared_ptr<const OperationSource> specs,
@@ -37,41 +72,10 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::shared_ptr<c
     if (!head.Hidden && !head.Deprecated) anyAvailable[index] = true;
   }
   for (size_t i = 0; i < groups.size(); ++i) {
-    // A run that names its operation builds that one command (and makes that one record); the
-    // others follow only when something needs them all.
-    auto makeOperations = [specs, hooks, group = groupNames[i], made = std::vector<std::pair<size_t, cli::Command*>>()](
-                              cli::Command& parent, std::string_view name) mutable {
-      auto build = [&](size_t op) {
-        std::shared_ptr<const CommandSpec> spec = specs->spec(op);
-        auto cmd = buildDeferredCmd(*spec, hooks, spec);
-        catalog::DeferCatalogCommand(*cmd, specs->service(), *spec);
-        return cmd;
-      };
-      auto madeAlready = [&](size_t op) -> cli::Command* {
-        for (const auto& [index, cmd] : made)
-          if (index == op) return cmd;
-        return nullptr;
-      };
-      if (!name.empty()) {
-        for (size_t op = 0; op < specs->size(); ++op) {
-          const OperationHead head = specs->head(op);
-          if (head.Group != group || cli::commandName(head.Use) != name || madeAlready(op)) continue;
-          made.emplace_back(op, &parent.addCommand(build(op)));
-          return true;
-        }
-        return false;
-      }
-      // Every operation in the module's order; one made earlier moves to its place.
-      for (size_t op = 0; op < specs->size(); ++op) {
-        if (specs->head(op).Group != group) continue;
-        if (cli::Command* cmd = madeAlready(op))
-          parent.addCommand(parent.removeCommand(*cmd));
-        else
-          parent.addCommand(build(op));
-      }
-      return true;
-    };
-    groups[i]->setDeferredChildrenByName(std::move(makeOperations), anyAvailable[i]);
+    std::vector<size_t> operations;
+    for (size_t op = 0; op < specs->size(); ++op)
+      if (specs->head(op).Group == groupNames[i]) operations.push_back(op);
+    groups[i]->setChildSource(std::make_shared<GroupOperations>(specs, hooks, std::move(operations), anyAvailable[i]));
   }
   return groups;
 }

@@ -66,9 +66,9 @@ const OperationRunHooks& defaultOperationRunHooks();
 Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> specs,
                  const OperationRunHooks& hooks = defaultOperationRunHooks());
 
-// The group commands of a module, in order of first appearance, each holding its operation
-// commands in spec order; not yet attached anywhere. The operation commands are made the first time
-// their group's children are asked for, so a run that needs none of them does not pay for them.
+// The group commands of a module, in order of first appearance, not yet attached anywhere. Each
+// makes its operation commands, in spec order, when the tree asks for them (cli::ChildSource), so a
+// run builds only the operation it names.
 Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::shared_ptr<const OperationSource> specs, const OperationRunHooks& hooks = defaultOperationRunHooks());
 
 // One operation command with its flags and run step. Fails only when the spec defines a flag name
@@ -80,10 +80,10 @@ Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const Op
 Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
                                                std::shared_ptr<const void> specStorage);
 
-// The same command with its flags and help texts made the first time they are needed, which keeps
-// mounting a large module cheap; a spec that cannot be built fails each run of the command instead.
-std::unique_ptr<cli::Command> buildDeferredCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
-                                               std::shared_ptr<const void> specStorage = nullptr);
+// The same command for a module's tree, where one bad spec must not stop the others: a spec that
+// cannot be built gives a command of its name whose every run fails with the reason.
+std::unique_ptr<cli::Command> buildMountedCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
+                                              std::shared_ptr<const void> specStorage = nullptr);
 
 // Defines the parameter's flag (and its secret siblings) and marks it required or deprecated. The
 // flag keeps its value; its kind follows from the parameter (a path parameter's flag is text).

@@ -107,7 +107,7 @@ Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs, co
       if (!derived) return fail(derived.error());
       auto storage = std::make_shared<std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>>(
           records, derived->params);
-      auto cmd = buildDeferredCmd(derived->spec, hooks, storage);
+      auto cmd = buildMountedCmd(derived->spec, hooks, storage);
       cmd->setGroupId(std::string(kModulesGroupID));
       root.addCommand(std::move(cmd));
     }

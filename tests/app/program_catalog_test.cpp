@@ -47,6 +47,7 @@ TEST(ProgramCatalog, IsTheCatalogOfTheLiveTree) {
   auto f = programFactory(Catalog::Live, out, err);
   std::unique_ptr<cli::Command> root = NewApp(f);
   ASSERT_TRUE(MountProgram(*root, f));
+  root->makeTree();
   const catalog::Catalog live = catalog::BuildCatalog(*root, "", "", true, {});
   ASSERT_EQ(live.Commands.size(), 65u);
   auto made = catalog::makeCatalogTables(live.Commands);

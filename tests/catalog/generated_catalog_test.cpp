@@ -27,6 +27,7 @@ struct ModuleTree {
   ModuleTree() {
     root.addGroup("modules", "Modules:");
     EXPECT_TRUE(generated::MountFlat(root));
+    root.makeTree();
   }
 };
 

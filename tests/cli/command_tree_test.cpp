@@ -1,7 +1,9 @@
 // Tree structure, names, look-ups, streams and flag scopes.
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "sample_tree.h"
 #include "support/standard_streams.h"
@@ -31,16 +33,6 @@ TEST(CommandTree, ChildrenSortedByName) {
   EXPECT_EQ(names, (std::vector<std::string>{"__ferno", "apis", "auth", "keys", "login", "search"}));
 }
 
-TEST(CommandTree, RemoveHandsTheChildBack) {
-  SampleTree t;
-  Command& apis = t.cmd({"apis"});
-  auto detached = t.root->removeCommand(apis);
-  ASSERT_TRUE(detached);
-  EXPECT_EQ(detached->parent(), nullptr);
-  EXPECT_EQ(t.root->findChild("apis"), nullptr);
-  EXPECT_EQ(t.root->removeCommand(*detached), nullptr);
-}
-
 TEST(CommandTree, AnnotationsAndGroups) {
   SampleTree t;
   Command& getKey = t.cmd({"keys", "get-key"});
@@ -51,96 +43,81 @@ TEST(CommandTree, AnnotationsAndGroups) {
   EXPECT_EQ(t.root->groups().front().title, "Authentication:");
 }
 
-TEST(CommandTree, DeferredAnnotationIsMadeOnFirstReadAndYieldsToAPlainOne) {
-  auto cmd = newCommand("op");
-  int made = 0;
-  cmd->setDeferredAnnotation("k", [&] { return std::to_string(++made); });
-  EXPECT_EQ(made, 0);
-  EXPECT_EQ(cmd->annotations().at("k"), "1");
-  EXPECT_EQ(std::as_const(*cmd).annotations().at("k"), "1");
-  EXPECT_EQ(made, 1);
+// Makes "alpha", "beta" (alias "b") and "gamma", counting what it makes.
+struct CountingSource : ChildSource {
+  std::vector<std::string>* ran = nullptr;
+  bool available = true;
+  mutable std::vector<std::string> made;
+  std::vector<std::string_view> names() const override { return {"alpha", "beta", "gamma"}; }
+  std::unique_ptr<Command> make(std::string_view name) const override {
+    if (name != "alpha" && name != "beta" && name != "gamma") return nullptr;
+    made.emplace_back(name);
+    auto child = newCommand(std::string(name), "The " + std::string(name));
+    if (name == "beta") child->setAliases({"b"});
+    child->setRun([ran = ran, name = std::string(name)](Command&, const std::vector<std::string>&) {
+      ran->push_back(name);
+      return Status{};
+    });
+    return child;
+  }
+  bool anyAvailable() const override { return available; }
+};
 
-  cmd->setDeferredAnnotation("k", [] { return std::string("late"); });
-  cmd->setAnnotation("k", "plain");  // a later plain value wins over a pending one
-  EXPECT_EQ(cmd->annotations().at("k"), "plain");
+std::vector<std::string> childNames(const Command& cmd) {
+  std::vector<std::string> names;
+  for (const Command* c : cmd.commands()) names.push_back(c->name());
+  return names;
 }
 
-// The deferred part runs once, when the flags, long help or example are first read, and the
-// command behaves as if it had been built whole; a failing one fails every run of the command.
-TEST(CommandTree, DeferredSetupRunsOnceWhenFirstNeeded) {
+// A run makes the one child it names; readers see what is made and change nothing; help, an alias
+// or an unknown word need every child, which then stand in the source's order whatever was made
+// first; until then listings trust the availability the source promised.
+TEST(CommandTree, AChildSourceMakesChildrenWhenTheTreeAsksForThem) {
   SampleTree t;
-  int setups = 0;
-  auto lazy = newCommand("lazy", "short text");
-  lazy->setRun([&](Command& self, const std::vector<std::string>&) {
-    t.ran.push_back("lazy " + self.flags().lookup("name")->value<std::string>());
-    return Status{};
-  });
-  lazy->setDeferredSetup([&](Command& self) {
-    ++setups;
-    self.setLong("long text");
-    self.flags().add<std::string>({"name", 'n'}, "none", "a name");
-    return Status{};
-  });
-  Command& added = t.root->addCommand(std::move(lazy));
-  EXPECT_TRUE(added.isAvailable());
-  EXPECT_EQ(setups, 0);
-
-  EXPECT_EQ(t.errorOf({"lazy", "-n", "x"}), "(no error)");
-  EXPECT_EQ(t.ran, (std::vector<std::string>{"lazy x"}));
-  EXPECT_EQ(added.longHelp(), "long text");
-  EXPECT_NE(added.helpString().find("-n, --name string"), std::string::npos);
-  EXPECT_NE(added.helpString().find("-h, --help"), std::string::npos);
-  EXPECT_EQ(setups, 1);
-
-  auto broken = newCommand("broken");
-  broken->setRun([&](Command&, const std::vector<std::string>&) {
-    t.ran.push_back("broken");
-    return Status{};
-  });
-  broken->setDeferredSetup([](Command&) { return failf("build command {}: bad", "broken"); });
-  t.root->addCommand(std::move(broken));
-  EXPECT_EQ(t.errorOf({"broken"}), "build command broken: bad");
-  EXPECT_EQ(t.errorOf({"broken"}), "build command broken: bad");
-  EXPECT_EQ(t.ran.size(), 1u);
-}
-
-// Deferred children are made once, on the first question about them, and keep their place before
-// children added later; until then listings trust the availability the mount promised.
-TEST(CommandTree, DeferredChildrenAreMadeOnceWhenFirstAskedFor) {
-  SampleTree t;
-  int made = 0;
+  auto source = std::make_shared<CountingSource>();
+  source->ran = &t.ran;
   auto group = newCommand("things", "Things operations");
-  group->setDeferredChildren(
-      [&](Command& self) {
-        ++made;
-        auto child = newCommand("list-things", "List things");
-        child->setRun([&](Command&, const std::vector<std::string>&) {
-          t.ran.push_back("list-things");
-          return Status{};
-        });
-        self.addCommand(std::move(child));
-      },
-      true);
+  group->setChildSource(source);
   Command& things = t.root->addCommand(std::move(group));
   EXPECT_TRUE(things.hasSubCommands());
   EXPECT_TRUE(things.isAvailable());
   EXPECT_NE(t.root->helpString().find("things"), std::string::npos);
-  EXPECT_EQ(made, 0);
+  EXPECT_EQ(things.findChild("beta"), nullptr);
+  EXPECT_TRUE(things.commands().empty());
+  EXPECT_TRUE(source->made.empty());
 
-  EXPECT_EQ(t.errorOf({"things", "list-things"}), "(no error)");
-  EXPECT_EQ(t.ran, (std::vector<std::string>{"list-things"}));
-  things.addCommand(newCommand("another"));
-  std::vector<std::string> names;
-  for (const Command* c : things.commands()) names.push_back(c->name());
-  EXPECT_EQ(names, (std::vector<std::string>{"another", "list-things"}));
-  EXPECT_EQ(made, 1);
+  EXPECT_EQ(t.errorOf({"things", "gamma"}), "(no error)");
+  EXPECT_EQ(t.ran, (std::vector<std::string>{"gamma"}));
+  EXPECT_EQ(source->made, (std::vector<std::string>{"gamma"}));
+  Command* gamma = things.findChild("gamma");
+  ASSERT_NE(gamma, nullptr);
+
+  EXPECT_EQ(t.errorOf({"things", "b"}), "(no error)");
+  EXPECT_EQ(t.ran, (std::vector<std::string>{"gamma", "beta"}));
+  EXPECT_EQ(source->made, (std::vector<std::string>{"gamma", "alpha", "beta"}));
+  EXPECT_EQ(childNames(things), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  EXPECT_EQ(things.findChild("gamma"), gamma);  // the same command, not a second one
+  EXPECT_EQ(things.child("nope"), nullptr);
+  EXPECT_EQ(source->made.size(), 3u);
+
+  // Help of the group lists every child; a fresh group makes them for it.
+  auto fresh = std::make_shared<CountingSource>();
+  fresh->ran = &t.ran;
+  t.root->addCommand(newCommand("more", "More")).setChildSource(fresh);
+  ferno::StringOutStream out;
+  t.root->setOut(out);
+  EXPECT_EQ(t.errorOf({"more"}), "(no error)");
+  EXPECT_NE(out.str().find("alpha"), std::string::npos);
+  EXPECT_NE(out.str().find("gamma"), std::string::npos);
+  EXPECT_EQ(fresh->made.size(), 3u);
 
   // A group whose children would all be hidden is left out of listings without making them.
-  auto hidden = newCommand("secret");
-  hidden->setDeferredChildren([&](Command&) { ++made; }, false);
-  EXPECT_FALSE(t.root->addCommand(std::move(hidden)).isAvailable());
+  auto hidden = std::make_shared<CountingSource>();
+  hidden->available = false;
+  t.root->addCommand(newCommand("secret")).setChildSource(hidden);
+  EXPECT_FALSE(t.root->findChild("secret")->isAvailable());
   EXPECT_EQ(t.root->helpString().find("secret"), std::string::npos);
-  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(hidden->made.empty());
 }
 
 TEST(CommandTree, StreamsComeFromTheNearestSetting) {

@@ -84,15 +84,14 @@ std::unique_ptr<Command> spineLikeRoot(ferno::StringOutStream& out) {
   auto root = newCommand("vorn", "Root");
   static ferno::StringOutStream err;
   root->setOut(out).setErr(err).setSilenceErrors().setSilenceUsage();
-  auto meta = newCommand("__ferno", "Ferno control commands");
-  meta->setHidden();
-  // Built before `__ferno` joins the root, as the program's spine does.
-  addCompletionCommand(*meta, "vorn");
-  root->addCommand(std::move(meta));
+  Command& meta = root->addCommand(newCommand("__ferno", "Ferno control commands"));
+  meta.setHidden();
+  // Made once `__ferno` is in the tree, as the program's spine does.
+  addCompletionCommand(meta, "vorn");
   return root;
 }
 
-TEST(CompletionCommand, HelpNamesTheFullPathWhenBuiltBeforeJoiningTheRoot) {
+TEST(CompletionCommand, HelpNamesTheFullPath) {
   ferno::StringOutStream out;
   auto root = spineLikeRoot(out);
   Command& completion = *root->findCommand({"__ferno", "completion"});

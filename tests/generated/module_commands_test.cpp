@@ -122,7 +122,7 @@ TEST(MountFlat, FifteenGroupCommandsUnderModules) {
   EXPECT_EQ(batch->use(), "batch requests");
   EXPECT_EQ(batch->shortHelp(), "Batch requests operations");
   EXPECT_EQ(root->findChild("vorn")->use(), "vorn oas apis");
-  EXPECT_EQ(root->findChild("vorn")->commands().size(), 10u);
+  EXPECT_EQ(root->findChild("vorn")->makeChildren().commands().size(), 10u);
 }
 
 TEST(MountFlat, RootHelpListsTheGroupsUnderModules) {

@@ -40,12 +40,13 @@ TEST(BuildGroups, OneGroupPerExactNameInOrderOfFirstSight) {
   ASSERT_TRUE(groups.has_value());
   ASSERT_EQ(groups->size(), 2u);
 
-  const cli::Command& keys = *(*groups)[0];
+  cli::Command& keys = *(*groups)[0];
   EXPECT_EQ(keys.use(), "keys");
   EXPECT_EQ(keys.shortHelp(), "Keys operations");
   EXPECT_EQ(keys.groupId(), "modules");
   EXPECT_FALSE(keys.runnable());
-  EXPECT_EQ(childNames(keys), (std::vector<std::string>{"get-key", "list-keys"}));
+  EXPECT_TRUE(keys.commands().empty());  // made when the tree asks for them
+  EXPECT_EQ(childNames(keys.makeChildren()), (std::vector<std::string>{"get-key", "list-keys"}));
 
   const cli::Command& batch = *(*groups)[1];
   EXPECT_EQ(batch.use(), "batch requests");
@@ -54,7 +55,7 @@ TEST(BuildGroups, OneGroupPerExactNameInOrderOfFirstSight) {
 }
 
 // A run that names its operation makes that one record and command; the others wait until something
-// needs them all (here: a lookup by alias), and the command made first stays the same command.
+// needs them all (here: an unknown name), and the command made first stays the same command.
 TEST(BuildGroups, NamingAnOperationMakesItAlone) {
   // Counts the records it makes.
   struct Counting : OperationSource {
@@ -77,12 +78,13 @@ TEST(BuildGroups, NamingAnOperationMakesItAlone) {
   ASSERT_TRUE(groups.has_value());
   cli::Command& keys = *(*groups)[0];
 
-  cli::Command* get = keys.findChild("get-key");
+  cli::Command* get = keys.child("get-key");
   ASSERT_NE(get, nullptr);
   EXPECT_EQ(get->name(), "get-key");
   EXPECT_EQ(made, (std::vector<std::size_t>{1}));
-  EXPECT_EQ(keys.findChild("get-key"), get);
-  EXPECT_EQ(keys.findChild("no-such-op"), nullptr);
+  EXPECT_EQ(keys.child("get-key"), get);
+  EXPECT_EQ(keys.findChild("ls"), nullptr);  // a reader sees only what is made
+  EXPECT_EQ(keys.child("no-such-op"), nullptr);
   EXPECT_EQ(made, (std::vector<std::size_t>{1, 0, 2}));  // an unknown name needs them all
   const cli::Command* list = keys.findChild("ls");
   ASSERT_NE(list, nullptr);
@@ -104,7 +106,7 @@ TEST(BuildGroups, GroupAvailabilityFollowsItsOperations) {
   std::vector<bool> available;
   for (const auto& group : *groups) available.push_back(group->isAvailable());
   EXPECT_EQ(available, (std::vector<bool>{false, false, true}));
-  EXPECT_EQ(childNames(*(*groups)[2]), (std::vector<std::string>{"c", "d"}));
+  EXPECT_EQ(childNames((*groups)[2]->makeChildren()), (std::vector<std::string>{"c", "d"}));
 }
 
 TEST(BuildFlat, MountsGroupsUnderTheRoot) {
