@@ -26,9 +26,10 @@ constexpr std::string_view kLong =
     "<path> is relative to the resolved host (--hostname, {host_env}, or the only stored host), or a\n"
     "full URL on that same host; a URL of another host is refused and nothing is sent. The request\n"
     "carries the host's stored credential, and is retried, traced (--debug), described (--dry-run) and\n"
-    "rendered (-o) as an operation command's would be; an error answer exits with status 3.\n"
+    "rendered (-o, --jq) as an operation command's would be; an error answer exits with status 3.\n"
     "\n"
-    "The method is GET, or POST when a body is given (--file, --set, --set-str), unless -X names one.\n"
+    "The method is GET, or POST when a body is given (--file, --set, --set-json, --set-str), unless -X\n"
+    "names one.\n"
     "Query parameters (-p) are escaped as the commands escape theirs and added to the path's own query.\n"
     "Extra headers (-H) may not hold CR or LF, and may not replace the credential headers.";
 
@@ -41,6 +42,9 @@ constexpr std::string_view kExample =
     "\n"
     "  # POST, because a body is given\n"
     "  {0} api /vorn/keys --set alias=ci --set rate=100\n"
+    "\n"
+    "  # one field of the answer\n"
+    "  {0} api /vorn/keys/k1 --jq .alias\n"
     "\n"
     "  # another method, only described, nothing sent\n"
     "  {0} api -X DELETE /vorn/keys/k1 --dry-run";
@@ -94,7 +98,8 @@ Status runAPI(cli::Command& cmd, APICommandState& state, const std::string& path
     if (!path) return fail(path.error());
     spec.PathTpl = state.texts.emplace_back(std::move(*path));
 
-    const bool bodyGiven = inputs.BodyGiven || !inputs.Sets.empty() || !inputs.SetStrs.empty();
+    const bool bodyGiven =
+        inputs.BodyGiven || !inputs.Sets.empty() || !inputs.SetJSONs.empty() || !inputs.SetStrs.empty();
     spec.Method = state.texts.emplace_back(state.method.empty() ? (bodyGiven ? "POST" : "GET")
                                                                 : asciiUpper(state.method));
     // The headers travel as header parameters, added only now so that nothing before takes them for

@@ -68,6 +68,7 @@ TEST_F(APITest, ABodyMakesItAPostFromEachBodyFlag) {
   const Case cases[] = {
       {{"--set", "alias=ci", "--set", "rate=100"}, "", "POST", R"({"alias":"ci","rate":100})"},
       {{"--set-str", "rate=100"}, "", "POST", R"({"rate":"100"})"},
+      {{"--set-json", R"(meta_data={"team":"ops","level":[1,2]})"}, "", "POST", R"({"meta_data":{"level":[1,2],"team":"ops"}})"},
       {{"--file", file}, "", "POST", R"({"alias":"from-file","rate":5})"},
       {{"-f", "-"}, R"({"alias":"stdin"})", "POST", R"({"alias":"stdin"})"},
       // -X wins (the gateway has no PUT here: an error answer).
@@ -189,6 +190,14 @@ TEST_F(APITest, A401RefreshesTheStoredTokenOnceAndRepeats) {
   EXPECT_EQ(member(log[1], "path"), "/oauth/refresh");
   EXPECT_EQ(member(log[2], "path"), "/vorn/keys/k1");
   EXPECT_EQ(loggedHeader(log[2], "Authorization"), "Bearer new-access");
+}
+
+TEST_F(APITest, JqFiltersTheAnswer) {
+  runOne({"api", "/vorn/keys/k1", "--jq", ".alias"});
+  EXPECT_EQ(result_.out, "first key\n");
+  EXPECT_EQ(result_.err, "");
+  RunResult dry = runNone({"api", "-X", "DELETE", "/vorn/keys/k1", "--dry-run", "--jq", ".method"}, 0);
+  EXPECT_EQ(dry.out, "DELETE\n");
 }
 
 TEST_F(APITest, IsNoOperation) {
