@@ -42,8 +42,10 @@ struct HostStatus {
 Result<std::string> secretOf(const config::HostEntry& entry);
 
 // One host's block of the status report.
-void printStatus(OutStream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry);
-void printStatus(OutStream& out, std::string_view cliName, const HostStatus& status);
+// With a palette, the check marks are coloured.
+void printStatus(OutStream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry,
+                 const Palette* colour = nullptr);
+void printStatus(OutStream& out, std::string_view cliName, const HostStatus& status, const Palette* colour = nullptr);
 // The stored secret as the report shows it: API key or token through maskToken, "<user>:****" for
 // basic.
 std::string maskedCredential(const config::HostEntry& entry);

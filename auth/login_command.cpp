@@ -133,7 +133,7 @@ Status runLogin(cli::Command& cmd, const runtime::Factory& f, const LoginOptions
     if (!display) return fail(validationFailure(display.error(), name, insecure));
     if (!display->empty()) entry.User = std::move(*display);
     // The display name is the server's text, shown as it is stored.
-    if (!entry.User.empty()) io.prompts << "✓ Authenticated as " << terminalSafe(entry.User) << '\n' << ferno::flush;
+    if (!entry.User.empty()) io.prompts << paint(runtime::colourOf(f, io.prompts), &Palette::Success, "✓") << " Authenticated as " << terminalSafe(entry.User) << '\n' << ferno::flush;
   }
 
   auto hosts = f.Hosts();
@@ -152,7 +152,7 @@ Status runLogin(cli::Command& cmd, const runtime::Factory& f, const LoginOptions
   // Secrets of the replaced login that lived in the keyring are not left there.
   if (previous && config::secretsInKeyring(*previous) && !options.Keyring)
     VORN_TRY(config::deleteKeyringSecrets(runtime::keyringOf(f), name));
-  io.prompts << "✓ Logged in to " << terminalSafe(http::redactHost(name)) << '\n' << ferno::flush;
+  io.prompts << paint(runtime::colourOf(f, io.prompts), &Palette::Success, "✓") << " Logged in to " << terminalSafe(http::redactHost(name)) << '\n' << ferno::flush;
   return {};
 }
 

@@ -77,29 +77,31 @@ std::string maskedCredential(const config::HostEntry& entry) {
 }
 
 // Every stored text is shown escaped: the hosts file keeps what the server and the user gave.
-void printStatus(OutStream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry) {
-  printStatus(out, cliName, HostStatus{std::string(name), entry, "file", ""});
+void printStatus(OutStream& out, std::string_view cliName, std::string_view name, const config::HostEntry& entry,
+                 const Palette* colour) {
+  printStatus(out, cliName, HostStatus{std::string(name), entry, "file", ""}, colour);
 }
 
-void printStatus(OutStream& out, std::string_view cliName, const HostStatus& status) {
+void printStatus(OutStream& out, std::string_view cliName, const HostStatus& status, const Palette* colour) {
+  const std::string check = paint(colour, &Palette::Success, "✓");
   const config::HostEntry& entry = status.entry;
   const std::string user = entry.User.empty() ? "(unknown — run `" + std::string(cliName) + " auth login` to validate)"
                                               : terminalSafe(entry.User);
   const std::string auth = entry.AuthType.empty() ? std::string("bearer") : terminalSafe(entry.AuthType);
   out << terminalSafe(http::redactHost(status.hostname));
   if (entry.Default) out << " (default)";
-  out << "\n  ✓ Logged in as " << user << "\n  ✓ Auth: " << auth;
+  out << "\n  " << check << " Logged in as " << user << "\n  " << check << " Auth: " << auth;
   if (!status.error.empty()) {
     out << "\n  ✗ Credential: " << terminalSafe(status.error) << '\n';
   } else if (status.source == "file") {
-    out << "\n  ✓ Credential: " << terminalSafe(maskedCredential(entry)) << '\n';
+    out << "\n  " << check << " Credential: " << terminalSafe(maskedCredential(entry)) << '\n';
   } else if (status.source == "keyring") {
-    out << "\n  ✓ Credential: " << terminalSafe(maskedCredential(entry)) << " (keyring)\n";
+    out << "\n  " << check << " Credential: " << terminalSafe(maskedCredential(entry)) << " (keyring)\n";
   } else {
     out << "\n  ✓ Credential: from " << status.source << " (" << terminalSafe(maskedCredential(entry)) << ")\n";
   }
   if (!entry.LoginType.empty()) {
-    out << "  ✓ Login: " << terminalSafe(entry.LoginType);
+    out << "  " << check << " Login: " << terminalSafe(entry.LoginType);
     if (!entry.LoginProvider.empty()) out << " (" << terminalSafe(entry.LoginProvider) << ')';
     out << '\n';
   }
@@ -138,7 +140,7 @@ std::unique_ptr<cli::Command> newStatus(std::shared_ptr<const Factory> f) {
 
     if (*json || output::jqRequested(cmd)) return output::printJSONResult(cmd, statusJSON(rows));
     OutStream& out = cmd.out();
-    for (const auto& row : rows) printStatus(out, f->Manifest->CLI.Name, row);
+    for (const auto& row : rows) printStatus(out, f->Manifest->CLI.Name, row, runtime::colourOf(*f, out));
     out << ferno::flush;
     return {};
   });
@@ -166,7 +168,7 @@ std::unique_ptr<cli::Command> newLogout(std::shared_ptr<const Factory> f) {
     if (config::secretsInKeyring(*entry)) VORN_TRY(config::deleteKeyringSecrets(runtime::keyringOf(*f), target));
     hosts->Delete(target);
     VORN_TRY(hosts->Save());
-    cmd.err() << "✓ Logged out of " << terminalSafe(http::redactHost(target)) << '\n' << ferno::flush;
+    cmd.err() << paint(runtime::colourOf(*f, cmd.err()), &Palette::Success, "✓") << " Logged out of " << terminalSafe(http::redactHost(target)) << '\n' << ferno::flush;
     return {};
   });
   return logout;

@@ -27,7 +27,7 @@ std::unique_ptr<cli::Command> newSwitch(std::shared_ptr<const Factory> f) {
       hosts->Set(name, std::move(entry));
     }
     VORN_TRY(hosts->Save());
-    cmd.err() << "✓ Switched the default host to " << terminalSafe(http::redactHost(target)) << '\n' << ferno::flush;
+    cmd.err() << paint(runtime::colourOf(*f, cmd.err()), &Palette::Success, "✓") << " Switched the default host to " << terminalSafe(http::redactHost(target)) << '\n' << ferno::flush;
     return {};
   });
   return switchCmd;

@@ -26,8 +26,8 @@ std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const Factory> f);
 // Adds the hidden `__ferno` meta command to `root`: version, verify and shell completion.
 cli::Command& addMetaCommand(cli::Command& root, std::shared_ptr<const Factory> f);
 
-// Runs the command tree and turns its outcome into an exit status.
-int Execute(cli::Command& root);
+// Runs the command tree and turns its outcome into an exit status; errors in `f`'s colours.
+int Execute(cli::Command& root, const Factory* f = nullptr);
 
 // The whole program over `f`: build the root, mount the modules, execute.
 int run(std::shared_ptr<const Factory> f, const MountFunc& mount, std::vector<std::string> args);

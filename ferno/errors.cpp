@@ -25,7 +25,7 @@ std::optional<FernoError> ClassifyError(const std::optional<Error>& err) {
   return FernoError{"general", err->text(), 1, err};
 }
 
-int FormatError(const std::optional<Error>& err, const std::string& format, OutStream& out) {
+int FormatError(const std::optional<Error>& err, const std::string& format, OutStream& out, const Palette* colour) {
   std::optional<FernoError> classified = ClassifyError(err);
   if (!classified) return 0;
   if (format == "json") {
@@ -36,7 +36,9 @@ int FormatError(const std::optional<Error>& err, const std::string& format, OutS
     out << w.str();
   } else {
     // Messages carry server answers and file contents; the envelope above stays exact.
-    out << "Error: " << terminalSafe(classified->Message, LineBreaks::Keep) << '\n';
+    if (colour) out << colour->Error << "Error:" << colour->Reset << ' ';
+    else out << "Error: ";
+    out << terminalSafe(classified->Message, LineBreaks::Keep) << '\n';
   }
   out.flush();
   return classified->ExitCode;

@@ -4,6 +4,7 @@
 
 #include "support/error.h"
 #include "support/out_stream.h"
+#include "support/palette.h"
 
 namespace ferno {
 
@@ -31,6 +32,7 @@ std::optional<FernoError> ClassifyError(const std::optional<Error>& err);
 
 // Prints the classified error as "Error: <message>" (control characters escaped, line breaks kept) or, for the format "json", as the JSON error
 // envelope; returns the exit status (0 and nothing printed for no error).
-int FormatError(const std::optional<Error>& err, const std::string& format, OutStream& out);
+int FormatError(const std::optional<Error>& err, const std::string& format, OutStream& out,
+                const Palette* colour = nullptr);
 
 }  // namespace ferno

@@ -32,19 +32,19 @@ int runTree(std::unique_ptr<cli::Command>& root, const std::shared_ptr<const Fac
   if (mount) {
     if (Status mounted = mount(*root, f); !mounted) return FormatError(mounted.error(), "table", *f->Err);
   }
-  return Execute(*root);
+  return Execute(*root, f.get());
 }
 
 }  // namespace
 
-int Execute(cli::Command& root) {
+int Execute(cli::Command& root, const Factory* f) {
   root.setSilenceErrors();
   cli::Execution execution = executeInterruptibly(root);
   if (execution.status) return 0;
   const Error& err = execution.status.error();
   if (const SilentExit* silent = find<SilentExit>(err)) return silent->code;
   const std::string& output = cli::globalFlags(root).output;
-  return FormatError(err, output.empty() ? "table" : output, root.err());
+  return FormatError(err, output.empty() ? "table" : output, root.err(), f ? runtime::colourOf(*f, root.err()) : nullptr);
 }
 
 int run(std::shared_ptr<const Factory> f, const MountFunc& mount, std::vector<std::string> args) {

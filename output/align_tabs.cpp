@@ -67,8 +67,9 @@ class Aligner {
   static constexpr std::size_t kFlushThreshold = 1 << 20;
 
   // With a sink, the text goes there in large pieces as it is laid out instead of piling up.
-  Aligner(std::string& out, std::size_t padding, OutStream* sink = nullptr)
-      : out_(out), padding_(padding), sink_(sink) {}
+  // With `header`, the first line is written in its header colour.
+  Aligner(std::string& out, std::size_t padding, OutStream* sink = nullptr, const Palette* header = nullptr)
+      : out_(out), padding_(padding), sink_(sink), header_(header) {}
 
   // Sends what is laid out to the sink (no-op without one); false when the sink failed.
   bool flush() {
@@ -125,9 +126,15 @@ class Aligner {
     const auto& lines = *lines_;
     for (std::size_t i = line0; i < line1; ++i) {
       const Line line = lines[i];
+      const Palette* header = header_;
+      if (header) [[unlikely]] out_ += header->Header;
       for (std::size_t j = 0; j < line.size(); ++j) {
         out_.append(line[j].data, line[j].size);
         if (j < widths_.size() && widths_[j] > line[j].width) out_.append(widths_[j] - line[j].width, ' ');
+      }
+      if (header) [[unlikely]] {
+        out_ += header->Reset;
+        header_ = nullptr;
       }
       if (i + 1 < lines.size()) out_.push_back('\n');
       if (sink_ && out_.size() >= kFlushThreshold) flush();
@@ -137,6 +144,7 @@ class Aligner {
   std::string& out_;
   std::size_t padding_;
   OutStream* sink_;
+  const Palette* header_;
   const Lines* lines_ = nullptr;
   std::vector<std::size_t> widths_;
 };
@@ -177,10 +185,10 @@ std::string alignTabs(std::string_view text, std::size_t padding) {
   return out;
 }
 
-Status writeAlignedTabs(OutStream& out, std::string_view text, std::size_t padding) {
+Status writeAlignedTabs(OutStream& out, std::string_view text, std::size_t padding, const Palette* colour) {
   std::string buffer;
   if (text.size() >= Aligner::kFlushThreshold) reserveLargeBuffer(buffer, Aligner::kFlushThreshold + (Aligner::kFlushThreshold >> 2));
-  Aligner aligner(buffer, padding, &out);
+  Aligner aligner(buffer, padding, &out, colour);
   errno = 0;
   align(text, aligner);
   if (!aligner.flush()) return fail(writeError());

@@ -21,15 +21,15 @@ class tableFormatter final : public Formatter {
 
 class jsonFormatter final : public Formatter {
  public:
-  Status Format(OutStream& out, std::string_view body, const RenderHints&) const override {
-    return renderJSON(body, out);
+  Status Format(OutStream& out, std::string_view body, const RenderHints& hints) const override {
+    return renderJSON(body, out, hints.Colour);
   }
 };
 
 class yamlFormatter final : public Formatter {
  public:
-  Status Format(OutStream& out, std::string_view body, const RenderHints&) const override {
-    return renderYAML(body, out);
+  Status Format(OutStream& out, std::string_view body, const RenderHints& hints) const override {
+    return renderYAML(body, out, hints.Colour);
   }
 };
 

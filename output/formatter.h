@@ -8,6 +8,7 @@
 #include "support/error.h"
 #include "support/json_value.h"
 #include "support/out_stream.h"
+#include "support/palette.h"
 
 namespace ferno::output {
 
@@ -38,11 +39,12 @@ std::vector<std::string> FormatterNames();
 
 // Pretty JSON (two-space indentation, sorted members, numbers as 64-bit floats) followed by a line
 // break; a body that is not exactly one JSON document is written as writeUnrendered writes it.
-Status renderJSON(std::string_view body, OutStream& out);
+// With a palette, keys and values are coloured by kind.
+Status renderJSON(std::string_view body, OutStream& out, const Palette* colour = nullptr);
 // The same for a body already checked and split into parts.
-Status renderJSON(const JsonParts& parts, OutStream& out);
+Status renderJSON(const JsonParts& parts, OutStream& out, const Palette* colour = nullptr);
 // Block-style YAML; a body that is not exactly one JSON document is written as writeUnrendered
 // writes it.
-Status renderYAML(std::string_view body, OutStream& out);
+Status renderYAML(std::string_view body, OutStream& out, const Palette* colour = nullptr);
 
 }  // namespace ferno::output

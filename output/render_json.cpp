@@ -6,16 +6,17 @@
 
 namespace ferno::output {
 
-Status renderJSON(std::string_view body, OutStream& out) {
+Status renderJSON(std::string_view body, OutStream& out, const Palette* colour) {
   auto parts = JsonParts::open(body);
   if (!parts) return writeUnrendered(out, body);
-  return renderJSON(*parts, out);
+  return renderJSON(*parts, out, colour);
 }
 
-Status renderJSON(const JsonParts& parts, OutStream& out) {
+Status renderJSON(const JsonParts& parts, OutStream& out, const Palette* colour) {
   // A list answer is decoded and written one element at a time (a wrapped one member by member, the
   // elements of its arrays one at a time), so that its size in memory stays that of the body.
   JsonWriter w(JsonStyle::Indented, out);
+  w.colour(colour);
   auto write = [&](const rapidjson::Value& v) { w.value(v); };
   if (parts.kind() == JsonParts::Kind::Array) {
     w.beginArray();

@@ -9,13 +9,13 @@
 
 namespace ferno::output {
 
-Status renderYAML(std::string_view body, OutStream& out) {
+Status renderYAML(std::string_view body, OutStream& out, const Palette* colour) {
   auto parts = JsonParts::open(body);
   if (!parts) return writeUnrendered(out, body);
   // A list answer is decoded and written one element at a time (a wrapped one member by member, the
   // elements of its arrays one at a time), so that its size in memory stays that of the body.
   if (parts->kind() == JsonParts::Kind::Array) {
-    YamlSequenceWriter sequence(out);
+    YamlSequenceWriter sequence(out, colour);
     parts->forEachElement(parts->elements(), [&](const rapidjson::Value& element) { sequence.item(element); });
     if (!sequence.finish()) return fail(writeError());
     return {};
@@ -24,7 +24,7 @@ Status renderYAML(std::string_view body, OutStream& out) {
     std::vector<const JsonParts::Member*> members = parts->sortedMembers();
     std::stable_sort(members.begin(), members.end(),
                      [](const JsonParts::Member* a, const JsonParts::Member* b) { return naturalLess(a->key, b->key); });
-    YamlMappingWriter mapping(out);
+    YamlMappingWriter mapping(out, colour);
     for (const JsonParts::Member* m : members) {
       mapping.key(m->key);
       if (m->isArray) {
@@ -39,7 +39,7 @@ Status renderYAML(std::string_view body, OutStream& out) {
   }
   bool ok = true;
   const JsonParts::Span whole = parts->whole();
-  parts->forEach({&whole, 1}, [&](const rapidjson::Value& doc) { ok = writeYAML(out, doc); });
+  parts->forEach({&whole, 1}, [&](const rapidjson::Value& doc) { ok = writeYAML(out, doc, colour); });
   if (!ok) return fail(writeError());
   return {};
 }

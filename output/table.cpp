@@ -131,7 +131,7 @@ Status renderElementTable(const JsonParts& parts, std::span<const JsonParts::Spa
     collectPaths(element, "", kAutoDepth, automatic);
   });
   const auto columns = anyRow ? chooseColumnsFrom(hinted, [&] { return automatic; }, hints) : std::vector<std::string>();
-  if (columns.empty()) return renderJSON(parts, out);
+  if (columns.empty()) return renderJSON(parts, out, hints.Colour);
   std::string text;
   // The cells are a fraction of the answer's text; room for a quarter of it is seldom outgrown.
   reserveLargeBuffer(text, bodySize / 4);
@@ -139,7 +139,7 @@ Status renderElementTable(const JsonParts& parts, std::span<const JsonParts::Spa
   parts.forEachElement(elements, [&](const rapidjson::Value& element) {
     if (element.IsObject()) appendRow(text, columns, element);
   });
-  return writeAlignedTabs(out, text);
+  return writeAlignedTabs(out, text, 2, hints.Colour);
 }
 
 // The array the rows are the elements of, when it can be found without decoding the whole answer:
@@ -268,10 +268,10 @@ std::string columnHeader(std::string_view path) {
   return toUpper(dot == std::string_view::npos ? path : path.substr(dot + 1));
 }
 
-Status writeTable(const std::vector<std::string>& columns, const Rows& rows, OutStream& out) {
+Status writeTable(const std::vector<std::string>& columns, const Rows& rows, OutStream& out, const Palette* colour) {
   std::string text = headerLine(columns);
   for (const auto* row : rows) appendRow(text, columns, *row);
-  return writeAlignedTabs(out, text);
+  return writeAlignedTabs(out, text, 2, colour);
 }
 
 Status renderTable(std::string_view body, OutStream& out, const RenderHints& hints) {
@@ -284,12 +284,12 @@ Status renderTable(std::string_view body, OutStream& out, const RenderHints& hin
     const Rows rows = extractRows(doc, hints.ListPath);
     const auto columns = rows.empty() ? std::vector<std::string>() : chooseColumns(rows, hints);
     if (!columns.empty()) {
-      result = writeTable(columns, rows, out);
+      result = writeTable(columns, rows, out, hints.Colour);
       return;
     }
     // Pretty JSON from the same decode.
     JsonWriter w(JsonStyle::Indented, out);
-    w.value(doc).newline();
+    w.colour(hints.Colour).value(doc).newline();
     if (!w.flush()) result = fail(writeError());
   });
   return result;

@@ -40,7 +40,9 @@ std::string stringify(const rapidjson::Value& value);
 // The header of a column: the last path element, upper-cased.
 std::string columnHeader(std::string_view path);
 // The header line and one line per row, aligned.
-Status writeTable(const std::vector<std::string>& columns, const Rows& rows, OutStream& out);
+// With a palette the header line is in its header colour.
+Status writeTable(const std::vector<std::string>& columns, const Rows& rows, OutStream& out,
+                  const Palette* colour = nullptr);
 
 // Elastic-tab alignment of tab-separated lines: each tab-terminated cell is padded with blanks to the
 // width of the widest cell of its column block plus `padding`; widths count code points. The last
@@ -48,6 +50,8 @@ Status writeTable(const std::vector<std::string>& columns, const Rows& rows, Out
 std::string alignTabs(std::string_view text, std::size_t padding = 2);
 // The same text written to `out` as it is laid out; fails with "write output: ..." when the stream
 // goes bad.
-Status writeAlignedTabs(OutStream& out, std::string_view text, std::size_t padding = 2);
+// With a palette the first line is in its header colour (the colour takes no width).
+Status writeAlignedTabs(OutStream& out, std::string_view text, std::size_t padding = 2,
+                        const Palette* colour = nullptr);
 
 }  // namespace ferno::output

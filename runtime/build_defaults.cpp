@@ -6,6 +6,7 @@
 #include "runtime/dry_run.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"
+#include "support/palette.h"
 #include "support/terminal.h"
 
 namespace ferno::runtime {
@@ -13,8 +14,11 @@ namespace {
 
 using FactoryOf = std::function<std::shared_ptr<const Factory>(const cli::Command& cmd)>;
 
+using ColourOf = std::function<const Palette*(const OutStream& out)>;
+using PagerOf = std::function<std::unique_ptr<Pager>(OutStream& out)>;
+
 OperationRunHooks hooksWith(FactoryOf factoryOf, std::function<Result<config::Hosts>()> loadHosts,
-                            std::function<bool(int fd)> isTerminal) {
+                            std::function<bool(int fd)> isTerminal, ColourOf colourOf, PagerOf pagerOf) {
   return OperationRunHooks{
       .loadHostOptions =
           [factoryOf = std::move(factoryOf)](cli::Command& cmd, std::string_view defaultHostname, bool allowRefresh,
@@ -31,13 +35,21 @@ OperationRunHooks hooksWith(FactoryOf factoryOf, std::function<Result<config::Ho
         return writeDryRun(out, *request);
       },
       .formatOutput =
-          [](std::string_view body, std::string_view format, OutStream& out, const OutputHints& hints) {
+          [colourOf = std::move(colourOf), pagerOf = std::move(pagerOf)](std::string_view body, std::string_view format, OutStream& out,
+                                           const OutputHints& hints) {
             output::RenderHints render{
                 .ListPath = std::string(hints.ListPath),
                 .DefaultColumns = {hints.DefaultColumns.begin(), hints.DefaultColumns.end()},
                 .ResponseMediaType = std::string(hints.ResponseMediaType),
+                .Colour = colourOf(out),
             };
-            return output::FormatOutput(body, format, out, render);
+            // Colour is decided on the terminal, before a pager takes its place.
+            std::unique_ptr<Pager> pager = body.empty() || !output::lookupFormatter(format) ? nullptr : pagerOf(out);
+            Status written = output::FormatOutput(body, format, out, render);
+            if (!pager) return written;
+            pager->finish();
+            // A pager the person quit before the end is not a failure.
+            return written || !out.good() ? Status{} : written;
           },
       .loadHosts = std::move(loadHosts),
       .isTerminal = std::move(isTerminal),
@@ -49,7 +61,10 @@ OperationRunHooks hooksWith(FactoryOf factoryOf, std::function<Result<config::Ho
 OperationRunHooks operationRunHooks(std::shared_ptr<const Factory> f) {
   auto loadHosts = f->Hosts;
   auto isTerminal = f->IsTerminal;
-  return hooksWith([f = std::move(f)](const cli::Command&) { return f; }, std::move(loadHosts), std::move(isTerminal));
+  ColourOf colour = [f](const OutStream& out) { return colourOf(*f, out); };
+  PagerOf pager = [f](OutStream& out) { return startPager(*f, out); };
+  return hooksWith([f = std::move(f)](const cli::Command&) { return f; }, std::move(loadHosts), std::move(isTerminal),
+                   std::move(colour), std::move(pager));
 }
 
 const OperationRunHooks& defaultOperationRunHooks() {
@@ -57,7 +72,8 @@ const OperationRunHooks& defaultOperationRunHooks() {
       [](const cli::Command& cmd) -> std::shared_ptr<const Factory> {
         return newFactory(config::Active(), cmd.out(), cmd.err(), cmd.in());
       },
-      [] { return config::LoadHosts(); }, [](int fd) { return isTerminal(fd); });
+      [] { return config::LoadHosts(); }, [](int fd) { return isTerminal(fd); },
+      [](const OutStream& out) { return paletteFor(isTerminal(out.descriptor())); }, [](OutStream&) { return nullptr; });
   return hooks;
 }
 

@@ -20,6 +20,14 @@ class NoKeyring final : public SecretStore {
 
 }  // namespace
 
+const Palette* colourOf(const Factory& f, const OutStream& stream) {
+  return f.Colour ? f.Colour(stream.descriptor()) : nullptr;
+}
+
+std::unique_ptr<Pager> startPager(const Factory& f, OutStream& out) {
+  return f.StartPager ? f.StartPager(out) : nullptr;
+}
+
 std::string envToken(const Factory& f) { return f.EnvToken ? f.EnvToken() : std::string(); }
 
 const SecretStore& keyringOf(const Factory& f) {
@@ -39,6 +47,13 @@ std::shared_ptr<Factory> newFactory(std::shared_ptr<config::Manifest> manifest, 
   f->Hosts = [] { return config::LoadHosts(); };
   f->Clock = Clock::system();
   f->IsTerminal = [](int fd) { return isTerminal(fd); };
+  f->Colour = [](int fd) { return paletteFor(isTerminal(fd)); };
+  f->StartPager = [](OutStream& out) -> std::unique_ptr<Pager> {
+    // Only the process's standard output is redirected into a pager.
+    if (out.descriptor() != 1 || !isTerminal(1)) return nullptr;
+    const std::optional<std::string> command = pagerCommand();
+    return command ? Pager::start(*command, out) : nullptr;
+  };
   f->EnvToken = [name = tokenEnv(f->Manifest->CLI)] { return envValue(name); };
   f->Keyring = secretService();
   return f;

@@ -14,6 +14,8 @@
 #include "support/error.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"
+#include "support/pager.h"
+#include "support/palette.h"
 #include "support/secret_service.h"
 
 namespace ferno::catalog {
@@ -45,6 +47,12 @@ struct Factory {
   std::shared_ptr<const ferno::Clock> Clock;
   // Whether a descriptor is a terminal: decides prompts and anything else meant only for people.
   std::function<bool(int fd)> IsTerminal;
+  // The colours for text written to a descriptor, or nullptr for plain text (not a terminal,
+  // NO_COLOR, ...). Empty function: always plain.
+  std::function<const Palette*(int fd)> Colour;
+  // A pager for output written to `out`, or nullptr for direct output (not a terminal, paging
+  // off, a pager that cannot start). Empty function: never a pager.
+  std::function<std::unique_ptr<Pager>(OutStream& out)> StartPager;
   // The agent catalog's tables, which the program carries; empty, or returning nullptr: the catalog
   // commands make them from the entries of the command tree.
   std::function<const catalog::CatalogTables*()> Catalog;
@@ -54,6 +62,12 @@ struct Factory {
   // Where the secrets of keyring entries live. nullptr: no keyring (every use fails).
   std::shared_ptr<const SecretStore> Keyring;
 };
+
+// f.Colour for the stream's descriptor, or nullptr without one.
+const Palette* colourOf(const Factory& f, const OutStream& stream);
+
+// f.StartPager(out), or nullptr without one.
+std::unique_ptr<Pager> startPager(const Factory& f, OutStream& out);
 
 // f.EnvToken(), or "" without one.
 std::string envToken(const Factory& f);

@@ -165,7 +165,13 @@ JsonWriter& JsonWriter::key(std::string_view k) {
     top.empty = false;
     indent();
   }
-  appendJSONString(out_, k);
+  if (palette_) [[unlikely]] {
+    out_ += palette_->Key;
+    appendJSONString(out_, k);
+    out_ += palette_->Reset;
+  } else {
+    appendJSONString(out_, k);
+  }
   out_ += style_ == JsonStyle::Indented ? ": " : ":";
   afterKey_ = true;
   return *this;
@@ -173,45 +179,63 @@ JsonWriter& JsonWriter::key(std::string_view k) {
 
 JsonWriter& JsonWriter::string(std::string_view s) {
   beforeValue();
-  appendJSONString(out_, s);
+  if (palette_) [[unlikely]] {
+    out_ += palette_->String;
+    appendJSONString(out_, s);
+    out_ += palette_->Reset;
+  } else {
+    appendJSONString(out_, s);
+  }
   maybeFlush();
   return *this;
 }
 
 JsonWriter& JsonWriter::integer(std::int64_t v) {
   beforeValue();
-  out_ += std::to_string(v);
+  if (palette_) [[unlikely]] paint(palette_->Number, std::to_string(v));
+  else out_ += std::to_string(v);
   return *this;
 }
 
 JsonWriter& JsonWriter::unsignedInteger(std::uint64_t v) {
   beforeValue();
-  out_ += std::to_string(v);
+  if (palette_) [[unlikely]] paint(palette_->Number, std::to_string(v));
+  else out_ += std::to_string(v);
   return *this;
 }
 
 JsonWriter& JsonWriter::number(double v) {
   beforeValue();
-  out_ += formatJSONNumber(v);
+  if (palette_) [[unlikely]] paint(palette_->Number, formatJSONNumber(v));
+  else out_ += formatJSONNumber(v);
   return *this;
 }
 
 JsonWriter& JsonWriter::numberLiteral(std::string_view literal) {
   beforeValue();
-  out_ += literal;
+  if (palette_) [[unlikely]] paint(palette_->Number, literal);
+  else out_ += literal;
   return *this;
 }
 
 JsonWriter& JsonWriter::boolean(bool v) {
   beforeValue();
-  out_ += v ? "true" : "false";
+  if (palette_) [[unlikely]] paint(palette_->Literal, v ? "true" : "false");
+  else out_ += v ? "true" : "false";
   return *this;
 }
 
 JsonWriter& JsonWriter::null() {
   beforeValue();
-  out_ += "null";
+  if (palette_) [[unlikely]] paint(palette_->Literal, "null");
+  else out_ += "null";
   return *this;
+}
+
+void JsonWriter::paint(std::string_view sgr, std::string_view text) {
+  out_ += sgr;
+  out_ += text;
+  out_ += palette_->Reset;
 }
 
 JsonWriter& JsonWriter::newline() {

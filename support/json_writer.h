@@ -18,6 +18,7 @@
 
 #include "support/error.h"
 #include "support/out_stream.h"
+#include "support/palette.h"
 
 namespace ferno {
 
@@ -37,6 +38,12 @@ class JsonWriter {
   explicit JsonWriter(JsonStyle style = JsonStyle::Indented);
   // Writes into `sink` as the text grows (in chunks; call flush() at the end) instead of keeping it.
   JsonWriter(JsonStyle style, OutStream& sink);
+
+  // Colours keys and values by kind from here on; nullptr (the default) writes plain text.
+  JsonWriter& colour(const Palette* palette) {
+    palette_ = palette;
+    return *this;
+  }
 
   JsonWriter& beginObject();
   JsonWriter& endObject();
@@ -82,12 +89,14 @@ class JsonWriter {
   void indent();
   void maybeFlush();
   void genericValue(const rapidjson::Value& v, JsonNumbers numbers);
+  void paint(std::string_view sgr, std::string_view text);
 
   JsonStyle style_;
   OutStream* sink_ = nullptr;
   std::string out_;
   std::vector<Frame> stack_;
   bool afterKey_ = false;
+  const Palette* palette_ = nullptr;
 };
 
 // The whole text of `v` in the given style (no final line break).

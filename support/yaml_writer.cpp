@@ -146,7 +146,8 @@ constexpr std::size_t kYamlFlushBytes = std::size_t{1} << 20;
 
 class YamlEmitter {
  public:
-  explicit YamlEmitter(std::string& out, OutStream* sink = nullptr) : out_(out), sink_(sink) {}
+  explicit YamlEmitter(std::string& out, OutStream* sink = nullptr, const Palette* palette = nullptr)
+      : out_(out), sink_(sink), palette_(palette) {}
 
   // Sends the buffered text to the sink, if there is one; false once the sink failed.
   bool flush() {
@@ -213,6 +214,10 @@ class YamlEmitter {
 
   // A scalar or an empty collection followed by a line break.
   void scalarLine(const rapidjson::Value& v) {
+    if (palette_) [[unlikely]] {
+      paintedScalar(v);
+      return;
+    }
     switch (v.GetType()) {
       case rapidjson::kNullType: out_ += "null"; break;
       case rapidjson::kFalseType: out_ += "false"; break;
@@ -228,6 +233,24 @@ class YamlEmitter {
 
   void maybeFlush() {
     if (sink_ && out_.size() >= kYamlFlushBytes) flush();
+  }
+
+  // scalarLine in the palette's colours (empty collections stay plain).
+  void paintedScalar(const rapidjson::Value& v) {
+    const bool collection = v.IsObject() || v.IsArray();
+    if (!collection) out_ += v.IsString() ? palette_->String : v.IsNumber() ? palette_->Number : palette_->Literal;
+    switch (v.GetType()) {
+      case rapidjson::kNullType: out_ += "null"; break;
+      case rapidjson::kFalseType: out_ += "false"; break;
+      case rapidjson::kTrueType: out_ += "true"; break;
+      case rapidjson::kNumberType: out_ += formatShortestG(v.GetDouble()); break;
+      case rapidjson::kStringType: appendYamlScalar(out_, stringOf(v)); break;
+      case rapidjson::kObjectType: out_ += "{}"; break;
+      case rapidjson::kArrayType: out_ += "[]"; break;
+    }
+    if (!collection) out_ += palette_->Reset;
+    out_.push_back('\n');
+    maybeFlush();
   }
 
   // A literal block scalar whose header goes at the cursor; the content lines are indented by
@@ -246,7 +269,9 @@ class YamlEmitter {
       if (end == std::string_view::npos) end = s.size();
       if (end > start) {
         spaces(indent + 2);
+        if (palette_) [[unlikely]] out_ += palette_->String;
         out_.append(s, start, end - start);
+        if (palette_) [[unlikely]] out_ += palette_->Reset;
       }
       out_.push_back('\n');
       start = end + 1;
@@ -330,8 +355,12 @@ class YamlEmitter {
   // A mapping key and its colon, at the cursor.
   void keyPart(std::string_view name, int indent) {
     const std::size_t keyAt = out_.size();
+    if (palette_) [[unlikely]] out_ += palette_->Key;
+    const std::size_t textAt = out_.size();
     appendYamlScalar(out_, name);
-    if (out_.size() - keyAt > 1000) {
+    const std::size_t keySize = out_.size() - textAt;
+    if (palette_) [[unlikely]] out_ += palette_->Reset;
+    if (keySize > 1000) {
       // Implicit keys are limited in length; long ones use the explicit form.
       out_.insert(keyAt, "? ");
       out_.push_back('\n');
@@ -342,6 +371,7 @@ class YamlEmitter {
 
   std::string& out_;
   OutStream* sink_;
+  const Palette* palette_;
   std::vector<Open> open_;
   std::vector<const rapidjson::Value::Member*> members_;
 };
@@ -423,31 +453,31 @@ void appendYAML(std::string& out, const rapidjson::Value& v) {
 void YamlSequenceWriter::item(const rapidjson::Value& v) {
   if (empty_) reserveLargeBuffer(buffer_, kYamlFlushBytes + (kYamlFlushBytes >> 2));
   empty_ = false;
-  YamlEmitter(buffer_, &out_).sequenceItem(v);
+  YamlEmitter(buffer_, &out_, palette_).sequenceItem(v);
 }
 
 bool YamlSequenceWriter::finish() {
-  YamlEmitter emitter(buffer_, &out_);
+  YamlEmitter emitter(buffer_, &out_, palette_);
   if (empty_) emitter.document(rapidjson::Value(rapidjson::kArrayType));
   return emitter.flush();
 }
 
 void YamlMappingWriter::key(std::string_view k) {
   if (buffer_.capacity() < kYamlFlushBytes) reserveLargeBuffer(buffer_, kYamlFlushBytes + (kYamlFlushBytes >> 2));
-  YamlEmitter(buffer_, &out_).memberKey(k);
+  YamlEmitter(buffer_, &out_, palette_).memberKey(k);
 }
 
-void YamlMappingWriter::value(const rapidjson::Value& v) { YamlEmitter(buffer_, &out_).memberValue(v); }
+void YamlMappingWriter::value(const rapidjson::Value& v) { YamlEmitter(buffer_, &out_, palette_).memberValue(v); }
 
-void YamlMappingWriter::beginSequence(bool empty) { YamlEmitter(buffer_, &out_).memberSequence(empty); }
+void YamlMappingWriter::beginSequence(bool empty) { YamlEmitter(buffer_, &out_, palette_).memberSequence(empty); }
 
-void YamlMappingWriter::item(const rapidjson::Value& v) { YamlEmitter(buffer_, &out_).memberSequenceItem(v); }
+void YamlMappingWriter::item(const rapidjson::Value& v) { YamlEmitter(buffer_, &out_, palette_).memberSequenceItem(v); }
 
-bool YamlMappingWriter::finish() { return YamlEmitter(buffer_, &out_).flush(); }
+bool YamlMappingWriter::finish() { return YamlEmitter(buffer_, &out_, palette_).flush(); }
 
-bool writeYAML(OutStream& out, const rapidjson::Value& v) {
+bool writeYAML(OutStream& out, const rapidjson::Value& v, const Palette* palette) {
   std::string buffer;
-  YamlEmitter emitter(buffer, &out);
+  YamlEmitter emitter(buffer, &out, palette);
   emitter.document(v);
   return emitter.flush();
 }

@@ -5,6 +5,7 @@
 #include <rapidjson/fwd.h>
 
 #include "support/out_stream.h"
+#include "support/palette.h"
 
 namespace ferno {
 
@@ -26,19 +27,21 @@ bool naturalLess(std::string_view a, std::string_view b);
 void appendYAML(std::string& out, const rapidjson::Value& v);
 
 // The same document written to `out` as it is produced; false when the stream failed.
-bool writeYAML(OutStream& out, const rapidjson::Value& v);
+// With a palette, keys and scalars are coloured by kind.
+bool writeYAML(OutStream& out, const rapidjson::Value& v, const Palette* palette = nullptr);
 
 // A top-level sequence written one item at a time, exactly as writeYAML writes an array document,
 // for documents too large to hold decoded at once: item() for each element in order, then finish().
 class YamlSequenceWriter {
  public:
-  explicit YamlSequenceWriter(OutStream& out) : out_(out) {}
+  explicit YamlSequenceWriter(OutStream& out, const Palette* palette = nullptr) : out_(out), palette_(palette) {}
   void item(const rapidjson::Value& v);
   // Writes "[]" when there was no item; false when the stream failed.
   bool finish();
 
  private:
   OutStream& out_;
+  const Palette* palette_;
   std::string buffer_;
   bool empty_ = true;
 };
@@ -49,7 +52,7 @@ class YamlSequenceWriter {
 // sequence; then finish(). There must be at least one member.
 class YamlMappingWriter {
  public:
-  explicit YamlMappingWriter(OutStream& out) : out_(out) {}
+  explicit YamlMappingWriter(OutStream& out, const Palette* palette = nullptr) : out_(out), palette_(palette) {}
   void key(std::string_view k);
   void value(const rapidjson::Value& v);
   // The member's value is the sequence of the items that follow; `empty` when it has none.
@@ -60,6 +63,7 @@ class YamlMappingWriter {
 
  private:
   OutStream& out_;
+  const Palette* palette_;
   std::string buffer_;
 };
 

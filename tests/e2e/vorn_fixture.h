@@ -53,7 +53,13 @@ inline RunOptions isolatedRun(const std::filesystem::path& configDir, const std:
                  {"HOME", home.string()},
                  {"XDG_CONFIG_HOME", std::nullopt},
                  {"VORN_HOST", std::nullopt},
-                 {"VORN_TOKEN", std::nullopt}};
+                 {"VORN_TOKEN", std::nullopt},
+                 // Colour and paging as on a plain terminal; the tests of either set their own.
+                 {"NO_COLOR", std::nullopt},
+                 {"CLICOLOR", std::nullopt},
+                 {"CLICOLOR_FORCE", std::nullopt},
+                 {"VORN_PAGER", "cat"},
+                 {"PAGER", std::nullopt}};
   options.stdinText = stdinText;
   options.workingDir = home;
   return options;
