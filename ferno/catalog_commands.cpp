@@ -130,10 +130,13 @@ std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const runtime::
   commands->setRun([f, options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
     auto tables = catalogTables(*f, cmd.root());
     if (!tables) return fail(tables.error());
-    if (!options->json && !output::jqRequested(cmd)) return (*tables)->writeListing(cmd.out(), options->includeHidden);
-    const catalog::Catalog head = catalog::catalogHead(cmd.root(), f->Manifest->CLI.Name, catalogVersion(*f), {});
-    return output::printJSONResult(
-        cmd, [&](OutStream& out) { return (*tables)->writeCatalogJSON(out, head, options->includeHidden); });
+    // The catalog is long: a person reads it in the pager.
+    return runtime::writePaged(*f, cmd.out(), [&]() -> Status {
+      if (!options->json && !output::jqRequested(cmd)) return (*tables)->writeListing(cmd.out(), options->includeHidden);
+      const catalog::Catalog head = catalog::catalogHead(cmd.root(), f->Manifest->CLI.Name, catalogVersion(*f), {});
+      return output::printJSONResult(
+          cmd, [&](OutStream& out) { return (*tables)->writeCatalogJSON(out, head, options->includeHidden); });
+    });
   });
   commands->addCommand(newShowCommand(f));
   commands->addCommand(newSchemaCommand());

@@ -15,7 +15,7 @@ namespace {
 using FactoryOf = std::function<std::shared_ptr<const Factory>(const cli::Command& cmd)>;
 
 using ColourOf = std::function<const Palette*(const OutStream& out)>;
-using PagerOf = std::function<std::unique_ptr<Pager>(OutStream& out)>;
+using PagerOf = std::function<Status(OutStream& out, const std::function<Status()>& write)>;
 
 OperationRunHooks hooksWith(FactoryOf factoryOf, std::function<Result<config::Hosts>()> loadHosts,
                             std::function<bool(int fd)> isTerminal, ColourOf colourOf, PagerOf pagerOf) {
@@ -44,12 +44,9 @@ OperationRunHooks hooksWith(FactoryOf factoryOf, std::function<Result<config::Ho
                 .Colour = colourOf(out),
             };
             // Colour is decided on the terminal, before a pager takes its place.
-            std::unique_ptr<Pager> pager = body.empty() || !output::lookupFormatter(format) ? nullptr : pagerOf(out);
-            Status written = output::FormatOutput(body, format, out, render);
-            if (!pager) return written;
-            pager->finish();
-            // A pager the person quit before the end is not a failure.
-            return written || !out.good() ? Status{} : written;
+            auto write = [&] { return output::FormatOutput(body, format, out, render); };
+            if (body.empty() || !output::lookupFormatter(format)) return write();
+            return pagerOf(out, write);
           },
       .loadHosts = std::move(loadHosts),
       .isTerminal = std::move(isTerminal),
@@ -62,7 +59,7 @@ OperationRunHooks operationRunHooks(std::shared_ptr<const Factory> f) {
   auto loadHosts = f->Hosts;
   auto isTerminal = f->IsTerminal;
   ColourOf colour = [f](const OutStream& out) { return colourOf(*f, out); };
-  PagerOf pager = [f](OutStream& out) { return startPager(*f, out); };
+  PagerOf pager = [f](OutStream& out, const std::function<Status()>& write) { return writePaged(*f, out, write); };
   return hooksWith([f = std::move(f)](const cli::Command&) { return f; }, std::move(loadHosts), std::move(isTerminal),
                    std::move(colour), std::move(pager));
 }
@@ -73,7 +70,7 @@ const OperationRunHooks& defaultOperationRunHooks() {
         return newFactory(config::Active(), cmd.out(), cmd.err(), cmd.in());
       },
       [] { return config::LoadHosts(); }, [](int fd) { return isTerminal(fd); },
-      [](const OutStream& out) { return paletteFor(isTerminal(out.descriptor())); }, [](OutStream&) { return nullptr; });
+      [](const OutStream& out) { return paletteFor(isTerminal(out.descriptor())); }, [](OutStream&, const std::function<Status()>& write) { return write(); });
   return hooks;
 }
 

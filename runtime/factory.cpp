@@ -28,6 +28,14 @@ std::unique_ptr<Pager> startPager(const Factory& f, OutStream& out) {
   return f.StartPager ? f.StartPager(out) : nullptr;
 }
 
+Status writePaged(const Factory& f, OutStream& out, const std::function<Status()>& write) {
+  std::unique_ptr<Pager> pager = startPager(f, out);
+  Status written = write();
+  if (!pager) return written;
+  pager->finish();
+  return written || !out.good() ? Status{} : written;
+}
+
 std::string envToken(const Factory& f) { return f.EnvToken ? f.EnvToken() : std::string(); }
 
 const SecretStore& keyringOf(const Factory& f) {

@@ -69,6 +69,10 @@ const Palette* colourOf(const Factory& f, const OutStream& stream);
 // f.StartPager(out), or nullptr without one.
 std::unique_ptr<Pager> startPager(const Factory& f, OutStream& out);
 
+// Runs `write` (which writes to `out`) through f's pager when there is one for `out`. A pager the
+// person quit before the end is not a failure.
+Status writePaged(const Factory& f, OutStream& out, const std::function<Status()>& write);
+
 // f.EnvToken(), or "" without one.
 std::string envToken(const Factory& f);
 // f.Keyring, or a keyring that refuses every use with "no keyring".

@@ -231,6 +231,17 @@ TEST_F(TerminalTextTest, OutputOnATerminalGoesThroughThePager) {
       EXPECT_EQ(result.out, c.out);
     }
   }
+  // The catalog, long as it is, too.
+  RunOptions options = isolatedRun(config(), home());
+  options.env["VORN_PAGER"] = "sed 's/^/paged: /'";
+  for (const Args& args : {Args{"commands"}, Args{"commands", "--json"}}) {
+    SCOPED_TRACE(joined(args));
+    std::string piped, terminal;
+    EXPECT_EQ(runWithTerminal(args, options, TerminalSide::Stdout, piped, terminal), 0) << piped;
+    EXPECT_TRUE(terminal.starts_with("paged: ")) << terminal.substr(0, 200);
+    EXPECT_EQ(terminal.find("\n", terminal.size() - 1), terminal.size() - 1);
+    EXPECT_EQ(terminal.find("\n") + 1, terminal.find("paged: ", 1));
+  }
 }
 
 // A person who quits the pager before the end has not made the command fail: no broken-pipe
