@@ -101,10 +101,8 @@ class MemberReader {
 
 // The decoded document when it is an object or null (null reads as all zero values).
 Result<rapidjson::Document> decodeObject(std::string_view body, const char* what) {
-  auto doc = decodeJSON(body);
-  if (!doc) return fail(doc.error());
-  if (!doc->IsObject() && !doc->IsNull())
-    return failf("cannot decode {} into the {}", kindName(*doc), what);
+  VORN_ASSIGN_OR_RETURN(rapidjson::Document doc, decodeJSON(body));
+  if (!doc.IsObject() && !doc.IsNull()) return failf("cannot decode {} into the {}", kindName(doc), what);
   return doc;
 }
 
@@ -120,11 +118,10 @@ http::ClientOptions endpointOptions(bool insecure) {
 }  // namespace
 
 Result<oauthDeviceStartResponse> decodeDeviceStartResponse(std::string_view body) {
-  auto doc = decodeObject(body, "start response");
-  if (!doc) return fail(doc.error());
+  VORN_ASSIGN_OR_RETURN(const rapidjson::Document doc, decodeObject(body, "start response"));
   oauthDeviceStartResponse out;
-  if (doc->IsNull()) return out;
-  MemberReader read(*doc);
+  if (doc.IsNull()) return out;
+  MemberReader read(doc);
   read.string("device_code", out.DeviceCode);
   read.string("user_code", out.UserCode);
   read.string("verification_uri", out.VerificationURI);
@@ -136,11 +133,10 @@ Result<oauthDeviceStartResponse> decodeDeviceStartResponse(std::string_view body
 }
 
 Result<oauthDeviceTokenResponse> decodeDeviceTokenResponse(std::string_view body) {
-  auto doc = decodeObject(body, "token response");
-  if (!doc) return fail(doc.error());
+  VORN_ASSIGN_OR_RETURN(const rapidjson::Document doc, decodeObject(body, "token response"));
   oauthDeviceTokenResponse out;
-  if (doc->IsNull()) return out;
-  MemberReader read(*doc);
+  if (doc.IsNull()) return out;
+  MemberReader read(doc);
   read.string("status", out.Status);
   read.string("error", out.Error);
   read.string("access_token", out.AccessToken);
@@ -210,35 +206,34 @@ Result<config::HostEntry> oauthDeviceLogin(const cli::Command& cmd, const config
   auto& alloc = request.GetAllocator();
   request.AddMember("hostname", jsonString(host, alloc), alloc);
   if (!hint.empty()) request.AddMember("provider", jsonString(hint, alloc), alloc);
-  auto started = http::DoRaw(cmd.context(), host, "POST", login->StartPath,
-                             http::JSONBody(std::move(request)), endpointOptions(insecure));
-  if (!started) return fail(wrap(started.error(), "start oauth login"));
-
-  auto start = decodeDeviceStartResponse(*started);
-  if (!start) return fail(wrap(start.error(), "decode oauth start response"));
-  if (start->DeviceCode.empty()) return fail("oauth start response missing device_code");
-  const std::string& url = start->VerificationURIComplete.empty() ? start->VerificationURI
-                                                                  : start->VerificationURIComplete;
+  VORN_ASSIGN_OR_RETURN_WRAP(const std::string started,
+                             http::DoRaw(cmd.context(), host, "POST", login->StartPath,
+                                         http::JSONBody(std::move(request)), endpointOptions(insecure)),
+                             "start oauth login");
+  VORN_ASSIGN_OR_RETURN_WRAP(const oauthDeviceStartResponse start, decodeDeviceStartResponse(started),
+                             "decode oauth start response");
+  if (start.DeviceCode.empty()) return fail("oauth start response missing device_code");
+  const std::string& url = start.VerificationURIComplete.empty() ? start.VerificationURI
+                                                                 : start.VerificationURIComplete;
   if (url.empty()) return fail("oauth start response missing verification_uri");
 
   OutStream& err = cmd.err();
   err << "Open this URL to authenticate: " << terminalSafe(url) << '\n';
-  if (!start->UserCode.empty()) err << "Code: " << terminalSafe(start->UserCode) << '\n';
+  if (!start.UserCode.empty()) err << "Code: " << terminalSafe(start.UserCode) << '\n';
   err << ferno::flush;
 
-  auto token = pollOAuthDeviceToken(cmd, host, login->TokenPath, *start, insecure);
-  if (!token) return fail(token.error());
+  VORN_ASSIGN_OR_RETURN(const auto token, pollOAuthDeviceToken(cmd, host, login->TokenPath, start, insecure));
 
   config::HostEntry entry;
   entry.AuthType = "bearer";
   entry.LoginType = "oauth_device";
   entry.LoginProvider = hint;
-  entry.OAuthToken = token->AccessToken;
-  entry.OAuthRefreshToken = token->RefreshToken;
+  entry.OAuthToken = token.AccessToken;
+  entry.OAuthRefreshToken = token.RefreshToken;
   entry.Insecure = insecure;
-  entry.OAuthExpiresAt = token->ExpiresIn > 0 ? saturatingAdd(cmd.context().clock().unixSeconds(), token->ExpiresIn) : 0;
-  if (token->User) {
-    const auto& user = *token->User;
+  entry.OAuthExpiresAt = token.ExpiresIn > 0 ? saturatingAdd(cmd.context().clock().unixSeconds(), token.ExpiresIn) : 0;
+  if (token.User) {
+    const auto& user = *token.User;
     auto email = user.find("email");
     if (email != user.end() && !email->second.empty()) {
       entry.User = email->second;

@@ -106,31 +106,29 @@ Result<std::string> validateWithAuth(const http::Context& ctx, std::string_view 
   options.Auth = std::move(auth);
 
   const std::string method = validate->Method.empty() ? std::string("GET") : validate->Method;
-  auto body = http::DoRaw(ctx, host, method, validate->Path, std::monostate{}, options);
-  if (!body) return fail(body.error());
+  VORN_ASSIGN_OR_RETURN(const std::string body, http::DoRaw(ctx, host, method, validate->Path, std::monostate{}, options));
 
   const auto& assertion = validate->Assert;
   const bool asserted = assertion && !assertion->Field.empty();
   const bool needed =
       asserted || !validate->Display.UsernameField.empty() || !validate->Display.FallbackField.empty();
 
-  if (trimSpace(*body).empty()) {
+  if (trimSpace(body).empty()) {
     if (assertion && (assertion->NonEmpty || asserted))
       return fail("validation assertion failed: response body is empty");
     return std::string();
   }
   if (!needed) return std::string();
 
-  auto doc = decodeKeepingNumberText(*body);
-  if (!doc) return fail(wrap(doc.error(), "decode response"));
+  VORN_ASSIGN_OR_RETURN_WRAP(const auto doc, decodeKeepingNumberText(body), "decode response");
   if (asserted) {
-    const rapidjson::Value* field = pluck(*doc, assertion->Field);
+    const rapidjson::Value* field = pluck(doc, assertion->Field);
     if (field == nullptr) return failf("validation assertion failed: field {} is missing", quote(assertion->Field));
     if (assertion->NonEmpty && !nonEmpty(*field))
       return failf("validation assertion failed: field {} is empty", quote(assertion->Field));
   }
-  std::string display = pluckString(*doc, validate->Display.UsernameField);
-  if (display.empty()) display = pluckString(*doc, validate->Display.FallbackField);
+  std::string display = pluckString(doc, validate->Display.UsernameField);
+  if (display.empty()) display = pluckString(doc, validate->Display.FallbackField);
   return display;
 }
 

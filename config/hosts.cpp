@@ -18,20 +18,17 @@ std::string NormalizeHostname(std::string_view name) {
 }
 
 Result<Hosts> LoadHosts() {
-  auto path = hostsPath();
-  if (!path) return fail(path.error());
-  return loadHostsAt(*path);
+  VORN_ASSIGN_OR_RETURN(const std::string path, hostsPath());
+  return loadHostsAt(path);
 }
 
 Result<Hosts> loadHostsAt(const std::string& path) {
   Hosts hosts(path);
-  auto data = readFileIfExists(path, kMaxHostsFileBytes);
-  if (!data) return fail(data.error());
-  if (!*data) return hosts;
+  VORN_ASSIGN_OR_RETURN(const auto data, readFileIfExists(path, kMaxHostsFileBytes));
+  if (!data) return hosts;
 
-  auto parsed = parseHosts(**data);
-  if (!parsed) return fail(wrap(parsed.error(), "parse " + path));
-  for (auto& [key, entry] : *parsed) {
+  VORN_ASSIGN_OR_RETURN_WRAP(auto parsed, parseHosts(*data), "parse " + path);
+  for (auto& [key, entry] : parsed) {
     std::string normalized = NormalizeHostname(key);
     // A key already in normalised form always wins over spellings that only normalise to it.
     if (hosts.entries_.contains(normalized) && key != normalized) continue;
@@ -71,18 +68,16 @@ Status Hosts::Save() const {
   if (!dir.empty())
     VORN_TRY(makeDirs(dir.string(), 0700));
   // Parallel logins to different hosts each keep their entry: the read-modify-write is one step.
-  auto lock = FileLock::acquire(path_ + ".lock");
-  if (!lock) return fail(lock.error());
-  auto current = loadHostsAt(path_);
-  if (!current) return fail(current.error());
+  VORN_ASSIGN_OR_RETURN(const auto lock, FileLock::acquire(path_ + ".lock"));
+  VORN_ASSIGN_OR_RETURN(Hosts current, loadHostsAt(path_));
   for (const auto& name : changed_) {
     auto it = entries_.find(name);
-    if (it == entries_.end()) current->entries_.erase(name);
-    else current->entries_[name] = it->second;
+    if (it == entries_.end()) current.entries_.erase(name);
+    else current.entries_[name] = it->second;
   }
   // Under the lock no save is in progress, so every temporary file there is a dead save's copy.
   removeStaleTemporaries(path_);
-  return replaceFileAtomically(path_, serializeHosts(current->entries_), 0600);
+  return replaceFileAtomically(path_, serializeHosts(current.entries_), 0600);
 }
 
 }  // namespace ferno::config

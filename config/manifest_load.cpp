@@ -198,9 +198,8 @@ void fillDefaults(CLIInfo& cli) {
 }  // namespace
 
 Result<std::shared_ptr<Manifest>> Load(std::string_view bytes) {
-  auto decoded = decodeManifest(bytes);
-  if (!decoded) return fail(decoded.error());
-  auto m = std::make_shared<Manifest>(std::move(*decoded));
+  VORN_ASSIGN_OR_RETURN(Manifest decoded, decodeManifest(bytes));
+  auto m = std::make_shared<Manifest>(std::move(decoded));
 
   if (m->CLI.Name.empty()) return fail("cli.name is required");
   VORN_TRY(normalizeWorkflow(m->Workflow));

@@ -208,7 +208,7 @@ Status verifySkillInstall(cli::Command& root, const config::Manifest& manifest) 
 
   Status outcome = [&]() -> Status {
     root.setArgs({"skill", "install", "--scope", "user", "--agent", "codex", "--yes"});
-    if (Status ran = root.execute(); !ran) return fail(wrap(ran.error(), "skill install"));
+    VORN_TRY_WRAP(root.execute(), "skill install");
     const fs::path installed = fs::path(*dir) / ".agents" / "skills" / skillName(manifest.CLI.Name);
     for (const char* file : {"SKILL.md", ".mivo.json"}) {
       const std::string path = (installed / file).string();

@@ -91,9 +91,8 @@ Status EmbeddedTree::walk(std::string_view root,
   } else if (isDir(root)) {
     rootEntry = EmbeddedEntry{root, baseName(root), true, {}};
   } else {
-    auto data = read(root);
-    if (!data) return fail(data.error());
-    rootEntry = EmbeddedEntry{root, baseName(root), false, *data};
+    VORN_ASSIGN_OR_RETURN(auto data, read(root));
+    rootEntry = EmbeddedEntry{root, baseName(root), false, std::move(data)};
   }
   // Returns SkipDir to the caller when a file asks to skip the rest of its folder.
   std::function<Result<WalkStep>(const EmbeddedEntry&)> walkEntry = [&](const EmbeddedEntry& e) -> Result<WalkStep> {
@@ -101,17 +100,15 @@ Status EmbeddedTree::walk(std::string_view root,
     if (!step) return step;
     if (!e.isDir) return *step;
     if (*step == WalkStep::SkipDir) return WalkStep::Continue;
-    auto children = readDir(e.path);
-    if (!children) return fail(children.error());
-    for (const auto& child : *children) {
+    VORN_ASSIGN_OR_RETURN(const auto children, readDir(e.path));
+    for (const auto& child : children) {
       auto r = walkEntry(child);
       if (!r) return r;
       if (*r == WalkStep::SkipDir) break;  // a file skipped the rest of this folder
     }
     return WalkStep::Continue;
   };
-  auto r = walkEntry(rootEntry);
-  if (!r) return fail(r.error());
+  VORN_TRY(walkEntry(rootEntry));
   return {};
 }
 

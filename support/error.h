@@ -89,6 +89,30 @@ std::unexpected<Error> failf(fmt::format_string<Args...> format, Args&&... args)
       return ::ferno::fail(std::move(vornTryResult_).error()); \
   } while (false)
 
+// The same with context: the failure is wrapped as "<prefix>: <its text>" (prefix, a string, is
+// only evaluated on failure), the cause still reachable:  VORN_TRY_WRAP(hosts.Save(), "save " + path);
+#define VORN_TRY_WRAP(expr, prefix)                                                   \
+  do {                                                                                \
+    if (auto&& vornTryResult_ = (expr); !vornTryResult_)                              \
+      return ::ferno::fail(::ferno::wrap(std::move(vornTryResult_).error(), (prefix))); \
+  } while (false)
+
+// Declares or assigns `lhs` from the value of `expr`, a Result, or ends the enclosing function with
+// its failure:  VORN_ASSIGN_OR_RETURN(auto hosts, f.Hosts());  VORN_ASSIGN_OR_RETURN(entry, read(path));
+// The _WRAP form wraps the failure as VORN_TRY_WRAP does. Each expands to several statements: not
+// for the body of an unbraced if or loop.
+#define VORN_ASSIGN_OR_RETURN(lhs, expr) \
+  VORN_ASSIGN_OR_RETURN_(VORN_CONCAT_(vornResult_, __LINE__), lhs, expr, std::move(VORN_CONCAT_(vornResult_, __LINE__)).error())
+#define VORN_ASSIGN_OR_RETURN_WRAP(lhs, expr, prefix)                 \
+  VORN_ASSIGN_OR_RETURN_(VORN_CONCAT_(vornResult_, __LINE__), lhs, expr, \
+                         ::ferno::wrap(std::move(VORN_CONCAT_(vornResult_, __LINE__)).error(), (prefix)))
+#define VORN_ASSIGN_OR_RETURN_(result, lhs, expr, error) \
+  auto result = (expr);                                  \
+  if (!result) return ::ferno::fail(error);              \
+  lhs = std::move(*result)
+#define VORN_CONCAT_(a, b) VORN_CONCAT_INNER_(a, b)
+#define VORN_CONCAT_INNER_(a, b) a##b
+
 // Depth-first walk in wrapping order, the error itself first.
 template <class Visit>
 bool anyInChain(const Error& err, Visit&& visit) {

@@ -101,9 +101,8 @@ Result<std::optional<std::string>> readFileIfExists(const std::string& path, std
     if (errno == ENOENT) return std::optional<std::string>{};
     return fail(osError("open", path, errno));
   }
-  auto data = readOpenFile(fd, path, maxBytes);
-  if (!data) return fail(data.error());
-  return std::optional<std::string>(std::move(*data));
+  VORN_ASSIGN_OR_RETURN(std::string data, readOpenFile(fd, path, maxBytes));
+  return std::optional<std::string>(std::move(data));
 }
 
 Result<std::string> readRegularFileLimited(const std::string& path, std::size_t maxBytes) {

@@ -53,10 +53,8 @@ struct Sha256::State {
 };
 
 Result<Sha256> Sha256::create() {
-  auto lib = cryptoLibrary();
-  if (!lib) return fail(lib.error());
   auto state = std::make_unique<State>();
-  state->lib = *lib;
+  VORN_ASSIGN_OR_RETURN(state->lib, cryptoLibrary());
   state->ctx = state->lib->md_ctx_new();
   state->ok = state->ctx && state->lib->digest_init(state->ctx, state->lib->sha256(), nullptr) == 1;
   return Sha256(std::move(state));
