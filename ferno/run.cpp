@@ -70,8 +70,8 @@ void runAndExit(std::shared_ptr<const Factory> f, const MountFunc& mount, std::v
   f->Out->flush();
   f->Err->flush();
   std::fflush(nullptr);
-  // The tree is not taken down object by object: the process ends here, and freeing a hundred
-  // commands would cost more than a short run itself.
+  // The tree is not taken down object by object: the process ends here and the system takes its
+  // memory back whole.
   std::_Exit(code);
 }
 
