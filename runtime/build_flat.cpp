@@ -60,6 +60,8 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::shared_ptr<c
   std::vector<std::unique_ptr<cli::Command>> groups;
   std::vector<std::string_view> groupNames;  // exact group value of each entry of `groups`
   std::vector<bool> anyAvailable;            // whether an operation of the group shows in listings
+  std::vector<std::vector<size_t>> operations;  // the operations of each group, in module order
+  // One pass over the heads: every start makes the groups, so each head is read once.
   for (size_t op = 0; op < specs->size(); ++op) {
     const OperationHead head = specs->head(op);
     auto found = std::find(groupNames.begin(), groupNames.end(), head.Group);
@@ -68,15 +70,13 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::shared_ptr<c
       groups.push_back(newGroupCommand(head.Group));
       groupNames.push_back(head.Group);
       anyAvailable.push_back(false);
+      operations.emplace_back();
     }
     if (!head.Hidden && !head.Deprecated) anyAvailable[index] = true;
+    operations[index].push_back(op);
   }
-  for (size_t i = 0; i < groups.size(); ++i) {
-    std::vector<size_t> operations;
-    for (size_t op = 0; op < specs->size(); ++op)
-      if (specs->head(op).Group == groupNames[i]) operations.push_back(op);
-    groups[i]->setChildSource(std::make_shared<GroupOperations>(specs, hooks, std::move(operations), anyAvailable[i]));
-  }
+  for (size_t i = 0; i < groups.size(); ++i)
+    groups[i]->setChildSource(std::make_shared<GroupOperations>(specs, hooks, std::move(operations[i]), anyAvailable[i]));
   return groups;
 }
 
