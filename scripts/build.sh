@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies and builds vorn into build/ (or build-sanitize/ with --sanitize).
+# Installs the dependencies and builds vorn into build/ (or build-sanitize/ with --sanitize);
+# VORN_JOBS caps the parallel jobs (default: every core).
 #   build.sh [--sanitize] [target...]   with targets: only those (and what they need); else everything
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,4 +15,4 @@ fi
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
-cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
+cmake --build "$dir" -j"${VORN_JOBS:-$(nproc)}" "${targets[@]}"
