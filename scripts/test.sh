@@ -7,4 +7,4 @@ dir="$root/build"
 [ "${1:-}" = "--sanitize" ] && dir="$root/build-sanitize"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$dir" --output-on-failure -j"${VORN_JOBS:-$(nproc)}"
