@@ -84,7 +84,7 @@ void syncDirectory(const std::string& dir) {
 
 }  // namespace
 
-Status makeDirs(const std::string& dir, mode_t mode) {
+Status makeDirsFollowingLinks(const std::string& dir, mode_t mode) {
   namespace fs = std::filesystem;
   fs::path target(dir);
   fs::path current;
@@ -120,7 +120,7 @@ Status replaceFileAtomically(const std::string& path, std::string_view data, mod
   };
 
   if (::fchmod(fd.get(), mode) != 0) return discard(osError("chmod", tmp, errno));
-  if (auto s = writeAll(fd.get(), data, tmp); !s) return discard(s.error());
+  if (!writeFully(fd.get(), data)) return discard(osError("write", tmp, errno));
   if (::fsync(fd.get()) != 0) return discard(osError("sync", tmp, errno));
   if (fd.close() != 0) return discard(osError("close", tmp, errno));
   if (::rename(tmp.c_str(), target.c_str()) != 0) return discard(osError("rename", target, errno));

@@ -10,8 +10,9 @@
 
 namespace ferno::config {
 
-// Creates `dir` and missing parents with `mode`; existing directories are left as they are.
-Status makeDirs(const std::string& dir, mode_t mode);
+// Creates `dir` and missing parents with `mode`; existing directories are left as they are, and a
+// symbolic link to a directory counts as one, anywhere on the path.
+Status makeDirsFollowingLinks(const std::string& dir, mode_t mode);
 
 // Replaces `path` with `data` through a temporary file (created with `mode`) in the same
 // directory and a rename, so readers see the old or the new content, never a part. A symbolic

@@ -66,7 +66,7 @@ std::vector<std::string> Hosts::Names() const {
 Status Hosts::Save() const {
   const auto dir = std::filesystem::path(path_).parent_path();
   if (!dir.empty())
-    VORN_TRY(makeDirs(dir.string(), 0700));
+    VORN_TRY(makeDirsFollowingLinks(dir.string(), 0700));
   // Parallel logins to different hosts each keep their entry: the read-modify-write is one step.
   VORN_ASSIGN_OR_RETURN(const auto lock, FileLock::acquire(path_ + ".lock"));
   VORN_ASSIGN_OR_RETURN(Hosts current, loadHostsAt(path_));

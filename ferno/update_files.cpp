@@ -32,7 +32,10 @@ TempFile::~TempFile() {
   if (!kept_ && !path_.empty()) ::unlink(path_.c_str());
 }
 
-Status TempFile::write(std::string_view data) { return writeAll(fd_, data, path_); }
+Status TempFile::write(std::string_view data) {
+  if (!writeFully(fd_, data)) return fail(osError("write", path_, errno));
+  return {};
+}
 
 Status TempFile::chmod(mode_t mode) {
   if (::fchmod(fd_, mode) != 0) return fail(osError("chmod", path_, errno));

@@ -12,12 +12,13 @@
 #include <unistd.h>
 
 #include "mivo/paths.h"
+#include "support/fd_io.h"
 #include "support/file_read.h"
 
 namespace mivo {
 namespace {
 
-ferno::Error osError(std::string_view op, const std::string& path, int err) {
+ferno::Error fileError(std::string_view op, const std::string& path, int err) {
   return ferno::errorf("{} {}: {}", op, path, std::strerror(err));
 }
 
@@ -27,7 +28,7 @@ ferno::Status removeContents(int fd, const std::string& path) {
   if (!dir) {
     int err = errno;
     ::close(fd);
-    return ferno::fail(osError("open", path, err));
+    return ferno::fail(fileError("open", path, err));
   }
   ferno::Status status;
   while (dirent* entry = ::readdir(dir)) {
@@ -37,14 +38,14 @@ ferno::Status removeContents(int fd, const std::string& path) {
     struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;
-      status = ferno::fail(osError("lstat", child, errno));
+      status = ferno::fail(fileError("lstat", child, errno));
       break;
     }
     if (S_ISDIR(st.st_mode)) {
       int sub = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (sub < 0) {
         if (errno == ENOENT) continue;  // removed meanwhile by another run
-        status = ferno::fail(osError("open", child, errno));
+        status = ferno::fail(fileError("open", child, errno));
         break;
       }
       if (auto ok = removeContents(sub, child); !ok) {
@@ -52,11 +53,11 @@ ferno::Status removeContents(int fd, const std::string& path) {
         break;
       }
       if (::unlinkat(::dirfd(dir), entry->d_name, AT_REMOVEDIR) != 0 && errno != ENOENT) {
-        status = ferno::fail(osError("remove", child, errno));
+        status = ferno::fail(fileError("remove", child, errno));
         break;
       }
     } else if (::unlinkat(::dirfd(dir), entry->d_name, 0) != 0 && errno != ENOENT) {
-      status = ferno::fail(osError("remove", child, errno));
+      status = ferno::fail(fileError("remove", child, errno));
       break;
     }
   }
@@ -70,48 +71,42 @@ ferno::Result<std::string> readWholeFile(const std::string& path) {
   return ferno::readFileLimited(path, kMaxReadFileBytes);
 }
 
-ferno::Status makeDirs(const std::string& dir, mode_t mode) {
+ferno::Status makeDirsRefusingLinks(const std::string& dir, mode_t mode) {
   struct stat st {};
   if (::lstat(dir.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return {};
-    return ferno::fail(osError("mkdir", dir, S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR));
+    return ferno::fail(fileError("mkdir", dir, S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR));
   }
   const std::string parent = joinPath(dir, "..");
   if (parent != dir && parent != "." && parent != "/") {
     struct stat pst {};
     if (::stat(parent.c_str(), &pst) != 0) {
-      if (auto ok = makeDirs(parent, mode); !ok) return ok;
+      if (auto ok = makeDirsRefusingLinks(parent, mode); !ok) return ok;
     } else if (!S_ISDIR(pst.st_mode)) {
-      return ferno::fail(osError("mkdir", parent, ENOTDIR));
+      return ferno::fail(fileError("mkdir", parent, ENOTDIR));
     }
   }
-  if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) return ferno::fail(osError("mkdir", dir, errno));
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ferno::fail(osError("mkdir", dir, ENOTDIR));
+  if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) return ferno::fail(fileError("mkdir", dir, errno));
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ferno::fail(fileError("mkdir", dir, ENOTDIR));
   // The umask may have taken bits away.
-  if (::chmod(dir.c_str(), mode) != 0) return ferno::fail(osError("chmod", dir, errno));
+  if (::chmod(dir.c_str(), mode) != 0) return ferno::fail(fileError("chmod", dir, errno));
   return {};
 }
 
 ferno::Status writeNewFile(const std::string& path, std::string_view data, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return ferno::fail(osError("open", path, errno));
-  size_t written = 0;
-  while (written < data.size()) {
-    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return ferno::fail(osError("write", path, err));
-    }
-    written += static_cast<size_t>(n);
+  if (fd < 0) return ferno::fail(fileError("open", path, errno));
+  if (!ferno::writeFully(fd, data)) {
+    int err = errno;
+    ::close(fd);
+    return ferno::fail(fileError("write", path, err));
   }
   if (::fchmod(fd, mode) != 0) {
     int err = errno;
     ::close(fd);
-    return ferno::fail(osError("chmod", path, err));
+    return ferno::fail(fileError("chmod", path, err));
   }
-  if (::close(fd) != 0) return ferno::fail(osError("close", path, errno));
+  if (::close(fd) != 0) return ferno::fail(fileError("close", path, errno));
   return {};
 }
 
@@ -119,19 +114,19 @@ ferno::Status removeTree(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return {};
-    return ferno::fail(osError("lstat", path, errno));
+    return ferno::fail(fileError("lstat", path, errno));
   }
   if (S_ISDIR(st.st_mode)) {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       if (errno == ENOENT) return {};  // removed meanwhile by another run
-      return ferno::fail(osError("open", path, errno));
+      return ferno::fail(fileError("open", path, errno));
     }
     if (auto ok = removeContents(fd, path); !ok) return ok;
-    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) return ferno::fail(osError("remove", path, errno));
+    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) return ferno::fail(fileError("remove", path, errno));
     return {};
   }
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return ferno::fail(osError("remove", path, errno));
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return ferno::fail(fileError("remove", path, errno));
   return {};
 }
 

@@ -17,9 +17,9 @@ inline constexpr std::size_t kMaxReadFileBytes = std::size_t{64} << 20;
 // The whole file, when it holds at most kMaxReadFileBytes bytes.
 ferno::Result<std::string> readWholeFile(const std::string& path);
 
-// Creates `dir` and its missing parents with `mode`. An existing element must be a folder (a link
-// to one is accepted only above `dir` itself, which must be a real folder).
-ferno::Status makeDirs(const std::string& dir, mode_t mode);
+// Creates `dir` and its missing parents with `mode`. An existing element must be a folder; a link
+// at `dir` itself is refused (a link to a folder is accepted only above `dir`).
+ferno::Status makeDirsRefusingLinks(const std::string& dir, mode_t mode);
 
 // Creates a new file (never through a link, never over an existing file) and writes `data` whole;
 // the permissions are `mode` exactly.

@@ -18,12 +18,12 @@
 namespace mivo {
 
 ferno::Status copySkillBundle(const BundleFiles& files, const std::string& folder) {
-  if (auto ok = makeDirs(folder, 0755); !ok) return ok;
+  if (auto ok = makeDirsRefusingLinks(folder, 0755); !ok) return ok;
   for (const auto& f : files) {
     // Paths are normalised (no "..", no leading "/"), so every file lands inside `folder`.
     const std::string path = folder + "/" + f.Path;
     if (auto slash = f.Path.rfind('/'); slash != std::string::npos)
-      if (auto ok = makeDirs(folder + "/" + f.Path.substr(0, slash), 0755); !ok) return ok;
+      if (auto ok = makeDirsRefusingLinks(folder + "/" + f.Path.substr(0, slash), 0755); !ok) return ok;
     if (auto ok = writeNewFile(path, f.Contents, f.Mode == 0 ? 0644 : f.Mode); !ok) return ok;
   }
   return {};
@@ -62,7 +62,7 @@ ferno::Result<Staged> stage(const BundleFiles& files, const std::string& target,
   for (int attempt = 0;; ++attempt) {
     Staged staged{stagingName(target, steps.now()), {}};
     (void)removeTree(staged.path);
-    if (auto ok = makeDirs(staged.path, 0755); !ok) {
+    if (auto ok = makeDirsRefusingLinks(staged.path, 0755); !ok) {
       (void)removeTree(staged.path);
       return ferno::fail(ok.error());
     }

@@ -10,8 +10,6 @@
 
 namespace ferno::runtime {
 
-Result<std::string> readWholeFile(const std::string& path) { return readFileLimited(path, kMaxInputFileBytes); }
-
 namespace {
 
 bool isBlank(std::string_view s) { return trimAsciiSpace(s).empty(); }
@@ -56,7 +54,7 @@ Status applySets(rapidjson::Document& doc, std::string_view prefix, const std::v
 
 Result<std::string> ReadBody(std::string_view path, InStream& in) {
   if (path == "-") return readStreamLimited(in, "standard input", kMaxInputFileBytes);
-  return readWholeFile(std::string(path));
+  return readFileLimited(std::string(path), kMaxInputFileBytes);
 }
 
 Result<SetEntry> parseSet(std::string_view entry, std::string_view flagName) {

@@ -24,10 +24,6 @@ Result<std::string> ReadBody(std::string_view path, InStream& in);
 // body this API takes.
 inline constexpr std::size_t kMaxInputFileBytes = std::size_t{128} << 20;
 
-// The whole file at `path`; errors read "open <path>: <reason>", "read <path>: <reason>" or
-// "read <path>: file is larger than 128 MiB".
-Result<std::string> readWholeFile(const std::string& path);
-
 struct SetEntry {
   std::string key;
   std::string value;

@@ -4,8 +4,6 @@
 
 #include <unistd.h>
 
-#include "support/os_error.h"
-
 namespace ferno {
 
 bool writeFully(int fd, std::string_view data) {
@@ -18,11 +16,6 @@ bool writeFully(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-Status writeAll(int fd, std::string_view data, std::string_view path) {
-  if (!writeFully(fd, data)) return fail(osError("write", path, errno));
-  return {};
 }
 
 }  // namespace ferno

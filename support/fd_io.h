@@ -10,7 +10,4 @@ namespace ferno {
 // descriptor refuses (errno tells why).
 bool writeFully(int fd, std::string_view data);
 
-// The same, with errors that read "write <path>: <reason>".
-Status writeAll(int fd, std::string_view data, std::string_view path);
-
 }  // namespace ferno
