@@ -460,15 +460,13 @@ const JsonParts::Member* JsonParts::findMember(std::string_view key) const {
 }
 
 // What decoding the parts one at a time reuses: one pool, emptied after each part, so the memory
-// in use stays one part's; its first block (on large pages) is kept, so most parts allocate
-// nothing. Each part is copied to a scratch buffer and decoded in place there, so its strings are
+// in use stays one part's; its first block is kept, so most parts allocate nothing (a part is at
+// most a run of small elements, or one element, and seldom needs more). Each part is copied to a scratch buffer and decoded in place there, so its strings are
 // not copied a second time.
 struct JsonParts::Decoder {
-  static constexpr std::size_t kFirstBlock = std::size_t{2} << 20;
-  Decoder() : firstBlock(new char[largeAllocationBytes(kFirstBlock)]), pool(firstBlock.get(), largeAllocationBytes(kFirstBlock)) {
-    // Left uninitialised: only what the parts use is ever touched.
-    adviseLargePages(firstBlock.get(), largeAllocationBytes(kFirstBlock));
-  }
+  static constexpr std::size_t kFirstBlock = std::size_t{256} << 10;
+  // Left uninitialised: only what the parts use is ever touched.
+  Decoder() : firstBlock(new char[kFirstBlock]), pool(firstBlock.get(), kFirstBlock) {}
   std::unique_ptr<char[]> firstBlock;
   rapidjson::MemoryPoolAllocator<> pool;
   std::string scratch;

@@ -6,7 +6,6 @@
 #include <rapidjson/reader.h>
 
 #include "support/json_value.h"
-#include "support/large_buffer.h"
 #include "support/number_format.h"
 #include "support/out_stream.h"
 #include "support/utf8.h"
@@ -14,8 +13,9 @@
 namespace ferno {
 namespace {
 
-// Text goes to the sink in large pieces: few calls into the stream, each a plain write.
-constexpr std::size_t kFlushThreshold = 1 << 20;
+// Text goes to the sink in pieces of a quarter megabyte: few calls into the stream, and a buffer
+// small enough to stay in the cache and add little to the memory a large answer takes.
+constexpr std::size_t kFlushThreshold = std::size_t{256} << 10;
 constexpr char kHex[] = "0123456789abcdef";
 
 // What appendJSONString does with each byte: 0 copies it, 1 escapes it, 2 starts a multi-byte
@@ -86,7 +86,7 @@ void appendJSONString(std::string& out, std::string_view s) {
 JsonWriter::JsonWriter(JsonStyle style) : style_(style) {}
 
 JsonWriter::JsonWriter(JsonStyle style, OutStream& sink) : style_(style), sink_(&sink) {
-  reserveLargeBuffer(out_, kFlushThreshold + (kFlushThreshold >> 2));
+  out_.reserve(kFlushThreshold + (kFlushThreshold >> 2));
 }
 
 void JsonWriter::indent() {

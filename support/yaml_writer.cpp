@@ -9,7 +9,6 @@
 
 #include "support/ascii.h"
 #include "support/json_value.h"
-#include "support/large_buffer.h"
 #include "support/number_format.h"
 #include "support/out_stream.h"
 #include "support/text.h"
@@ -141,8 +140,9 @@ bool literalAllowed(std::string_view s) {
   return s.find_first_not_of(" \n") != std::string_view::npos;
 }
 
-// Text goes to the sink in large pieces: few calls into the stream, each a plain write.
-constexpr std::size_t kYamlFlushBytes = std::size_t{1} << 20;
+// Text goes to the sink in pieces of a quarter megabyte: few calls into the stream, and a buffer
+// small enough to stay in the cache and add little to the memory a large answer takes.
+constexpr std::size_t kYamlFlushBytes = std::size_t{256} << 10;
 
 class YamlEmitter {
  public:
@@ -451,7 +451,7 @@ void appendYAML(std::string& out, const rapidjson::Value& v) {
 }
 
 void YamlSequenceWriter::item(const rapidjson::Value& v) {
-  if (empty_) reserveLargeBuffer(buffer_, kYamlFlushBytes + (kYamlFlushBytes >> 2));
+  if (empty_) buffer_.reserve(kYamlFlushBytes + (kYamlFlushBytes >> 2));
   empty_ = false;
   YamlEmitter(buffer_, &out_, palette_).sequenceItem(v);
 }
@@ -463,7 +463,7 @@ bool YamlSequenceWriter::finish() {
 }
 
 void YamlMappingWriter::key(std::string_view k) {
-  if (buffer_.capacity() < kYamlFlushBytes) reserveLargeBuffer(buffer_, kYamlFlushBytes + (kYamlFlushBytes >> 2));
+  if (buffer_.capacity() < kYamlFlushBytes) buffer_.reserve(kYamlFlushBytes + (kYamlFlushBytes >> 2));
   YamlEmitter(buffer_, &out_, palette_).memberKey(k);
 }
 
