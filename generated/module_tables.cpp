@@ -1,5 +1,6 @@
 #include "generated/module_tables.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -178,6 +179,16 @@ model::OperationHead TableSource::head(std::size_t op) const {
   const OperationRow& o = tables_.Operations[op];
   return {tables_.text(o.Group), tables_.text(o.Use), (o.Marks & mark::Hidden) != 0, (o.Marks & mark::Deprecated) != 0,
           o.Shortcuts.Count > 0};
+}
+
+std::optional<model::IdCompletionHint> TableSource::idCompletion(std::size_t op, std::string_view flag) const {
+  const auto rows = tables_.IdCompletions;
+  auto it = std::lower_bound(rows.begin(), rows.end(), op,
+                             [](const IdCompletionRow& row, std::size_t o) { return row.Operation < o; });
+  for (; it != rows.end() && it->Operation == op; ++it)
+    if (tables_.text(it->Flag) == flag)
+      return model::IdCompletionHint{it->List, tables_.text(it->Items), tables_.text(it->ID), tables_.text(it->Description)};
+  return std::nullopt;
 }
 
 }  // namespace ferno::generated

@@ -4,6 +4,7 @@
 // operation's record from them when its command is built.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -90,6 +91,14 @@ struct NameRow {
   std::uint32_t Operation = 0;
 };
 
+// A flag whose values are the ids that a list operation returns; sorted by operation, then flag.
+struct IdCompletionRow {
+  std::uint32_t Operation = 0;
+  TextRef Flag{};
+  std::uint32_t List = 0;  // the list operation
+  TextRef Items{}, ID{}, Description{};
+};
+
 struct ModuleTables {
   std::string_view Service;
   std::string_view Text;
@@ -103,6 +112,7 @@ struct ModuleTables {
   std::span<const ExampleRow> Examples;
   std::span<const KnownErrorRow> KnownErrors;
   std::span<const NameRow> Names;
+  std::span<const IdCompletionRow> IdCompletions;
 
   std::string_view text(TextRef at) const { return textAt(Text, at); }
 };
@@ -121,6 +131,7 @@ class TableSource final : public model::OperationSource {
   std::shared_ptr<const model::CommandSpec> spec(std::size_t op) const override {
     return unpack(tables_, static_cast<std::uint32_t>(op));
   }
+  std::optional<model::IdCompletionHint> idCompletion(std::size_t op, std::string_view flag) const override;
 
  private:
   const ModuleTables& tables_;

@@ -3,6 +3,7 @@
 // the full record, made when the operation's command is built.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -19,6 +20,16 @@ struct OperationHead {
   bool HasShortcuts = false;
 };
 
+// A flag whose values are the ids a list operation of the same source returns: the items of the
+// list at ItemsPath of its answer (dotted member names; empty: the answer itself), each item's
+// IDField (empty: the item itself), described by its DescriptionField (empty: no description).
+struct IdCompletionHint {
+  std::size_t List = 0;
+  std::string_view ItemsPath{};
+  std::string_view IDField{};
+  std::string_view DescriptionField{};
+};
+
 class OperationSource {
  public:
   virtual ~OperationSource() = default;
@@ -29,6 +40,13 @@ class OperationSource {
   // The record of operation `op` (a generated module makes it on each call); the pointer keeps
   // whatever its views point into alive.
   virtual std::shared_ptr<const CommandSpec> spec(std::size_t op) const = 0;
+  // Where the values of flag `flag` of operation `op` come from while the shell completes; none
+  // when they are not ids of a list.
+  virtual std::optional<IdCompletionHint> idCompletion(std::size_t op, std::string_view flag) const {
+    (void)op;
+    (void)flag;
+    return std::nullopt;
+  }
 };
 
 // Records built in code (tests, tools); they and `service` must outlive the source and its commands.

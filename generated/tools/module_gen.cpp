@@ -4,9 +4,10 @@
 // against the rules the builder and the invocation rely on, so a bad edit of the data file fails the
 // build instead of a command.
 //
-// Usage: module_gen <data.json> <output.cpp> <reference.md> [namespace]
+// Usage: module_gen <data.json> <output.cpp> <reference.md> [--ids <ids.json>] [namespace]
 // The optional namespace (inside ferno::generated) holds the module's functions instead, so that a
-// test can build a second module beside the real one.
+// test can build a second module beside the real one. The ids file says which parameters name a
+// resource that a list operation returns, for completing their values (see readIdCompletions).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 
 #include "support/ascii.h"
 #include "support/cpp_literal.h"
+#include "support/json_path.h"
 #include "support/number_parse.h"
 
 namespace {
@@ -150,6 +152,8 @@ struct Op {
   int schema = -1;  // index into the schema node table, -1 when absent
   std::string listPath, responseMediaType;
   std::vector<std::string> columns;
+  // The answer's shape, where the data gives it; checked by the ids file, not emitted.
+  const Value* responseSchema = nullptr;
   bool hasPagination = false;
   Pagination pagination;
   std::string streaming;
@@ -292,8 +296,14 @@ void readBody(const Value& v, const std::string& where, Schemas& schemas, Op& op
 void readOutput(const Value& v, const std::string& where, Op& op) {
   const Value* output = member(v, "output");
   if (!output) bad(where, "missing \"output\"");
-  checkKeys(*output, where + " output", {"list_path", "default_columns", "response_media_type", "pagination", "streaming"});
+  checkKeys(*output, where + " output",
+            {"list_path", "default_columns", "response_media_type", "pagination", "streaming", "response_schema"});
   op.listPath = str(*output, "list_path", where);
+  if (const Value* schema = member(*output, "response_schema")) {
+    Schemas check;  // the same rules as a body schema; the nodes themselves are not emitted
+    check.add(*schema, where + " response schema");
+    op.responseSchema = schema;
+  }
   op.columns = strings(*output, "default_columns", where);
   op.responseMediaType = str(*output, "response_media_type", where);
   if (const Value* pg = member(*output, "pagination")) {
@@ -405,6 +415,113 @@ Op readOp(const Value& v, const std::string& where0, Schemas& schemas) {
 }
 
 
+// ---- id completion ---------------------------------------------------------------------------
+
+// One parameter of one operation whose values are the ids a list operation returns.
+struct IdCompletion {
+  size_t op = 0;  // the operation whose flag is completed
+  std::string flag;
+  size_t list = 0;  // the list operation
+  std::string items, id, description;
+};
+
+// The schema node at a dotted path of member names below `node`; nullptr when a member is missing.
+const Value* schemaAt(const Value* node, const std::string& path) {
+  if (path.empty()) return node;
+  for (const ferno::pathSegment& seg : ferno::parsePath(path)) {
+    const Value* props = node ? member(*node, "properties") : nullptr;
+    if (!props || seg.idx >= 0) return nullptr;
+    auto it = props->FindMember(Value(rapidjson::StringRef(seg.key.data(), seg.key.size())));
+    node = it == props->MemberEnd() ? nullptr : &it->value;
+  }
+  return node;
+}
+
+std::string schemaType(const Value* node) { return node ? str(*node, "type", "schema") : ""; }
+
+// The ids file: {"ids": [{"param", "operations", "list", "items", "id", "description"}...]}. Each
+// entry says that parameter `param` of each of `operations` (operation ids) names an item of the
+// list at `items` in the answer of operation `list`, its value being the item's member `id` (the
+// item itself when empty) and its description the member `description`. Every name is checked
+// against the module: the parameters, the operations, the list in the list operation's response
+// schema and the members of its items. The list operation's path parameters are taken from the
+// completed operation's flags of the same names, so those must have them.
+std::vector<IdCompletion> readIdCompletions(const Value& doc, const std::vector<Op>& ops) {
+  checkKeys(doc, "ids", {"ids"});
+  const Value* entries = member(doc, "ids");
+  if (!entries || !entries->IsArray()) bad("ids", "\"ids\" must be a list");
+  auto byID = [&](const std::string& id) -> const Op* {
+    for (const Op& o : ops)
+      if (o.operationID == id) return &o;
+    return nullptr;
+  };
+  std::vector<IdCompletion> out;
+  std::set<std::pair<std::string, std::string>> claimed;  // operation id, parameter
+  size_t n = 0;
+  for (const auto& e : entries->GetArray()) {
+    std::string where = "ids entry " + std::to_string(n++);
+    checkKeys(e, where, {"param", "operations", "list", "items", "id", "description"});
+    const std::string param = str(e, "param", where, true);
+    where += " (" + param + ")";
+    const std::vector<std::string> operations = strings(e, "operations", where);
+    const std::string listID = str(e, "list", where, true);
+    IdCompletion row;
+    row.items = str(e, "items", where);
+    row.id = str(e, "id", where);
+    row.description = str(e, "description", where);
+    if (param.empty() || operations.empty()) bad(where, "needs a \"param\" and at least one of \"operations\"");
+    for (const std::string* path : {&row.items, &row.id, &row.description})
+      if (path->find('[') != std::string::npos) bad(where, "paths name members only: \"" + *path + "\"");
+
+    const Op* list = byID(listID);
+    if (!list) bad(where, "unknown list operation \"" + listID + "\"");
+    const std::string notList = "operation \"" + listID + "\" is not a list operation: ";
+    if (list->method != "GET") bad(where, notList + "its method is " + list->method);
+    if (!list->responseSchema) bad(where, notList + "it has no response schema");
+    const Value* items = schemaAt(list->responseSchema, row.items);
+    if (schemaType(items) != "array") bad(where, notList + "its answer has no list at \"" + row.items + "\"");
+    const Value* item = member(*items, "items");
+    const std::string listName = "the items of \"" + listID + "\"";
+    const Value* id = schemaAt(item, row.id);
+    if (!id) bad(where, listName + " have no field \"" + row.id + "\"");
+    if (schemaType(id) != "string" && schemaType(id) != "integer")
+      bad(where, listName + (row.id.empty() ? " are" : " have a field \"" + row.id + "\" that is") + " not a string or integer");
+    if (!row.description.empty() && schemaType(schemaAt(item, row.description)) != "string")
+      bad(where, listName + " have no text field \"" + row.description + "\"");
+    row.list = static_cast<size_t>(list - ops.data());
+    for (const Param& p : list->params)
+      if (p.in != "path" && p.required && p.def.empty())
+        bad(where, "list operation \"" + listID + "\" needs the " + p.in + " parameter \"" + p.name + "\"");
+
+    for (const std::string& opID : operations) {
+      const Op* op = byID(opID);
+      if (!op) bad(where, "unknown operation \"" + opID + "\"");
+      auto named = [&](const std::string& name) -> const Param* {
+        for (const Param& p : op->params)
+          if (p.name == name) return &p;
+        return nullptr;
+      };
+      const Param* completed = named(param);
+      if (!completed) bad(where, "unknown parameter \"" + param + "\" of operation \"" + opID + "\"");
+      if (completed->in != "path" && completed->type != "string")
+        bad(where, "parameter \"" + param + "\" of operation \"" + opID + "\" is not text");
+      if (!claimed.emplace(opID, param).second) bad(where, "parameter \"" + param + "\" of \"" + opID + "\" is completed twice");
+      for (const Param& p : list->params) {
+        const Param* given = p.in == "path" ? named(p.name) : nullptr;
+        if (p.in == "path" && (!given || given->in != "path"))
+          bad(where, "list operation \"" + listID + "\" needs the path parameter \"" + p.name + "\", which operation \"" +
+                         opID + "\" lacks");
+      }
+      IdCompletion r = row;
+      r.op = static_cast<size_t>(op - ops.data());
+      r.flag = completed->flag;
+      out.push_back(std::move(r));
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const IdCompletion& a, const IdCompletion& b) { return std::tie(a.op, a.flag) < std::tie(b.op, b.flag); });
+  return out;
+}
+
 // ---- writing ---------------------------------------------------------------------------------
 
 std::string lit(const std::string& s) { return ferno::cppStringLiteral(s); }
@@ -505,6 +622,14 @@ class Emitter {
     operations_.add(trimmed(row));
   }
 
+  // The id completions, sorted by operation and flag.
+  void idCompletions(const std::vector<IdCompletion>& rows) {
+    for (const IdCompletion& r : rows)
+      ids_.add(trimmed(field("Operation", std::to_string(r.op)) + field("Flag", ref(r.flag)) +
+                       field("List", std::to_string(r.list)) + field("Items", ref(r.items)) + field("ID", ref(r.id)) +
+                       field("Description", ref(r.description))));
+  }
+
   // Everything, after the last operation; `inner` as in generate().
   void write(std::ostream& os, const std::string& service, const std::string& inner) {
     std::sort(paths_.begin(), paths_.end());
@@ -596,7 +721,8 @@ class Emitter {
   }
 
   std::vector<const Table*> all() const {
-    return {&operations_, &lists_, &params_, &nodes_, &properties_, &shortcuts_, &presets_, &examples_, &knownErrors_, &names_};
+    return {&operations_, &lists_,    &params_,      &nodes_, &properties_, &shortcuts_,
+            &presets_,    &examples_, &knownErrors_, &names_, &ids_};
   }
   TextPool pool_;
   Table operations_{"OperationRow", "kOperations", "Operations"};
@@ -609,6 +735,7 @@ class Emitter {
   Table examples_{"ExampleRow", "kExamples", "Examples"};
   Table knownErrors_{"KnownErrorRow", "kKnownErrors", "KnownErrors"};
   Table names_{"NameRow", "kNames", "Names"};
+  Table ids_{"IdCompletionRow", "kIdCompletions", "IdCompletions"};
   std::vector<std::tuple<std::string, std::string, size_t>> paths_;  // group command name, use, operation
 };
 
@@ -656,8 +783,8 @@ std::vector<Op> readOps(const Value& doc, Schemas& schemas) {
 }
 
 // `inner`, when not empty, is a namespace inside ferno::generated for the module's functions.
-void generate(const Module& mod, const Schemas& schemas, const std::vector<Op>& ops, const std::string& inner,
-              std::ostream& os) {
+void generate(const Module& mod, const Schemas& schemas, const std::vector<Op>& ops,
+              const std::vector<IdCompletion>& ids, const std::string& inner, std::ostream& os) {
   os << "// Generated from the operation data file by module_gen; do not edit.\n"
         "#include \"generated/module_tables.h\"\n\n"
         "namespace ferno::generated" << (inner.empty() ? "" : "::" + inner) << " {\n\n"
@@ -666,6 +793,7 @@ void generate(const Module& mod, const Schemas& schemas, const std::vector<Op>& 
   Emitter e;
   e.schemas(schemas);
   for (const Op& o : ops) e.op(o);
+  e.idCompletions(ids);
   e.write(os, mod.name, inner);
 }
 
@@ -734,36 +862,58 @@ bool writeFile(const char* path, const std::string& content) {
   return true;
 }
 
+// The parsed JSON file at `path`; false (with the reason on standard error) when it cannot be read.
+bool readJSON(const std::string& path, rapidjson::Document& doc) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "module_gen: cannot read " << path << "\n";
+    return false;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  doc.Parse(text.c_str(), text.size());
+  if (doc.HasParseError()) {
+    std::cerr << "module_gen: " << path << ": offset " << doc.GetErrorOffset() << ": "
+              << rapidjson::GetParseError_En(doc.GetParseError()) << "\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && argc != 5) {
-    std::cerr << "usage: module_gen <data.json> <output.cpp> <reference.md> [namespace]\n";
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string idsPath;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] != "--ids") continue;
+    idsPath = args[i + 1];
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    break;
+  }
+  if (args.size() != 3 && args.size() != 4) {
+    std::cerr << "usage: module_gen <data.json> <output.cpp> <reference.md> [--ids <ids.json>] [namespace]\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "module_gen: cannot read " << argv[1] << "\n";
-    return 1;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  rapidjson::Document doc;
-  doc.Parse(text.c_str(), text.size());
-  if (doc.HasParseError()) {
-    std::cerr << "module_gen: " << argv[1] << ": offset " << doc.GetErrorOffset() << ": "
-              << rapidjson::GetParseError_En(doc.GetParseError()) << "\n";
-    return 1;
-  }
+  rapidjson::Document doc, idsDoc;
+  if (!readJSON(args[0], doc)) return 1;
+  if (!idsPath.empty() && !readJSON(idsPath, idsDoc)) return 1;
   std::ostringstream tables, page;
+  std::string reading = args[0];
   try {
     const Module mod = readModule(doc);
     Schemas schemas;
     std::vector<Op> ops = readOps(doc, schemas);
-    generate(mod, schemas, ops, argc == 5 ? argv[4] : "", tables);
+    std::vector<IdCompletion> ids;
+    if (!idsPath.empty()) {
+      reading = idsPath;
+      ids = readIdCompletions(idsDoc, ops);
+      reading = args[0];
+    }
+    generate(mod, schemas, ops, ids, args.size() == 4 ? args[3] : "", tables);
     reference(mod, ops, page);
   } catch (const DataError& e) {
-    std::cerr << "module_gen: " << argv[1] << ": " << e.what() << "\n";
+    std::cerr << "module_gen: " << reading << ": " << e.what() << "\n";
     return 1;
   }
-  return writeFile(argv[2], tables.str()) && writeFile(argv[3], page.str()) ? 0 : 1;
+  return writeFile(args[1].c_str(), tables.str()) && writeFile(args[2].c_str(), page.str()) ? 0 : 1;
 }

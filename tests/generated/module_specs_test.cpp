@@ -211,5 +211,38 @@ TEST(VornSpecs, SchemaTreesOfTheSpecialBodies) {
   EXPECT_EQ(find("create-custom-key").RequestBody->Schema->Properties.size(), 40u);
 }
 
+TEST(VornSpecs, IdFlagsFindTheirListOperations) {
+  struct Case {
+    std::string_view operationID, flag, list, items, id, description;
+  };
+  const Case cases[] = {
+      {"getKey", "key-id", "listKeys", "keys", "", ""},
+      {"getOrgKey", "key-id", "listOrgKeys", "keys", "", ""},
+      {"getPolicy", "pol-id", "listPolicies", "", "id", "name"},
+      {"getApi", "api-id", "listApis", "", "api_id", "name"},
+      {"getOASApi", "api-id", "listApisOAS", "", "x-vorn-api-gateway.info.id", "info.title"},
+      {"getOAuthClient", "key-name", "listOAuthClients", "", "client_id", "description"},
+      {"deleteCerts", "cert-id", "listCerts", "certs", "", ""},
+  };
+  const TableSource source(VornTables());
+  auto indexOf = [](std::string_view operationID) {
+    return static_cast<std::size_t>(std::find_if(VornSpecs().begin(), VornSpecs().end(), [&](const CommandSpec& s) {
+                                      return s.OperationID == operationID;
+                                    }) - VornSpecs().begin());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operationID);
+    const auto hint = source.idCompletion(indexOf(c.operationID), c.flag);
+    ASSERT_TRUE(hint.has_value());
+    EXPECT_EQ(VornSpecs()[hint->List].OperationID, c.list);
+    EXPECT_EQ(hint->ItemsPath, c.items);
+    EXPECT_EQ(hint->IDField, c.id);
+    EXPECT_EQ(hint->DescriptionField, c.description);
+  }
+  // A flag that names no listed resource, and an id flag of an operation that makes a new one.
+  EXPECT_FALSE(source.idCompletion(indexOf("getKey"), "hashed").has_value());
+  EXPECT_FALSE(source.idCompletion(indexOf("createCustomKey"), "key-id").has_value());
+}
+
 }  // namespace
 }  // namespace ferno::generated
