@@ -4,7 +4,7 @@
 #include <limits>
 #include <rapidjson/document.h>
 
-#include "http/body.h"
+#include "http/body_encoding.h"
 #include "http/client.h"
 #include "runtime/oauth_refresh.h"
 #include "support/json_value.h"

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <optional>
 
-#include "auth/terminal.h"
-#include "runtime/body.h"
+#include "auth/terminal_mode.h"
+#include "runtime/body_builder.h"
 #include "support/file_read.h"
 #include "support/in_stream.h"
 #include "support/interrupt.h"

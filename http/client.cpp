@@ -76,7 +76,7 @@ Result<Request> newRequest(const Context& ctx, std::string_view method, std::str
 }
 
 Result<ResolvedRequest> resolveRequest(const Context& ctx, std::string_view host, std::string_view method,
-                                       std::string_view path, const RequestBody& body,
+                                       std::string_view path, const BodyValue& body,
                                        const ClientOptions& options) {
   auto base = BaseURL(host);
   if (!base) return fail(base.error());
@@ -84,7 +84,7 @@ Result<ResolvedRequest> resolveRequest(const Context& ctx, std::string_view host
 }
 
 Result<ResolvedRequest> resolveRequestAt(const Context& ctx, std::string_view url, std::string_view method,
-                                         const RequestBody& body, const ClientOptions& options) {
+                                         const BodyValue& body, const ClientOptions& options) {
   auto encoded = encodeRequestBody(body);
   if (!encoded) return fail(encoded.error());
   auto req = newRequest(ctx, method, url, encoded->bytes, encoded->contentType, options);
@@ -175,14 +175,14 @@ ClientOptions withOwnTransport(ClientOptions options) {
 }
 
 Result<RawResult> DoRawFull(const Context& ctx, std::string_view host, std::string_view method,
-                            std::string_view path, const RequestBody& body, const ClientOptions& options) {
+                            std::string_view path, const BodyValue& body, const ClientOptions& options) {
   auto base = BaseURL(host);
   if (!base) return fail(base.error());
   return DoRawFullAt(ctx, *base + std::string(path), method, body, options);
 }
 
 Result<RawResult> DoRawFullAt(const Context& ctx, std::string_view url, std::string_view method,
-                              const RequestBody& body, const ClientOptions& given) {
+                              const BodyValue& body, const ClientOptions& given) {
   // The repeat after a 401 goes over the connection of the first request.
   const ClientOptions options = withOwnTransport(given);
   auto resolved = resolveRequestAt(ctx, url, method, body, options);
@@ -204,7 +204,7 @@ Result<RawResult> DoRawFullAt(const Context& ctx, std::string_view url, std::str
 }
 
 Result<std::string> DoRaw(const Context& ctx, std::string_view host, std::string_view method,
-                          std::string_view path, const RequestBody& body, const ClientOptions& options,
+                          std::string_view path, const BodyValue& body, const ClientOptions& options,
                           std::string* errorBody) {
   auto result = DoRawFull(ctx, host, method, path, body, options);
   if (result) return std::move(result->Body);

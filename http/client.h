@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/body.h"
+#include "http/body_encoding.h"
 #include "http/client_options.h"
 #include "http/context.h"
 #include "http/header.h"
@@ -44,7 +44,7 @@ struct ResolvedRequest {
 
 // BaseURL + encodeRequestBody + newRequest: the request exactly as a real call would send it.
 Result<ResolvedRequest> resolveRequest(const Context& ctx, std::string_view host, std::string_view method,
-                                       std::string_view path, const RequestBody& body,
+                                       std::string_view path, const BodyValue& body,
                                        const ClientOptions& options);
 
 // A client: a transport stack plus the time limit of one call and the redirect rule.
@@ -79,20 +79,20 @@ Result<RawResult> doRawFullOnce(const Request& request, const ClientOptions& opt
 
 // As resolveRequest, to a whole URL in place of the host's base URL and a path.
 Result<ResolvedRequest> resolveRequestAt(const Context& ctx, std::string_view url, std::string_view method,
-                                         const RequestBody& body, const ClientOptions& options);
+                                         const BodyValue& body, const ClientOptions& options);
 
 // One logical exchange with the refresh after a 401, to a whole URL.
 Result<RawResult> DoRawFullAt(const Context& ctx, std::string_view url, std::string_view method,
-                              const RequestBody& body, const ClientOptions& options);
+                              const BodyValue& body, const ClientOptions& options);
 
 // One logical exchange with the refresh after a 401.
 Result<RawResult> DoRawFull(const Context& ctx, std::string_view host, std::string_view method,
-                            std::string_view path, const RequestBody& body, const ClientOptions& options);
+                            std::string_view path, const BodyValue& body, const ClientOptions& options);
 
 // As DoRawFull, returning only the body. On an HTTP error status the error is returned and, when
 // `errorBody` is given, the error's body is stored there.
 Result<std::string> DoRaw(const Context& ctx, std::string_view host, std::string_view method,
-                          std::string_view path, const RequestBody& body, const ClientOptions& options,
+                          std::string_view path, const BodyValue& body, const ClientOptions& options,
                           std::string* errorBody = nullptr);
 
 }  // namespace ferno::http

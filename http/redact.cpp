@@ -3,7 +3,7 @@
 #include <array>
 #include <fmt/format.h>
 
-#include "http/body.h"
+#include "http/body_encoding.h"
 #include "support/ascii.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"

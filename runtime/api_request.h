@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "http/body.h"
+#include "http/body_encoding.h"
 #include "support/error.h"
 
 namespace ferno::runtime {

@@ -31,7 +31,7 @@ rapidjson::Document redactedDryRunBody(std::string_view contentType, const std::
 
 Result<std::shared_ptr<const DryRunRequest>> buildDryRunRequest(const http::Context& ctx, std::string_view host,
                                                                 std::string_view pathWithQuery,
-                                                                const http::RequestBody& body,
+                                                                const http::BodyValue& body,
                                                                 const CommandSpec& spec,
                                                                 const http::ClientOptions& client) {
   auto resolved = http::resolveRequest(ctx, host, spec.Method, pathWithQuery, body, client);

@@ -10,7 +10,7 @@
 #include <rapidjson/document.h>
 
 #include "catalog/catalog.h"
-#include "http/body.h"
+#include "http/body_encoding.h"
 #include "http/client_options.h"
 #include "http/context.h"
 #include "http/header.h"
@@ -43,7 +43,7 @@ struct DryRunRequest {
 // header parameters) and describes it. Its errors are those of building a real request.
 Result<std::shared_ptr<const DryRunRequest>> buildDryRunRequest(const http::Context& ctx, std::string_view host,
                                                                 std::string_view pathWithQuery,
-                                                                const http::RequestBody& body,
+                                                                const http::BodyValue& body,
                                                                 const CommandSpec& spec,
                                                                 const http::ClientOptions& client);
 

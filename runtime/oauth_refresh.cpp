@@ -5,7 +5,7 @@
 #include <rapidjson/document.h>
 
 #include "config/host_secrets.h"
-#include "http/body.h"
+#include "http/body_encoding.h"
 #include "http/client.h"
 #include "http/redact.h"
 #include "runtime/credentials.h"
@@ -50,7 +50,7 @@ Result<oauthTokenResponse> decodeTokenResponse(std::string_view body) {
   return out;
 }
 
-http::RequestBody refreshBody(const std::string& refreshToken) {
+http::BodyValue refreshBody(const std::string& refreshToken) {
   rapidjson::Document doc(rapidjson::kObjectType);
   auto& alloc = doc.GetAllocator();
   doc.AddMember("refresh_token", rapidjson::Value(refreshToken.c_str(), static_cast<rapidjson::SizeType>(refreshToken.size()), alloc),

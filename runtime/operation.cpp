@@ -5,7 +5,7 @@
 
 #include "http/client.h"
 #include "output/write_all.h"
-#include "runtime/body.h"
+#include "runtime/body_builder.h"
 #include "runtime/body_json.h"
 #include "runtime/nested_path.h"
 #include "runtime/paginate.h"
@@ -68,7 +68,7 @@ constexpr std::size_t kRawWriteBytes = std::size_t{256} << 10;
 // have without the output, once what arrived is written; a failing output ends the transfer with its
 // own error, as writing the whole body afterwards would have.
 Result<InvokeResult> writeAsItArrives(const http::Context& ctx, const OperationOptions& options,
-                                      const std::string& path, const http::RequestBody& body,
+                                      const std::string& path, const http::BodyValue& body,
                                       http::ClientOptions& client) {
   OutStream& out = *options.RawOutput;
   std::string pending;
@@ -175,7 +175,7 @@ Status validateOperationEnums(const OperationInputs& inputs, const CommandSpec& 
   return {};
 }
 
-Status validateRequiredVariableParams(const http::RequestBody& body, const CommandSpec& spec) {
+Status validateRequiredVariableParams(const http::BodyValue& body, const CommandSpec& spec) {
   if (!spec.RequestBody) return {};
   std::vector<const ParamSpec*> required;
   for (const auto& p : spec.Params)
@@ -195,17 +195,17 @@ Status validateRequiredVariableParams(const http::RequestBody& body, const Comma
   return {};
 }
 
-Result<http::RequestBody> resolveOperationBody(const OperationInputs& inputs, const http::FormValues& form,
+Result<http::BodyValue> resolveOperationBody(const OperationInputs& inputs, const http::FormValues& form,
                                                const std::map<std::string, OperationValue>& variables,
                                                const CommandSpec& spec) {
-  if (!form.empty()) return http::RequestBody(form);
+  if (!form.empty()) return http::BodyValue(form);
   const auto* rb = spec.RequestBody;
-  if (!rb) return http::RequestBody();
+  if (!rb) return http::BodyValue();
   if (!rb->Template.empty()) {
     auto bytes = buildEnvelopeBody(rb->Template, rb->MergePath, variables, inputs.Sets, inputs.SetStrs, inputs.Body,
                                    inputs.BodyGiven, inputs.SetJSONs);
     if (!bytes) return fail(bytes.error());
-    return http::RequestBody(http::RawBody{std::move(*bytes)});
+    return http::BodyValue(http::RawBody{std::move(*bytes)});
   }
   bool json = supportsJSONBodyBuilder(rb->MediaType);
   if (!inputs.Sets.empty() || !inputs.SetJSONs.empty() || !inputs.SetStrs.empty()) {
@@ -216,14 +216,14 @@ Result<http::RequestBody> resolveOperationBody(const OperationInputs& inputs, co
     auto bytes = inputs.BodyGiven ? buildBodyOnFile(inputs.Body, inputs.Sets, inputs.SetStrs, inputs.SetJSONs)
                                   : buildBodyFromSet(inputs.Sets, inputs.SetStrs, inputs.SetJSONs);
     if (!bytes) return fail(bytes.error());
-    return http::RequestBody(http::RawBody{std::move(*bytes)});
+    return http::BodyValue(http::RawBody{std::move(*bytes)});
   }
-  if (inputs.BodyGiven) return http::RequestBody(http::RawBody{inputs.Body});
+  if (inputs.BodyGiven) return http::BodyValue(http::RawBody{inputs.Body});
   if (rb->Required) {
     if (json) return fail("request body required: pass --file, --set, or --set-str");
     return failf("request body media type {} requires --file", rb->MediaType);
   }
-  return http::RequestBody();
+  return http::BodyValue();
 }
 
 Result<ResolvedOperationRequest> resolveOperationRequest(const OperationInputs& inputs, const CommandSpec& spec,

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "http/body.h"
+#include "http/body_encoding.h"
 #include "http/client_options.h"
 #include "http/context.h"
 #include "model/spec.h"
@@ -68,7 +68,7 @@ Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationIn
 
 struct ResolvedOperationRequest {
   std::string path;  // the filled template, with "?" and the encoded query when there is one
-  http::RequestBody body;
+  http::BodyValue body;
   http::ClientOptions client;  // Headers replaced by the header parameters, Accept set
 };
 
@@ -78,13 +78,13 @@ Result<ResolvedOperationRequest> resolveOperationRequest(const OperationInputs& 
 
 // The first that applies: the form, no body, the envelope, the --set body, the --file bytes, or the
 // "required" failure.
-Result<http::RequestBody> resolveOperationBody(const OperationInputs& inputs, const http::FormValues& form,
+Result<http::BodyValue> resolveOperationBody(const OperationInputs& inputs, const http::FormValues& form,
                                                const std::map<std::string, OperationValue>& variables,
                                                const CommandSpec& spec);
 
 Status validateRequiredOperationParams(const OperationInputs& inputs, const CommandSpec& spec);
 Status validateOperationEnums(const OperationInputs& inputs, const CommandSpec& spec);
-Status validateRequiredVariableParams(const http::RequestBody& body, const CommandSpec& spec);
+Status validateRequiredVariableParams(const http::BodyValue& body, const CommandSpec& spec);
 
 // Whether the parameter counts as supplied: a default, or named in Changed (or Values without it).
 bool operationParamSupplied(const OperationInputs& inputs, const ParamSpec& param);

@@ -109,7 +109,7 @@ std::string setQueryParam(std::string_view pathWithQuery, std::string_view name,
   return std::string(base) + "?" + http::encodeForm(query);
 }
 
-Result<std::string> setBodyParam(const http::RequestBody& body, std::string_view path, std::string_view token) {
+Result<std::string> setBodyParam(const http::BodyValue& body, std::string_view path, std::string_view token) {
   if (path.empty()) return fail("pagination token body path is empty");
   rapidjson::Document doc;
   if (const auto* raw = std::get_if<http::RawBody>(&body)) {
@@ -141,7 +141,7 @@ Result<std::string> buildMergedJSON(const std::vector<std::string>& items, std::
 }
 
 Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host, std::string_view method,
-                                std::string_view pathWithQuery, const http::RequestBody& body,
+                                std::string_view pathWithQuery, const http::BodyValue& body,
                                 std::string_view listPath, int pageLimit, const http::ClientOptions& given,
                                 const PaginationHint& hint, ModeProgress* progress) {
   ModeProgressScope progressScope(progress);
@@ -149,7 +149,7 @@ Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host,
   const http::ClientOptions client = http::withOwnTransport(given);
   if (pageLimit < 1) pageLimit = kDefaultPageLimit;
   std::string path(pathWithQuery);
-  http::RequestBody currentBody = body;
+  http::BodyValue currentBody = body;
   // The items are written one after another into the merged array as their pages arrive: one
   // buffer, no text of its own per item.
   std::string merged = "[";

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "http/body.h"
+#include "http/body_encoding.h"
 #include "http/client_options.h"
 #include "http/context.h"
 #include "model/spec.h"
@@ -24,7 +24,7 @@ inline constexpr int kDefaultPageLimit = 100;
 // (below 1 means 100). Any failed request fails the whole call and nothing is kept. `progress` (may
 // be null) hears of every page, and of a page limit that ended the fetching early.
 Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host, std::string_view method,
-                                std::string_view pathWithQuery, const http::RequestBody& body,
+                                std::string_view pathWithQuery, const http::BodyValue& body,
                                 std::string_view listPath, int pageLimit, const http::ClientOptions& client,
                                 const PaginationHint& hint, ModeProgress* progress = nullptr);
 
@@ -43,7 +43,7 @@ std::pair<bool, bool> extractJSONBool(std::string_view page, std::string_view pa
 std::string setQueryParam(std::string_view pathWithQuery, std::string_view name, std::string_view value);
 
 // The JSON object body with the cursor text written at `path`, as compact JSON.
-Result<std::string> setBodyParam(const http::RequestBody& body, std::string_view path, std::string_view token);
+Result<std::string> setBodyParam(const http::BodyValue& body, std::string_view path, std::string_view token);
 
 // The items as one JSON array (null when there are none), alone or at the list path of an object.
 Result<std::string> buildMergedJSON(const std::vector<std::string>& items, std::string_view listPath);

@@ -63,7 +63,7 @@ Result<std::string> PollUntilDone(const http::Context& ctx, std::string_view hos
   while (ctx.now() <= deadline) {
     auto url = pollingURL(*base, answered, current);
     if (!url) return fail(url.error());
-    auto answer = http::DoRawFullAt(ctx, *url, "GET", http::RequestBody(), client);
+    auto answer = http::DoRawFullAt(ctx, *url, "GET", http::BodyValue(), client);
     if (!answer) return fail(answer.error());
     if (answer->StatusCode != 202) return std::move(answer->Body);
     // A new location is relative to this poll; an unchanged one stays relative to where it came from.

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "runtime/body.h"
+#include "runtime/body_builder.h"
 #include "runtime/builder.h"
 #include "support/env.h"
 #include "support/file_read.h"

@@ -5,7 +5,7 @@
 
 #include <rapidjson/document.h>
 
-#include "runtime/body.h"
+#include "runtime/body_builder.h"
 #include "runtime/nested_path.h"
 #include "tests/fuzz/fuzz_input.h"
 

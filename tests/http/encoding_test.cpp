@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "http/authenticator.h"
-#include "http/body.h"
+#include "http/body_encoding.h"
 #include "http/client.h"
 #include "http/http_error.h"
 #include "http/url.h"

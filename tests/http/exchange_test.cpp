@@ -72,7 +72,7 @@ TEST(Retry, Sequences) {
     server.stampWith(time.clock);
     ClientOptions opts;
     opts.Retries = c.retries;
-    RequestBody body = c.method == "POST" ? RequestBody(RawBody{"{\"n\":1}"}) : RequestBody(std::monostate{});
+    BodyValue body = c.method == "POST" ? BodyValue(RawBody{"{\"n\":1}"}) : BodyValue(std::monostate{});
     auto result = DoRawFull(time.ctx, server.url(), c.method, "/items?x=1", body, opts);
     auto requests = server.requests();
     EXPECT_EQ(static_cast<int>(requests.size()), c.wantAttempts);

@@ -204,7 +204,7 @@ TEST(Trace, CanaryNeverShows) {
     std::string name;
     std::string host;  // "" is the server's own URL
     std::string method, path;
-    RequestBody body;
+    BodyValue body;
     std::vector<Reply> replies;
     std::string wantLine;  // a masked line the trace shows
   };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/body.h"
+#include "runtime/body_builder.h"
 #include "tests/testkit/small_stack.h"
 
 namespace ferno::runtime {

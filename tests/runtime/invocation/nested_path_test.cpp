@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/body.h"
+#include "runtime/body_builder.h"
 #include "runtime/body_json.h"
 #include "runtime/nested_path.h"
 

@@ -225,7 +225,7 @@ TEST(ResolveOperationRequest, FormFieldsMakeTheBody) {
   EXPECT_FALSE(r->client.Headers.contains("Content-Type"));
 }
 
-std::string rawOf(const http::RequestBody& b) {
+std::string rawOf(const http::BodyValue& b) {
   if (const auto* raw = std::get_if<RawBody>(&b)) return raw->bytes;
   return std::holds_alternative<std::monostate>(b) ? "<none>" : "<other>";
 }

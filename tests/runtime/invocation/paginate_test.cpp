@@ -27,7 +27,7 @@ std::string itemsPage(int first, int count) {
 class Paginate : public ::testing::Test {
  protected:
   Result<std::string> paginate(std::string_view path, const PaginationHint& hint, int limit = 100,
-                               std::string_view listPath = "", const http::RequestBody& body = {},
+                               std::string_view listPath = "", const http::BodyValue& body = {},
                                std::string_view method = "GET", ModeProgress* progress = nullptr) {
     return PaginateAll(http::Context::background(), "gw.example.com", method, path, body, listPath, limit,
                        clientWith(transport), hint, progress);
@@ -154,7 +154,7 @@ TEST_F(Paginate, SetQueryParam) {
 }
 
 TEST_F(Paginate, BodyCursorFollowsTheCursorUntilHasNextPageIsFalse) {
-  const http::RequestBody body = http::RawBody{R"({"query":"q","variables":{"first":2}})"};
+  const http::BodyValue body = http::RawBody{R"({"query":"q","variables":{"first":2}})"};
   transport->script = {
       {200, R"({"data":{"items":[1,2],"pageInfo":{"hasNextPage":true,"endCursor":"c1"}}})"},
       {200, R"({"data":{"items":[3],"pageInfo":{"endCursor":"c2"}}})"},  // no flag: does not stop
@@ -173,12 +173,12 @@ TEST_F(Paginate, BodyCursorFollowsTheCursorUntilHasNextPageIsFalse) {
 TEST_F(Paginate, BodyCursorNeedsAJSONObjectBody) {
   const std::string firstPage = R"({"data":{"items":[1],"pageInfo":{"hasNextPage":true,"endCursor":"c1"}}})";
   struct Case {
-    http::RequestBody body;
+    http::BodyValue body;
     PaginationHint hint;
     std::string message;
   };
   const Case cases[] = {
-      {http::RequestBody(), kBodyCursor, "pagination body must be JSON"},
+      {http::BodyValue(), kBodyCursor, "pagination body must be JSON"},
       {http::FormValues{{"a", {"1"}}}, kBodyCursor, "pagination body must be JSON"},
       {http::RawBody{"[1]"}, kBodyCursor, "pagination body is not JSON: the JSON value is not an object"},
       {http::RawBody{"{"}, kBodyCursor, "pagination body is not JSON: "},

@@ -1,4 +1,4 @@
-#include "runtime/body.h"
+#include "runtime/body_builder.h"
 
 #include "runtime/body_json.h"
 #include "support/ascii.h"

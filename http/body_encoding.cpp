@@ -1,4 +1,4 @@
-#include "http/body.h"
+#include "http/body_encoding.h"
 
 #include "support/ascii.h"
 #include "support/json_value.h"
@@ -81,7 +81,7 @@ Result<FormValues> decodeForm(std::string_view text) {
   return values;
 }
 
-Result<EncodedBody> encodeRequestBody(const RequestBody& body) {
+Result<EncodedBody> encodeRequestBody(const BodyValue& body) {
   if (std::holds_alternative<std::monostate>(body)) return EncodedBody{};
   if (const auto* raw = std::get_if<RawBody>(&body)) return EncodedBody{raw->bytes, "application/json"};
   if (const auto* form = std::get_if<FormValues>(&body))

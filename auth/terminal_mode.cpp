@@ -1,4 +1,4 @@
-#include "auth/terminal.h"
+#include "auth/terminal_mode.h"
 
 #include <unistd.h>
 

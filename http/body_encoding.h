@@ -31,7 +31,7 @@ struct JSONBody {
 };
 
 // Absent, bytes, form values, or a JSON value.
-using RequestBody = std::variant<std::monostate, RawBody, FormValues, JSONBody>;
+using BodyValue = std::variant<std::monostate, RawBody, FormValues, JSONBody>;
 
 struct EncodedBody {
   std::optional<std::string> bytes;  // absent: no body
@@ -39,7 +39,7 @@ struct EncodedBody {
 };
 
 // Fails with "marshal request body: %w" when the JSON value cannot be written (NaN, infinity).
-Result<EncodedBody> encodeRequestBody(const RequestBody& body);
+Result<EncodedBody> encodeRequestBody(const BodyValue& body);
 
 // "a=1&b=x+y": keys ascending, query escaping with space as '+'.
 std::string encodeForm(const FormValues& values);

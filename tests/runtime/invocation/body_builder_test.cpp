@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/body.h"
+#include "runtime/body_builder.h"
 #include "runtime/body_json.h"
 #include "support/in_stream.h"
 #include "tests/testkit/zero_stream.h"
