@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
   auto f = ferno::runtime::newFactory(ferno::config::embeddedManifest(), ferno::standardOutput(),
                                       ferno::standardError(), ferno::standardInput());
   f->Catalog = ferno::app::programCatalog;
+  f->Mount = ferno::app::MountProgram;
   ferno::runAndExit(std::move(f), ferno::app::MountProgram, std::move(args));
 }

@@ -9,6 +9,7 @@
 #include "config/active_manifest.h"
 #include "support/context.h"
 #include "ferno/catalog_commands.h"
+#include "ferno/mcp_command.h"
 #include "ferno/update.h"
 #include "ferno/verify.h"
 #include "ferno/version.h"
@@ -73,6 +74,7 @@ std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const Factory> f) {
   root->addCommand(runtime::newAPICommand(f));
   root->addCommand(newCommandsCommand(f));
   root->addCommand(newSearchCommand(f));
+  root->addCommand(newMcpServerCommand(f));
   if (f->Manifest->Update.GitHub) root->addCommand(updateCmd(f));
   addMetaCommand(*root, f);
   return root;

@@ -15,8 +15,7 @@ namespace ferno {
 
 using runtime::Factory;
 
-// Hangs a build's modules under the root; they take their dependencies from `f`.
-using MountFunc = std::function<Status(cli::Command& root, const std::shared_ptr<const Factory>& f)>;
+using runtime::MountFunc;
 
 // The root command: banner, version, global flags, groups "auth" and "modules", and the built-in
 // children, each taking what it needs from `f`. Makes `f`'s manifest the active one, sets the

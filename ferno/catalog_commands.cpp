@@ -27,24 +27,6 @@ struct CatalogOptions {
 
 std::string catalogVersion(const runtime::Factory& f) { return VersionInfo(f.Build).version; }
 
-// The tables the factory carries; without them, tables made from the entries of the tree under
-// `root` (trees built by tests and tools).
-Result<std::shared_ptr<const catalog::CatalogTables>> catalogTables(const runtime::Factory& f, cli::Command& root) {
-  if (f.Catalog)
-    if (const catalog::CatalogTables* carried = f.Catalog())
-      return std::shared_ptr<const catalog::CatalogTables>(std::shared_ptr<const void>(), carried);
-  auto owned = catalog::makeCatalogTables(catalog::BuildCatalog(root.makeTree(), "", "", true, {}).Commands);
-  if (!owned) return fail(owned.error());
-  struct Made {
-    catalog::OwnedCatalogTables owned;
-    catalog::CatalogTables tables{{}};
-  };
-  auto made = std::make_shared<Made>();
-  made->owned = std::move(*owned);
-  made->tables = made->owned.tables();
-  return std::shared_ptr<const catalog::CatalogTables>(made, &made->tables);
-}
-
 Status flushed(const cli::Command& cmd) {
   cmd.out().flush();
   if (!cmd.out()) return fail(output::writeError());
@@ -105,6 +87,22 @@ std::unique_ptr<cli::Command> newSchemaCommand() {
 }
 
 }  // namespace
+
+Result<std::shared_ptr<const catalog::CatalogTables>> catalogTables(const runtime::Factory& f, cli::Command& root) {
+  if (f.Catalog)
+    if (const catalog::CatalogTables* carried = f.Catalog())
+      return std::shared_ptr<const catalog::CatalogTables>(std::shared_ptr<const void>(), carried);
+  auto owned = catalog::makeCatalogTables(catalog::BuildCatalog(root.makeTree(), "", "", true, {}).Commands);
+  if (!owned) return fail(owned.error());
+  struct Made {
+    catalog::OwnedCatalogTables owned;
+    catalog::CatalogTables tables{{}};
+  };
+  auto made = std::make_shared<Made>();
+  made->owned = std::move(*owned);
+  made->tables = made->owned.tables();
+  return std::shared_ptr<const catalog::CatalogTables>(made, &made->tables);
+}
 
 void addJSONFlag(cli::Command& cmd, bool& value, std::string usage) {
   cmd.flags().bind<bool>(value, "json", false, std::move(usage));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_tables.h"
 #include "cli/command.h"
 #include "runtime/factory.h"
 #include "support/error.h"
@@ -17,6 +18,10 @@ namespace ferno {
 
 std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const runtime::Factory> f);
 std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const runtime::Factory> f);
+
+// The tables the factory carries; without them, tables made from the entries of the tree under
+// `root` (trees built by tests and tools).
+Result<std::shared_ptr<const catalog::CatalogTables>> catalogTables(const runtime::Factory& f, cli::Command& root);
 
 // The local bool flag "json" bound to `value`.
 void addJSONFlag(cli::Command& cmd, bool& value, std::string usage);

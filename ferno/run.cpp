@@ -25,8 +25,13 @@ cli::Execution executeInterruptibly(cli::Command& root) {
 }
 
 // Builds the tree into `root` (left to the caller, who decides how it is taken down) and runs it.
-int runTree(std::unique_ptr<cli::Command>& root, const std::shared_ptr<const Factory>& f, const MountFunc& mount,
+int runTree(std::unique_ptr<cli::Command>& root, std::shared_ptr<const Factory> f, const MountFunc& mount,
             std::vector<std::string> args) {
+  if (mount && !f->Mount) {
+    auto withMount = std::make_shared<Factory>(*f);
+    withMount->Mount = mount;
+    f = std::move(withMount);
+  }
   root = NewApp(f);
   root->setArgs(std::move(args));
   if (mount) {

@@ -13,12 +13,16 @@ bool hasFlag(const cli::Command& cmd, std::string_view name) {
 }  // namespace
 
 std::string controlFlagName(const cli::Command& cmd, std::string_view base) {
-  if (!hasFlag(cmd, base)) return std::string(base);
+  return controlFlagName([&cmd](std::string_view name) { return hasFlag(cmd, name); }, base);
+}
+
+std::string controlFlagName(const std::function<bool(std::string_view)>& taken, std::string_view base) {
+  if (!taken(base)) return std::string(base);
   std::string prefixed = fmt::format("ferno-{}", base);
-  if (!hasFlag(cmd, prefixed)) return prefixed;
+  if (!taken(prefixed)) return prefixed;
   for (int n = 2;; ++n) {
     std::string candidate = fmt::format("{}-{}", prefixed, n);
-    if (!hasFlag(cmd, candidate)) return candidate;
+    if (!taken(candidate)) return candidate;
   }
 }
 

@@ -2,6 +2,7 @@
 // The framework's own flags on an operation command: body input (--file/-f, --set, --set-json, --set-str),
 // paging (--all, --max-pages), waiting (--wait) and --dry-run. A control flag gives way to a
 // parameter flag of the same name by taking the "ferno-" prefix (and a counter if that is taken too).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ struct ControlFlagNames {
 // `base` when the command has no flag of that name yet, else "ferno-<base>", else
 // "ferno-<base>-2", "-3", and so on.
 std::string controlFlagName(const cli::Command& cmd, std::string_view base);
+// The same rule over the names `taken` reports as in use, for callers that know a command's
+// parameter flags without the command (tools made from catalog entries).
+std::string controlFlagName(const std::function<bool(std::string_view)>& taken, std::string_view base);
 
 // Whether the operation gets --wait: its method is exactly POST, PUT, DELETE or PATCH.
 bool methodSupportsWait(std::string_view method);

@@ -21,6 +21,9 @@
 namespace ferno::catalog {
 class CatalogTables;
 }
+namespace ferno::cli {
+class Command;
+}
 
 namespace ferno::runtime {
 
@@ -30,6 +33,11 @@ struct BuildStrings {
   std::string commit = "none";
   std::string date = "unknown";
 };
+
+struct Factory;
+
+// Hangs a build's modules under the root; they take their dependencies from `f`.
+using MountFunc = std::function<Status(cli::Command& root, const std::shared_ptr<const Factory>& f)>;
 
 struct Factory {
   // The streams the root command writes to and reads from.
@@ -61,6 +69,9 @@ struct Factory {
   std::function<std::string()> EnvToken;
   // Where the secrets of keyring entries live. nullptr: no keyring (every use fails).
   std::shared_ptr<const SecretStore> Keyring;
+  // The modules the runner mounts (set by the runner), so that a command that runs the program
+  // again in-process, with streams of its own, builds the same tree. Empty: no modules.
+  MountFunc Mount;
 };
 
 // f.Colour for the stream's descriptor, or nullptr without one.
