@@ -16,6 +16,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "support/json_layout.h"
 #include "support/large_buffer.h"
 #include "support/utf8.h"
 
@@ -23,25 +24,6 @@ namespace ferno {
 namespace {
 
 constexpr int kMaxDepth = 10000;
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The code unit of a \uXXXX escape starting at `pos` (the backslash), or -1.
-int escapedUnit(std::string_view s, std::size_t pos) {
-  if (pos + 6 > s.size() || s[pos] != '\\' || s[pos + 1] != 'u') return -1;
-  int v = 0;
-  for (std::size_t k = pos + 2; k < pos + 6; ++k) {
-    const int h = hexValue(s[k]);
-    if (h < 0) return -1;
-    v = v * 16 + h;
-  }
-  return v;
-}
 
 // The bytes prepare() must look at: in a string the quote, the backslash and non-ASCII bytes;
 // outside strings the quote, brackets and non-ASCII bytes.
@@ -118,13 +100,13 @@ Prepared prepare(std::string_view s) {
       ++i;
       continue;
     }
-    const int unit = escapedUnit(s, i);
+    const int unit = jsonEscapedUnit(s, i);
     if (unit < 0) {
       i += 2;  // a short escape (or a malformed one, which the parser reports)
       continue;
     }
     if (unit >= 0xD800 && unit <= 0xDBFF) {
-      const int next = escapedUnit(s, i + 6);
+      const int next = jsonEscapedUnit(s, i + 6);
       if (next >= 0xDC00 && next <= 0xDFFF) {
         i += 12;
         continue;
@@ -381,6 +363,21 @@ std::string keyText(std::string_view quoted) {
 }  // namespace
 
 Result<JsonParts> JsonParts::open(std::string_view text) {
+  // Most answers are plainly valid: one quick pass checks them and notes their parts.
+  JsonLayout layout;
+  if (!quickJsonLayout(text, kMaxDepth, kRunBytes, layout)) return openExact(text);
+  JsonParts out;
+  out.text_ = text;
+  out.kind_ = layout.kind;
+  out.spans_ = std::move(layout.spans);
+  out.members_ = std::move(layout.members);
+  out.shallow_ = layout.maxDepth <= kShallowDepth;
+  for (std::size_t i = 0; i < layout.keys.size(); ++i)
+    out.members_[i].key = keyText(text.substr(layout.keys[i].begin, layout.keys[i].end - layout.keys[i].begin));
+  return out;
+}
+
+Result<JsonParts> JsonParts::openExact(std::string_view text) {
   std::size_t first = 0;
   while (first < text.size() && isBlank(text[first])) ++first;
 

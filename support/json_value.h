@@ -43,6 +43,9 @@ class JsonParts {
 
   // Fails as decodeJSON does, with the same error.
   static Result<JsonParts> open(std::string_view text);
+  // The same by the decoder's own pass alone, which open() takes for every text its quick pass
+  // declines (see quickJsonLayout); the two give the same parts.
+  static Result<JsonParts> openExact(std::string_view text);
 
   JsonParts();
   ~JsonParts();
