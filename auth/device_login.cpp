@@ -150,7 +150,7 @@ Result<oauthDeviceTokenResponse> decodeDeviceTokenResponse(std::string_view body
 Result<oauthDeviceTokenResponse> pollOAuthDeviceToken(const cli::Command& cmd, std::string_view host,
                                                       std::string_view tokenPath,
                                                       const oauthDeviceStartResponse& start, bool insecure) {
-  const cli::Context& ctx = cmd.context();
+  const Context& ctx = cmd.context();
   const auto deadline =
       ctx.now() + secondsDuration(start.ExpiresIn < 1 ? kDefaultExpirySeconds : start.ExpiresIn);
   std::int64_t interval = start.Interval < 1 ? kDefaultIntervalSeconds : start.Interval;

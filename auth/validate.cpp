@@ -97,7 +97,7 @@ bool nonEmpty(const rapidjson::Value& value) {
   return true;
 }
 
-Result<std::string> validateWithAuth(const http::Context& ctx, std::string_view host,
+Result<std::string> validateWithAuth(const Context& ctx, std::string_view host,
                                      std::shared_ptr<const http::Authenticator> auth,
                                      const std::optional<config::AuthValidate>& validate,
                                      http::ClientOptions options) {

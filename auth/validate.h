@@ -11,14 +11,14 @@
 #include "config/manifest.h"
 #include "http/authenticator.h"
 #include "http/client_options.h"
-#include "http/context.h"
+#include "support/context.h"
 #include "support/error.h"
 
 namespace ferno::auth {
 
 // Sends the check request (no block: nothing is sent) and returns the display name, possibly empty.
 // A failed request is returned unchanged, so an HTTPError stays in the chain.
-Result<std::string> validateWithAuth(const http::Context& ctx, std::string_view host,
+Result<std::string> validateWithAuth(const Context& ctx, std::string_view host,
                                      std::shared_ptr<const http::Authenticator> auth,
                                      const std::optional<config::AuthValidate>& validate,
                                      http::ClientOptions options);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/context.h"
+#include "support/context.h"
 #include "cli/flags.h"
 #include "cli/global_flags.h"
 #include "support/error.h"

@@ -73,7 +73,7 @@ std::optional<Reply> badMode(const Call& call) {
   return std::nullopt;
 }
 
-Reply listApis(const ApiKind& kind, Context& context, const Call& call) {
+Reply listApis(const ApiKind& kind, HandlerContext& context, const Call& call) {
   if (auto problem = badMode(call)) return *problem;
   Doc list(rapidjson::kArrayType);
   for (const auto& [id, api] : (context.store.*kind.catalog).apis) {
@@ -82,7 +82,7 @@ Reply listApis(const ApiKind& kind, Context& context, const Call& call) {
   return jsonReply(list);
 }
 
-Reply getApi(const ApiKind& kind, Context& context, const Call& call) {
+Reply getApi(const ApiKind& kind, HandlerContext& context, const Call& call) {
   if (auto problem = badMode(call)) return *problem;
   auto& apis = (context.store.*kind.catalog).apis;
   auto it = apis.find(call.param("apiID"));
@@ -110,7 +110,7 @@ std::optional<Reply> joinVersionSet(ApiCatalog& catalog, const Call& call, const
   return std::nullopt;
 }
 
-Reply createApi(const ApiKind& kind, Context& context, const Call& call) {
+Reply createApi(const ApiKind& kind, HandlerContext& context, const Call& call) {
   auto body = jsonBody(call);
   if (!body) return body.error();
   if (!body->IsObject()) return errorReply(400, "API definition must be a JSON object");
@@ -124,7 +124,7 @@ Reply createApi(const ApiKind& kind, Context& context, const Call& call) {
   return actionReply(id, "added");
 }
 
-Reply updateApi(const ApiKind& kind, Context& context, const Call& call, bool merge) {
+Reply updateApi(const ApiKind& kind, HandlerContext& context, const Call& call, bool merge) {
   auto& apis = (context.store.*kind.catalog).apis;
   auto it = apis.find(call.param("apiID"));
   if (it == apis.end()) return errorReply(404, kind.notFound);
@@ -141,7 +141,7 @@ Reply updateApi(const ApiKind& kind, Context& context, const Call& call, bool me
   return actionReply(it->first, "modified");
 }
 
-Reply deleteApi(const ApiKind& kind, Context& context, const Call& call) {
+Reply deleteApi(const ApiKind& kind, HandlerContext& context, const Call& call) {
   ApiCatalog& catalog = context.store.*kind.catalog;
   const std::string& id = call.param("apiID");
   if (!catalog.apis.contains(id)) return errorReply(404, kind.notFound);
@@ -149,7 +149,7 @@ Reply deleteApi(const ApiKind& kind, Context& context, const Call& call) {
   return actionReply(id, "deleted");
 }
 
-Reply listVersions(const ApiKind& kind, Context& context, const Call& call) {
+Reply listVersions(const ApiKind& kind, HandlerContext& context, const Call& call) {
   const ApiCatalog& catalog = context.store.*kind.catalog;
   const std::string& id = call.param("apiID");
   if (!catalog.apis.contains(id)) return errorReply(404, kind.notFound);
@@ -177,7 +177,7 @@ Reply listVersions(const ApiKind& kind, Context& context, const Call& call) {
   return jsonReply(doc);
 }
 
-Reply exportOne(Context& context, const Call& call) {
+Reply exportOne(HandlerContext& context, const Call& call) {
   Reply reply = getApi(kOas, context, call);
   if (reply.status != 200) return reply;
   reply.contentType = "application/octet-stream";
@@ -185,7 +185,7 @@ Reply exportOne(Context& context, const Call& call) {
   return reply;
 }
 
-Reply exportAll(Context& context, const Call& call) {
+Reply exportAll(HandlerContext& context, const Call& call) {
   Reply reply = listApis(kOas, context, call);
   if (reply.status != 200) return reply;
   reply.contentType = "application/octet-stream";
@@ -196,14 +196,14 @@ Reply exportAll(Context& context, const Call& call) {
 // Binds a handler that takes the API kind to one that the router can hold.
 template <typename F>
 Handler forKind(const ApiKind& kind, F handler) {
-  return [&kind, handler](Context& context, const Call& call) { return handler(kind, context, call); };
+  return [&kind, handler](HandlerContext& context, const Call& call) { return handler(kind, context, call); };
 }
 
 void addCrud(Router& router, const ApiKind& kind, const std::string& base) {
   router.add("GET", base, forKind(kind, listApis));
   router.add("POST", base, forKind(kind, createApi));
   router.add("GET", base + "/{apiID}", forKind(kind, getApi));
-  router.add("PUT", base + "/{apiID}", forKind(kind, [](const ApiKind& k, Context& c, const Call& call) {
+  router.add("PUT", base + "/{apiID}", forKind(kind, [](const ApiKind& k, HandlerContext& c, const Call& call) {
                return updateApi(k, c, call, false);
              }));
   router.add("DELETE", base + "/{apiID}", forKind(kind, deleteApi));
@@ -217,7 +217,7 @@ void addApiRoutes(Router& router) {
 
   addCrud(router, kOas, "/vorn/apis/oas");
   router.add("POST", "/vorn/apis/oas/import", forKind(kOas, createApi));
-  router.add("PATCH", "/vorn/apis/oas/{apiID}", forKind(kOas, [](const ApiKind& k, Context& c, const Call& call) {
+  router.add("PATCH", "/vorn/apis/oas/{apiID}", forKind(kOas, [](const ApiKind& k, HandlerContext& c, const Call& call) {
                return updateApi(k, c, call, true);
              }));
   router.add("GET", "/vorn/apis/oas/{apiID}/versions", forKind(kOas, listVersions));

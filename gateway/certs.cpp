@@ -16,7 +16,7 @@ Value describe(const std::string& id, const Certificate& cert, Alloc& a) {
   return item;
 }
 
-Reply addCert(Context& context, const Call& call) {
+Reply addCert(HandlerContext& context, const Call& call) {
   if (call.mediaType() != "text/plain") return errorReply(400, "Content-Type must be text/plain");
   if (call.body.find("-----BEGIN ") == std::string::npos) return errorReply(400, "Failed to decode certificate: no PEM data");
   std::string org = call.queryValue("org_id");
@@ -31,7 +31,7 @@ Reply addCert(Context& context, const Call& call) {
   return jsonReply(doc);
 }
 
-Reply listCerts(Context& context, const Call& call) {
+Reply listCerts(HandlerContext& context, const Call& call) {
   std::string mode = call.queryValue("mode");
   if (!mode.empty() && mode != "detailed") return errorReply(400, "mode must be \"detailed\"");
   std::string org = call.queryValue("org_id");
@@ -47,7 +47,7 @@ Reply listCerts(Context& context, const Call& call) {
 }
 
 // The path may name several certificates, separated by commas.
-Reply getCerts(Context& context, const Call& call) {
+Reply getCerts(HandlerContext& context, const Call& call) {
   Doc list(rapidjson::kArrayType);
   std::string ids = call.param("certID");
   for (size_t start = 0; start <= ids.size();) {
@@ -62,7 +62,7 @@ Reply getCerts(Context& context, const Call& call) {
   return jsonReply(list);
 }
 
-Reply deleteCert(Context& context, const Call& call) {
+Reply deleteCert(HandlerContext& context, const Call& call) {
   if (context.store.certs.erase(call.param("certID")) == 0) return errorReply(404, "Certificate not found");
   return okReply("removed");
 }

@@ -22,7 +22,7 @@ Value textList(const std::vector<std::string>& items, Alloc& alloc);
 Reply listReply(const std::string& member, const std::vector<std::string>& items);
 // Queues a long-running task of the given kind: 202 with Location /vorn/tasks/<kind>-N, to poll until
 // it completes. `complete` does the work and gives the completion message.
-Reply queueTask(Context& context, const std::string& kind, std::string_view accepted,
+Reply queueTask(HandlerContext& context, const std::string& kind, std::string_view accepted,
                 std::function<std::string(Store&)> complete = {});
 
 }  // namespace ferno::gateway

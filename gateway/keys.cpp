@@ -21,7 +21,7 @@ void resetQuota(Doc& session) {
   if (const Value* max = member(session, "quota_max")) setMember(session, "quota_remaining", Value(*max, session.GetAllocator()), session.GetAllocator());
 }
 
-std::optional<Reply> unknownPolicy(const Context& context, const Value& session) {
+std::optional<Reply> unknownPolicy(const HandlerContext& context, const Value& session) {
   const Value* policies = member(session, "apply_policies");
   if (policies == nullptr || !policies->IsArray()) return std::nullopt;
   for (const auto& id : policies->GetArray()) {
@@ -51,7 +51,7 @@ Reply keyAdded(const std::string& id) {
   return jsonReply(doc);
 }
 
-Reply storeKey(Context& context, const Call& call, const std::string& id) {
+Reply storeKey(HandlerContext& context, const Call& call, const std::string& id) {
   auto body = jsonBody(call);
   if (!body) return body.error();
   Doc session = newSession(*body);
@@ -61,31 +61,31 @@ Reply storeKey(Context& context, const Call& call, const std::string& id) {
   return keyAdded(id);
 }
 
-Reply addGeneratedKey(Context& context, const Call& call) {
+Reply addGeneratedKey(HandlerContext& context, const Call& call) {
   auto body = jsonBody(call);
   if (!body) return body.error();
   return storeKey(context, call, stringMember(*body, "org_id", "default") + context.store.nextId("key"));
 }
 
-Reply listKeys(Context& context, const Call&) {
+Reply listKeys(HandlerContext& context, const Call&) {
   std::vector<std::string> ids;
   for (const auto& [id, session] : context.store.keys) ids.push_back(id);
   return listReply("keys", ids);
 }
 
-Reply getKey(Context& context, const Call& call) {
+Reply getKey(HandlerContext& context, const Call& call) {
   auto it = findKey(context.store, call, call.param("keyID"));
   if (it == context.store.keys.end()) return errorReply(404, "Key not found");
   return jsonReply(it->second);
 }
 
-Reply createCustomKey(Context& context, const Call& call) {
+Reply createCustomKey(HandlerContext& context, const Call& call) {
   const std::string& id = call.param("keyID");
   if (context.store.keys.contains(id)) return errorReply(409, "Key already exists");
   return storeKey(context, call, id);
 }
 
-Reply updateKey(Context& context, const Call& call) {
+Reply updateKey(HandlerContext& context, const Call& call) {
   auto it = findKey(context.store, call, call.param("keyID"));
   if (it == context.store.keys.end()) return errorReply(404, "Key not found");
   auto body = jsonBody(call);
@@ -97,7 +97,7 @@ Reply updateKey(Context& context, const Call& call) {
   return actionReply(it->first, "modified");
 }
 
-Reply deleteKey(Context& context, const Call& call) {
+Reply deleteKey(HandlerContext& context, const Call& call) {
   auto it = findKey(context.store, call, call.param("keyID"));
   if (it == context.store.keys.end()) return errorReply(404, "Key not found");
   std::string id = it->first;
@@ -105,7 +105,7 @@ Reply deleteKey(Context& context, const Call& call) {
   return actionReply(id, "deleted");
 }
 
-Reply previewKey(Context& context, const Call& call) {
+Reply previewKey(HandlerContext& context, const Call& call) {
   auto body = jsonBody(call);
   if (!body) return body.error();
   Doc session = newSession(*body);
@@ -113,7 +113,7 @@ Reply previewKey(Context& context, const Call& call) {
   return jsonReply(session);
 }
 
-Reply setPoliciesToHashedKey(Context& context, const Call& call) {
+Reply setPoliciesToHashedKey(HandlerContext& context, const Call& call) {
   const std::string& id = call.param("keyID");
   auto it = context.store.keys.find(id);
   for (auto scan = context.store.keys.begin(); it == context.store.keys.end() && scan != context.store.keys.end(); ++scan) {
@@ -132,7 +132,7 @@ Reply setPoliciesToHashedKey(Context& context, const Call& call) {
   return actionReply(id, "modified");
 }
 
-Reply listOrgKeys(Context& context, const Call& call) {
+Reply listOrgKeys(HandlerContext& context, const Call& call) {
   std::string filter = call.queryValue("filter");
   std::vector<std::string> ids;
   for (const auto& [id, session] : context.store.orgKeys) {
@@ -141,13 +141,13 @@ Reply listOrgKeys(Context& context, const Call& call) {
   return listReply("keys", ids);
 }
 
-Reply getOrgKey(Context& context, const Call& call) {
+Reply getOrgKey(HandlerContext& context, const Call& call) {
   auto it = context.store.orgKeys.find(call.param("keyID"));
   if (it == context.store.orgKeys.end()) return errorReply(404, "Org not found");
   return jsonReply(it->second);
 }
 
-Reply putOrgKey(Context& context, const Call& call, bool mustExist) {
+Reply putOrgKey(HandlerContext& context, const Call& call, bool mustExist) {
   const std::string& id = call.param("keyID");
   auto it = context.store.orgKeys.find(id);
   if (mustExist && it == context.store.orgKeys.end()) return errorReply(404, "Org not found");
@@ -160,7 +160,7 @@ Reply putOrgKey(Context& context, const Call& call, bool mustExist) {
   return actionReply(id, mustExist ? "modified" : "added");
 }
 
-Reply deleteOrgKey(Context& context, const Call& call) {
+Reply deleteOrgKey(HandlerContext& context, const Call& call) {
   const std::string& id = call.param("keyID");
   if (context.store.orgKeys.erase(id) == 0) return errorReply(404, "Org not found");
   return actionReply(id, "deleted");
@@ -181,8 +181,8 @@ void addKeyRoutes(Router& router) {
 
   router.add("GET", "/vorn/org/keys", listOrgKeys);
   router.add("GET", "/vorn/org/keys/{keyID}", getOrgKey);
-  router.add("POST", "/vorn/org/keys/{keyID}", [](Context& c, const Call& call) { return putOrgKey(c, call, false); });
-  router.add("PUT", "/vorn/org/keys/{keyID}", [](Context& c, const Call& call) { return putOrgKey(c, call, true); });
+  router.add("POST", "/vorn/org/keys/{keyID}", [](HandlerContext& c, const Call& call) { return putOrgKey(c, call, false); });
+  router.add("PUT", "/vorn/org/keys/{keyID}", [](HandlerContext& c, const Call& call) { return putOrgKey(c, call, true); });
   router.add("DELETE", "/vorn/org/keys/{keyID}", deleteOrgKey);
 }
 

@@ -17,7 +17,7 @@ std::string newSecret(Store& store, const std::string& clientId) {
   return sha256Hex(clientId + ":" + std::to_string(store.next("oauth-secret"))).substr(0, 32);
 }
 
-Reply createClient(Context& context, const Call& call) {
+Reply createClient(HandlerContext& context, const Call& call) {
   auto body = jsonBody(call);
   if (!body) return body.error();
   std::string apiId = stringMember(*body, "api_id");
@@ -35,7 +35,7 @@ Reply createClient(Context& context, const Call& call) {
   return reply;
 }
 
-Reply listClients(Context& context, const Call& call) {
+Reply listClients(HandlerContext& context, const Call& call) {
   const std::string& apiId = call.param("apiID");
   Doc list(rapidjson::kArrayType);
   for (const auto& [id, client] : context.store.oauthClients) {
@@ -45,17 +45,17 @@ Reply listClients(Context& context, const Call& call) {
   return jsonReply(list);
 }
 
-Doc* findClient(Context& context, const Call& call) {
+Doc* findClient(HandlerContext& context, const Call& call) {
   auto it = context.store.oauthClients.find({call.param("apiID"), call.param("keyName")});
   return it == context.store.oauthClients.end() ? nullptr : &it->second;
 }
 
-Reply getClient(Context& context, const Call& call) {
+Reply getClient(HandlerContext& context, const Call& call) {
   Doc* client = findClient(context, call);
   return client ? jsonReply(*client) : clientNotFound();
 }
 
-Reply updateClient(Context& context, const Call& call) {
+Reply updateClient(HandlerContext& context, const Call& call) {
   Doc* client = findClient(context, call);
   if (client == nullptr) return clientNotFound();
   auto body = jsonBody(call);
@@ -67,14 +67,14 @@ Reply updateClient(Context& context, const Call& call) {
   return jsonReply(*client);
 }
 
-Reply rotateClient(Context& context, const Call& call) {
+Reply rotateClient(HandlerContext& context, const Call& call) {
   Doc* client = findClient(context, call);
   if (client == nullptr) return clientNotFound();
   setString(*client, "secret", newSecret(context.store, call.param("keyName")), client->GetAllocator());
   return jsonReply(*client);
 }
 
-Reply deleteClient(Context& context, const Call& call) {
+Reply deleteClient(HandlerContext& context, const Call& call) {
   if (context.store.oauthClients.erase({call.param("apiID"), call.param("keyName")}) == 0) return clientNotFound();
   context.store.tokens.erase(call.param("keyName"));
   return actionReply(call.param("keyName"), "deleted");
@@ -82,7 +82,7 @@ Reply deleteClient(Context& context, const Call& call) {
 
 // vorn's --all sends the number of tokens already received as `page`, starting from 1, so the
 // value is read as an offset into the token list; 1 and below mean the start.
-Reply listTokens(Context& context, const Call& call) {
+Reply listTokens(HandlerContext& context, const Call& call) {
   if (findClient(context, call) == nullptr) return clientNotFound();
   long long page = 1;
   if (call.hasQuery("page")) {
@@ -99,7 +99,7 @@ Reply listTokens(Context& context, const Call& call) {
   return jsonReply(list);
 }
 
-Reply apisForApp(Context& context, const Call& call) {
+Reply apisForApp(HandlerContext& context, const Call& call) {
   std::vector<std::string> apis;
   for (const auto& [id, client] : context.store.oauthClients) {
     if (id.clientId == call.param("appID")) apis.push_back(id.apiId);
@@ -110,7 +110,7 @@ Reply apisForApp(Context& context, const Call& call) {
   return jsonReply(list);
 }
 
-Reply invalidateRefresh(Context& context, const Call& call) {
+Reply invalidateRefresh(HandlerContext& context, const Call& call) {
   std::string apiId = call.queryValue("api_id");
   if (apiId.empty()) return errorReply(400, "missing api_id parameter");
   if (!context.store.oauthClients.contains({apiId, call.param("keyName")})) return clientNotFound();
@@ -118,7 +118,7 @@ Reply invalidateRefresh(Context& context, const Call& call) {
 }
 
 // A purge runs as a long-running task: 202 with a Location to poll; the tokens go when it completes.
-Reply purgeLapsed(Context& context, const Call& call) {
+Reply purgeLapsed(HandlerContext& context, const Call& call) {
   if (call.queryValue("scope") != "lapsed") return errorReply(400, "unknown scope");
   return queueTask(context, "purge", "purge queued", [](Store& store) {
     size_t purged = 0;
@@ -134,7 +134,7 @@ std::string field(const std::multimap<std::string, std::string>& form, const std
   return it == form.end() ? std::string() : it->second;
 }
 
-Reply revokeAll(Context& context, const Call& call) {
+Reply revokeAll(HandlerContext& context, const Call& call) {
   auto form = formBody(call);
   if (!form) return form.error();
   std::string clientId = field(*form, "client_id");
@@ -151,7 +151,7 @@ Reply revokeAll(Context& context, const Call& call) {
   return okReply("tokens revoked successfully");
 }
 
-Reply revokeOne(Context& context, const Call& call) {
+Reply revokeOne(HandlerContext& context, const Call& call) {
   auto form = formBody(call);
   if (!form) return form.error();
   std::string token = field(*form, "token");

@@ -17,19 +17,19 @@ Doc newPolicy(const Value& body) {
   return policy;
 }
 
-Reply listPolicies(Context& context, const Call&) {
+Reply listPolicies(HandlerContext& context, const Call&) {
   Doc list(rapidjson::kArrayType);
   for (const auto& [id, policy] : context.store.policies) list.PushBack(Value(policy, list.GetAllocator()), list.GetAllocator());
   return jsonReply(list);
 }
 
-Reply getPolicy(Context& context, const Call& call) {
+Reply getPolicy(HandlerContext& context, const Call& call) {
   auto it = context.store.policies.find(call.param("polID"));
   if (it == context.store.policies.end()) return errorReply(404, "Policy not found");
   return jsonReply(it->second);
 }
 
-Reply addPolicy(Context& context, const Call& call) {
+Reply addPolicy(HandlerContext& context, const Call& call) {
   auto body = jsonBody(call);
   if (!body) return body.error();
   Doc policy = newPolicy(*body);
@@ -43,7 +43,7 @@ Reply addPolicy(Context& context, const Call& call) {
   return actionReply(id, "added");
 }
 
-Reply updatePolicy(Context& context, const Call& call) {
+Reply updatePolicy(HandlerContext& context, const Call& call) {
   const std::string& id = call.param("polID");
   auto it = context.store.policies.find(id);
   if (it == context.store.policies.end()) return errorReply(404, "Policy not found");
@@ -57,7 +57,7 @@ Reply updatePolicy(Context& context, const Call& call) {
   return actionReply(id, "modified");
 }
 
-Reply deletePolicy(Context& context, const Call& call) {
+Reply deletePolicy(HandlerContext& context, const Call& call) {
   const std::string& id = call.param("polID");
   if (context.store.policies.erase(id) == 0) return errorReply(404, "Policy not found");
   return actionReply(id, "deleted");

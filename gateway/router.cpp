@@ -30,7 +30,7 @@ void Router::add(std::string method, std::string pattern, Handler handler) {
   routes_.push_back(std::move(route));
 }
 
-Reply Router::dispatch(Context& context, Call& call) const {
+Reply Router::dispatch(HandlerContext& context, Call& call) const {
   const Route* best = nullptr;
   bool pathKnown = false;
   for (const auto& route : routes_) {

@@ -13,18 +13,18 @@ struct Store;
 struct Settings;
 
 // Handlers run under the gateway's lock and may change the store freely.
-struct Context {
+struct HandlerContext {
   Store& store;
   const Settings& settings;
 };
 
-using Handler = std::function<Reply(Context&, const Call&)>;
+using Handler = std::function<Reply(HandlerContext&, const Call&)>;
 
 class Router {
  public:
   void add(std::string method, std::string pattern, Handler handler);
   // Fills call.params and runs the most specific matching route; 404 or 405 when none fits.
-  Reply dispatch(Context& context, Call& call) const;
+  Reply dispatch(HandlerContext& context, Call& call) const;
 
  private:
   struct Route {

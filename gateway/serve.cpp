@@ -73,7 +73,7 @@ Reply serveApi(Gateway& gateway, Call& call, const std::vector<std::pair<std::st
   } else if (auto denied = checkCredential(gateway.settings, call)) {
     reply = *denied;
   } else {
-    Context context{gateway.store, gateway.settings};
+    HandlerContext context{gateway.store, gateway.settings};
     reply = gateway.router.dispatch(context, call);
   }
   // The log may have been cleared while this request waited; then there is nothing to update.

@@ -5,7 +5,7 @@ namespace ferno::gateway {
 
 namespace {
 
-Reply hello(Context&, const Call&) {
+Reply hello(HandlerContext&, const Call&) {
   return jsonReply(literal(R"({"status": "pass", "version": "5.3.0", "description": "Vorn Gateway API",
     "details": {"redis": {"status": "pass", "componentType": "datastore", "time": "2024-01-01T00:00:00Z"}}})"));
 }
@@ -22,7 +22,7 @@ Reply taskReply(int status, const std::string& task, std::string_view state, std
 }
 
 // Without block=true the reload is queued: 202 with a Location to poll until the task is done.
-Reply reload(Context& context, const Call& call) {
+Reply reload(HandlerContext& context, const Call& call) {
   if (call.queryFlag("block")) {
     ++context.store.reloads;
     return okReply("");
@@ -30,7 +30,7 @@ Reply reload(Context& context, const Call& call) {
   return queueTask(context, "reload", "reload queued");
 }
 
-Reply pollTask(Context& context, const Call& call) {
+Reply pollTask(HandlerContext& context, const Call& call) {
   const std::string& task = call.param("taskID");
   auto it = context.store.jobs.find(task);
   if (it == context.store.jobs.end()) return errorReply(404, "Task not found");
@@ -46,7 +46,7 @@ Reply pollTask(Context& context, const Call& call) {
   return taskReply(200, task, "ok", job.result);
 }
 
-Reply reloadGroup(Context& context, const Call&) {
+Reply reloadGroup(HandlerContext& context, const Call&) {
   ++context.store.reloads;
   return okReply("");
 }
@@ -55,19 +55,19 @@ bool apiExists(const Store& store, const std::string& apiId) {
   return store.classic.apis.contains(apiId) || store.oas.apis.contains(apiId);
 }
 
-Reply invalidateCache(Context& context, const Call& call) {
+Reply invalidateCache(HandlerContext& context, const Call& call) {
   if (!apiExists(context.store, call.param("apiID"))) return errorReply(404, "API not found");
   return okReply("cache invalidated");
 }
 
-Reply invalidateJwks(Context& context, const Call& call) {
+Reply invalidateJwks(HandlerContext& context, const Call& call) {
   if (!apiExists(context.store, call.param("apiID"))) return errorReply(404, "API not found");
   return okReply("JWK cache invalidated");
 }
 
-Reply invalidateAllJwks(Context&, const Call&) { return okReply("JWK cache invalidated for all APIs"); }
+Reply invalidateAllJwks(HandlerContext&, const Call&) { return okReply("JWK cache invalidated for all APIs"); }
 
-Reply schema(Context&, const Call& call) {
+Reply schema(HandlerContext&, const Call& call) {
   std::string version = call.queryValue("oasVersion");
   if (!version.empty() && !version.starts_with("3.0")) {
     return errorReply(404, "Schema not found for version \"" + version + "\"");
@@ -87,7 +87,7 @@ std::string echoBody(const std::string& method, const std::string& url) {
   return toJson(doc);
 }
 
-Reply debugApi(Context&, const Call& call) {
+Reply debugApi(HandlerContext&, const Call& call) {
   auto body = jsonBody(call);
   if (!body) return body.error();
   const Value* request = member(*body, "request");
@@ -101,7 +101,7 @@ Reply debugApi(Context&, const Call& call) {
   return jsonReply(doc);
 }
 
-Reply batch(Context& context, const Call& call) {
+Reply batch(HandlerContext& context, const Call& call) {
   std::string listenPath = "/" + call.param("listen_path") + "/";
   bool served = false;
   for (const auto& [id, api] : context.store.classic.apis) {
@@ -130,7 +130,7 @@ Reply batch(Context& context, const Call& call) {
 
 }  // namespace
 
-Reply queueTask(Context& context, const std::string& kind, std::string_view accepted,
+Reply queueTask(HandlerContext& context, const std::string& kind, std::string_view accepted,
                 std::function<std::string(Store&)> complete) {
   std::string task = kind + "-" + std::to_string(context.store.next("task"));
   context.store.jobs[task] = Job{kind, 0, std::move(complete)};

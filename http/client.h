@@ -10,7 +10,7 @@
 
 #include "http/body_encoding.h"
 #include "http/client_options.h"
-#include "http/context.h"
+#include "support/context.h"
 #include "http/header.h"
 #include "http/request.h"
 #include "support/error.h"

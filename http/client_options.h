@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "http/authenticator.h"
-#include "http/context.h"
+#include "support/context.h"
 #include "http/request.h"
 #include "support/error.h"
 #include "support/out_stream.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/context.h"
+#include "support/context.h"
 #include "http/header.h"
 #include "support/error.h"
 

@@ -29,7 +29,7 @@ OperationRunHooks hooksWith(FactoryOf factoryOf, std::function<Result<config::Ho
                                    : loadHostOptionsMaybeRefresh(cmd, f, defaultHostname, allowRefresh);
           },
       .readBody = [](std::string_view path, InStream& in) { return ReadBody(path, in); },
-      .invoke = [](const http::Context& ctx, const OperationInputs& inputs,
+      .invoke = [](const Context& ctx, const OperationInputs& inputs,
                    const OperationOptions& options) { return InvokeOperation(ctx, inputs, options); },
       .writeDryRun = [](OutStream& out, const std::shared_ptr<const DryRunRequest>& request) {
         return writeDryRun(out, *request);

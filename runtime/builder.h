@@ -13,7 +13,7 @@
 
 #include "cli/command.h"
 #include "http/client_options.h"
-#include "http/context.h"
+#include "support/context.h"
 #include "model/operation_source.h"
 #include "model/spec.h"
 #include "runtime/control_flags.h"
@@ -41,7 +41,7 @@ struct OperationRunHooks {
                                     bool tolerateMissing)>
       loadHostOptions;
   std::function<Result<std::string>(std::string_view path, InStream& in)> readBody;
-  std::function<Result<InvokeResult>(const http::Context& ctx, const OperationInputs& inputs,
+  std::function<Result<InvokeResult>(const Context& ctx, const OperationInputs& inputs,
                                      const OperationOptions& options)>
       invoke;
   std::function<Status(OutStream& out, const std::shared_ptr<const DryRunRequest>& request)> writeDryRun;

@@ -29,7 +29,7 @@ rapidjson::Document redactedDryRunBody(std::string_view contentType, const std::
   return body;
 }
 
-Result<std::shared_ptr<const DryRunRequest>> buildDryRunRequest(const http::Context& ctx, std::string_view host,
+Result<std::shared_ptr<const DryRunRequest>> buildDryRunRequest(const Context& ctx, std::string_view host,
                                                                 std::string_view pathWithQuery,
                                                                 const http::BodyValue& body,
                                                                 const CommandSpec& spec,

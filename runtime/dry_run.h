@@ -12,7 +12,7 @@
 #include "catalog/catalog.h"
 #include "http/body_encoding.h"
 #include "http/client_options.h"
-#include "http/context.h"
+#include "support/context.h"
 #include "http/header.h"
 #include "model/spec.h"
 #include "support/error.h"
@@ -41,7 +41,7 @@ struct DryRunRequest {
 
 // Builds the request exactly as a real call does (credentials, Accept, User-Agent, Content-Type,
 // header parameters) and describes it. Its errors are those of building a real request.
-Result<std::shared_ptr<const DryRunRequest>> buildDryRunRequest(const http::Context& ctx, std::string_view host,
+Result<std::shared_ptr<const DryRunRequest>> buildDryRunRequest(const Context& ctx, std::string_view host,
                                                                 std::string_view pathWithQuery,
                                                                 const http::BodyValue& body,
                                                                 const CommandSpec& spec,

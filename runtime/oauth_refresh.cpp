@@ -65,7 +65,7 @@ bool canRefreshHostAuth(const Factory& f, const HostEntry& entry) {
   return login && !login->RefreshPath.empty() && !entry.OAuthRefreshToken.empty();
 }
 
-Result<HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, const Factory& f, std::string_view host,
+Result<HostEntry> refreshHostAuthIfNeeded(const Context& ctx, const Factory& f, std::string_view host,
                                           config::Hosts& hosts, bool insecure, const HostEntry& entry) {
   if (canRefreshHostAuth(f, entry) && entry.OAuthExpiresAt != 0 &&
       entry.OAuthExpiresAt <= ctx.clock().unixSeconds() + kRefreshAheadSeconds)
@@ -73,7 +73,7 @@ Result<HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, const Factor
   return entry;
 }
 
-Result<HostEntry> refreshHostAuth(const http::Context& ctx, const Factory& f, std::string_view host,
+Result<HostEntry> refreshHostAuth(const Context& ctx, const Factory& f, std::string_view host,
                                   config::Hosts& hosts, bool insecure, const HostEntry& entry) {
   const auto& manifest = f.Manifest;
   const auto& login = manifest->Auth.Login;
@@ -125,7 +125,7 @@ std::optional<HostEntry> refreshedByAnotherProcess(const Factory& f, std::string
 http::RefreshAuthFunc refreshAuthFunc(std::shared_ptr<const Factory> f, std::string host, std::string tokenAtLoad,
                                       bool insecure) {
   return [f = std::move(f), host = std::move(host), tokenAtLoad = std::move(tokenAtLoad),
-          insecure](const http::Context& ctx) -> Result<std::shared_ptr<const http::Authenticator>> {
+          insecure](const Context& ctx) -> Result<std::shared_ptr<const http::Authenticator>> {
     auto hosts = f->Hosts();
     if (!hosts) return fail(hosts.error());
     auto found = hosts->Get(host);

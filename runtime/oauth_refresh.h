@@ -9,7 +9,7 @@
 
 #include "config/hosts.h"
 #include "http/client_options.h"
-#include "http/context.h"
+#include "support/context.h"
 #include "runtime/factory.h"
 #include "support/error.h"
 
@@ -23,14 +23,14 @@ bool canRefreshHostAuth(const Factory& f, const config::HostEntry& entry);
 // Refreshes when canRefreshHostAuth holds and the recorded expiry is at most 60 seconds away (or
 // past); otherwise returns the entry unchanged. An entry without a recorded expiry is never
 // refreshed ahead of time.
-Result<config::HostEntry> refreshHostAuthIfNeeded(const http::Context& ctx, const Factory& f, std::string_view host,
+Result<config::HostEntry> refreshHostAuthIfNeeded(const Context& ctx, const Factory& f, std::string_view host,
                                                   config::Hosts& hosts, bool insecure,
                                                   const config::HostEntry& entry);
 
 // POSTs {"refresh_token": ...} to the manifest's refresh_path on the host, stores the new token in
 // `hosts` and saves the file. When the request fails but another process has stored a new token
 // meanwhile, that stored entry is the result.
-Result<config::HostEntry> refreshHostAuth(const http::Context& ctx, const Factory& f, std::string_view host,
+Result<config::HostEntry> refreshHostAuth(const Context& ctx, const Factory& f, std::string_view host,
                                           config::Hosts& hosts,
                                           bool insecure, const config::HostEntry& entry);
 

@@ -67,7 +67,7 @@ constexpr std::size_t kRawWriteBytes = std::size_t{256} << 10;
 // other statuses), so nothing written is ever taken back. A transfer cut short fails as it would
 // have without the output, once what arrived is written; a failing output ends the transfer with its
 // own error, as writing the whole body afterwards would have.
-Result<InvokeResult> writeAsItArrives(const http::Context& ctx, const OperationOptions& options,
+Result<InvokeResult> writeAsItArrives(const Context& ctx, const OperationOptions& options,
                                       const std::string& path, const http::BodyValue& body,
                                       http::ClientOptions& client) {
   OutStream& out = *options.RawOutput;
@@ -278,7 +278,7 @@ Result<ResolvedOperationRequest> resolveOperationRequest(const OperationInputs& 
   return out;
 }
 
-Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationInputs& inputs,
+Result<InvokeResult> InvokeOperation(const Context& ctx, const OperationInputs& inputs,
                                      const OperationOptions& options) {
   const CommandSpec& spec = options.Spec;
   auto resolved = resolveOperationRequest(inputs, spec, options.Client);

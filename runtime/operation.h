@@ -12,7 +12,7 @@
 
 #include "http/body_encoding.h"
 #include "http/client_options.h"
-#include "http/context.h"
+#include "support/context.h"
 #include "model/spec.h"
 #include "runtime/dry_run.h"
 #include "runtime/mode_progress.h"
@@ -63,7 +63,7 @@ struct InvokeResult {
   std::string mediaType{};  // the answer's Content-Type, when the exchange that gave `body` had one
 };
 
-Result<InvokeResult> InvokeOperation(const http::Context& ctx, const OperationInputs& inputs,
+Result<InvokeResult> InvokeOperation(const Context& ctx, const OperationInputs& inputs,
                                      const OperationOptions& options);
 
 struct ResolvedOperationRequest {

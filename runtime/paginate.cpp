@@ -140,7 +140,7 @@ Result<std::string> buildMergedJSON(const std::vector<std::string>& items, std::
   return wrapMergedArray(std::move(array), listPath);
 }
 
-Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host, std::string_view method,
+Result<std::string> PaginateAll(const Context& ctx, std::string_view host, std::string_view method,
                                 std::string_view pathWithQuery, const http::BodyValue& body,
                                 std::string_view listPath, int pageLimit, const http::ClientOptions& given,
                                 const PaginationHint& hint, ModeProgress* progress) {

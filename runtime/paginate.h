@@ -7,7 +7,7 @@
 
 #include "http/body_encoding.h"
 #include "http/client_options.h"
-#include "http/context.h"
+#include "support/context.h"
 #include "model/spec.h"
 #include "runtime/mode_progress.h"
 #include "support/error.h"
@@ -23,7 +23,7 @@ inline constexpr int kDefaultPageLimit = 100;
 // first page only) until a page has no items, the cursor ends, or `pageLimit` pages were fetched
 // (below 1 means 100). Any failed request fails the whole call and nothing is kept. `progress` (may
 // be null) hears of every page, and of a page limit that ended the fetching early.
-Result<std::string> PaginateAll(const http::Context& ctx, std::string_view host, std::string_view method,
+Result<std::string> PaginateAll(const Context& ctx, std::string_view host, std::string_view method,
                                 std::string_view pathWithQuery, const http::BodyValue& body,
                                 std::string_view listPath, int pageLimit, const http::ClientOptions& client,
                                 const PaginationHint& hint, ModeProgress* progress = nullptr);

@@ -43,7 +43,7 @@ Result<std::string> pollingURL(std::string_view baseURL, std::string_view answer
   return originText(*base) + target->pathAndQuery;
 }
 
-Result<std::string> PollUntilDone(const http::Context& ctx, std::string_view host, std::string_view location,
+Result<std::string> PollUntilDone(const Context& ctx, std::string_view host, std::string_view location,
                                   std::string_view answeredURL, std::chrono::nanoseconds limit,
                                   const http::ClientOptions& given, ModeProgress* progress) {
   ModeProgressScope progressScope(progress);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "http/client_options.h"
-#include "http/context.h"
+#include "support/context.h"
 #include "runtime/mode_progress.h"
 #include "support/error.h"
 
@@ -21,7 +21,7 @@ inline constexpr std::chrono::seconds kDefaultPollLimit{300};
 // <limit>" once `limit` (300 s when not positive) has passed, and with the HTTP error of any failed
 // poll. `progress` may be null. Time is the context's clock; a cancelled context ends a wait at once
 // with its error.
-Result<std::string> PollUntilDone(const http::Context& ctx, std::string_view host, std::string_view location,
+Result<std::string> PollUntilDone(const Context& ctx, std::string_view host, std::string_view location,
                                   std::string_view answeredURL, std::chrono::nanoseconds limit,
                                   const http::ClientOptions& client, ModeProgress* progress = nullptr);
 

@@ -91,7 +91,7 @@ std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<config::Manifest> manifes
 namespace {
 
 RunResult runWith(const std::shared_ptr<config::Manifest>& manifest, std::vector<std::string> args,
-                  ferno::InStream& in, const cli::Context* context) {
+                  ferno::InStream& in, const Context* context) {
   auto root = makeRoot(manifest);
   ferno::StringOutStream out, err;
   root->setArgs(std::move(args)).setOut(out).setErr(err).setIn(in);
@@ -103,7 +103,7 @@ RunResult runWith(const std::shared_ptr<config::Manifest>& manifest, std::vector
 }  // namespace
 
 RunResult run(const std::shared_ptr<config::Manifest>& manifest, std::vector<std::string> args,
-              const std::string& input, const cli::Context* context) {
+              const std::string& input, const Context* context) {
   ferno::StringInStream in(input);
   return runWith(manifest, std::move(args), in, context);
 }

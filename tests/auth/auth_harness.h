@@ -63,7 +63,7 @@ std::unique_ptr<cli::Command> makeRoot(std::shared_ptr<config::Manifest> manifes
 
 // Runs `vorn <args...>` with `input` on standard input (and the given context, when there is one).
 RunResult run(const std::shared_ptr<config::Manifest>& manifest, std::vector<std::string> args,
-              const std::string& input = "", const cli::Context* context = nullptr);
+              const std::string& input = "", const Context* context = nullptr);
 // The same with `input` as standard input.
 RunResult run(const std::shared_ptr<config::Manifest>& manifest, std::vector<std::string> args,
               ferno::InStream& input);

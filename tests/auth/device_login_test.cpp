@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "auth/device_login.h"
-#include "cli/context.h"
+#include "support/context.h"
 #include "http/http_error.h"
 #include "tests/auth/auth_harness.h"
 #include "tests/testkit/fake_clock.h"
@@ -62,10 +62,10 @@ class DeviceHost {
 class DeviceLoginTest : public ::testing::Test {
  protected:
   testing::RunResult login(DeviceHost& host, std::vector<std::string> extra = {},
-                           const cli::Context* context = nullptr) {
+                           const Context* context = nullptr) {
     std::vector<std::string> words{"auth", "login", "--hostname", host.server.url(), "--auth-type", "oauth"};
     words.insert(words.end(), extra.begin(), extra.end());
-    const cli::Context withClock = testkit::contextWith(host.clock);
+    const Context withClock = testkit::contextWith(host.clock);
     return testing::run(env.manifest(), words, "", context ? context : &withClock);
   }
 
@@ -329,12 +329,12 @@ TEST_F(DeviceLoginTest, HugeServerNumbersDoNotOverflow) {
 
 TEST_F(DeviceLoginTest, CancelledWhileWaiting) {
   DeviceHost host(json(200, kStart), {json(200, R"({"status":"pending"})")});
-  const cli::Context interrupt = cli::Context::background().withCancel();
+  const Context interrupt = Context::background().withCancel();
   host.clock->setOnSleep([interrupt] { interrupt.cancel(); });  // as the interrupt handler would
-  const cli::Context ctx = interrupt.withClock(host.clock);
+  const Context ctx = interrupt.withClock(host.clock);
   auto r = login(host, {}, &ctx);
   ASSERT_FALSE(r.status);
-  EXPECT_TRUE(is(r.status.error(), cli::Context::Canceled()));
+  EXPECT_TRUE(is(r.status.error(), Context::Canceled()));
   EXPECT_EQ(r.status.error().text(), "context canceled");
   EXPECT_EQ(host.pollTimes().size(), 1u);
   EXPECT_LT(host.clock->elapsedSeconds(), 2.0);  // the wait ended early

@@ -56,7 +56,7 @@ class TokenRefreshTest : public ::testing::Test {
   config::HostEntry stored() { return *env.loadHosts().Get(server.url()); }
 
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-  const cli::Context ctx = testkit::contextWith(clock);
+  const Context ctx = testkit::contextWith(clock);
   AuthEnv env{testing::deviceLoginManifest()};
   TestServer server;
   std::mutex mu;

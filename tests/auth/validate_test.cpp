@@ -22,7 +22,7 @@ config::AuthValidate buildValidate() {
 }
 
 Result<std::string> validateAgainst(TestServer& server, const std::optional<config::AuthValidate>& validate) {
-  return validateWithAuth(http::Context::background(), server.url(), std::make_shared<http::BearerAuth>("tok-123"),
+  return validateWithAuth(Context::background(), server.url(), std::make_shared<http::BearerAuth>("tok-123"),
                           validate, http::ClientOptions{});
 }
 

@@ -45,7 +45,7 @@ struct Recorder {
               return body;
             },
         .invoke =
-            [this](const http::Context& ctx, const OperationInputs& in, const OperationOptions& opts) {
+            [this](const Context& ctx, const OperationInputs& in, const OperationOptions& opts) {
               contextCancelled = ctx.cancelled();
               inputs = in;
               options = opts;
@@ -85,7 +85,7 @@ class RunStep : public ::testing::Test {
   }
 
   Recorder rec_;
-  std::optional<cli::Context> context_;
+  std::optional<Context> context_;
   std::unique_ptr<cli::Command> root_;
   ferno::StringOutStream out_, err_;
 };
@@ -266,7 +266,7 @@ TEST_F(RunStep, WithoutBodyNoBodyFlagsAndNoBodyRead) {
 TEST_F(RunStep, InvocationRunsInTheCommandsContext) {
   ASSERT_TRUE(run(postSpec(), {"--api-id", "a"}).has_value());
   EXPECT_FALSE(rec_.contextCancelled);
-  context_ = cli::Context::background().withCancel();
+  context_ = Context::background().withCancel();
   context_->cancel();
   rec_ = Recorder{};
   ASSERT_TRUE(run(postSpec(), {"--api-id", "a"}).has_value());

@@ -96,7 +96,7 @@ class SafeInputRun : public ::testing::Test {
         .readBody = [](std::string_view, ferno::InStream& in) -> Result<std::string> {
           return readStreamLimited(in, "standard input", std::size_t{1} << 20);
         },
-        .invoke = [this](const http::Context&, const OperationInputs& in,
+        .invoke = [this](const Context&, const OperationInputs& in,
                          const OperationOptions&) -> Result<InvokeResult> {
           invoked = true;
           for (const char* name : {"client_id", "client_secret", "token", "apiKey"})

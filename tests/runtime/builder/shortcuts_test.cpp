@@ -160,7 +160,7 @@ class ShortcutRun : public ::testing::Test {
           return HostClientOptions{.Host = "gw.example.com", .Client = {}};
         },
         .readBody = [](std::string_view, ferno::InStream&) -> Result<std::string> { return std::string(); },
-        .invoke = [this](const http::Context&, const OperationInputs& in,
+        .invoke = [this](const Context&, const OperationInputs& in,
                          const OperationOptions& options) -> Result<InvokeResult> {
           auto resolved = resolveOperationRequest(in, options.Spec, options.Client);
           if (!resolved) return fail(resolved.error());

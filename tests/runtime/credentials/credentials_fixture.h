@@ -96,7 +96,7 @@ class CredentialsTest : public testing::Test {
   testkit::ScopedEnv env;
   std::shared_ptr<runtime::Factory> factory = std::make_shared<runtime::Factory>();
   std::shared_ptr<testkit::FakeClock> clock = std::make_shared<testkit::FakeClock>();
-  const http::Context ctx = testkit::contextWith(clock);
+  const Context ctx = testkit::contextWith(clock);
   std::unique_ptr<cli::Command> root;
   cli::Command* op = nullptr;
 };

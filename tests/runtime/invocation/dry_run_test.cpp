@@ -22,7 +22,7 @@ class DryRun : public ::testing::Test {
                              bool wait = false) {
     OperationOptions options{.Spec = spec, .Host = "gw.example.com", .Client = client, .DryRun = true,
                              .All = all, .Wait = wait};
-    auto result = InvokeOperation(http::Context::background(), in, options);
+    auto result = InvokeOperation(Context::background(), in, options);
     if (!result) return fail(result.error());
     EXPECT_TRUE(result->body.empty());
     if (!result->dryRun) return fail("no record");
@@ -34,7 +34,7 @@ class DryRun : public ::testing::Test {
   void SetUp() override {
     client = clientWith(transport);
     client.Auth = std::make_shared<http::BearerAuth>("t0ken");
-    client.RefreshAuth = [this](const http::Context&) -> Result<std::shared_ptr<const http::Authenticator>> {
+    client.RefreshAuth = [this](const Context&) -> Result<std::shared_ptr<const http::Authenticator>> {
       ++refreshes;
       return std::shared_ptr<const http::Authenticator>(std::make_shared<http::BearerAuth>("fresh"));
     };
@@ -197,7 +197,7 @@ TEST_F(DryRun, FailsWhereTheRealCallWouldFailBeforeSending) {
   EXPECT_EQ(text.error().text(), R"(required param "keyID" missing)");
 
   OperationOptions options{.Spec = {.Method = "GET", .PathTpl = "/hello"}, .Host = " ", .Client = client, .DryRun = true};
-  auto result = InvokeOperation(http::Context::background(), {}, options);
+  auto result = InvokeOperation(Context::background(), {}, options);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().text(), "empty hostname");
 }

@@ -25,7 +25,7 @@ class InvokeOperationTest : public ::testing::Test {
     return o;
   }
   Result<InvokeResult> invoke(const OperationInputs& in, const OperationOptions& o) {
-    return InvokeOperation(http::Context::background(), in, o);
+    return InvokeOperation(Context::background(), in, o);
   }
   std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
 };

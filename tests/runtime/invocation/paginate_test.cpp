@@ -29,7 +29,7 @@ class Paginate : public ::testing::Test {
   Result<std::string> paginate(std::string_view path, const PaginationHint& hint, int limit = 100,
                                std::string_view listPath = "", const http::BodyValue& body = {},
                                std::string_view method = "GET", ModeProgress* progress = nullptr) {
-    return PaginateAll(http::Context::background(), "gw.example.com", method, path, body, listPath, limit,
+    return PaginateAll(Context::background(), "gw.example.com", method, path, body, listPath, limit,
                        clientWith(transport), hint, progress);
   }
   std::vector<std::string> urls() const {
@@ -260,7 +260,7 @@ TEST_F(Paginate, InvocationPagesOnlyWithAHint) {
   CommandSpec spec{.Method = "GET", .PathTpl = "/tokens", .Params = params, .Output = {.Pagination = &kOffset}};
   OperationOptions options{.Spec = spec, .Host = "gw.example.com", .Client = clientWith(transport), .All = true};
   transport->script = {{200, itemsPage(0, 2)}, {200, "[]"}};
-  auto result = InvokeOperation(http::Context::background(), {}, options);
+  auto result = InvokeOperation(Context::background(), {}, options);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->body, itemsPage(0, 2));
   EXPECT_EQ(urls(), (std::vector<std::string>{"https://gw.example.com/tokens?page=1",
@@ -269,7 +269,7 @@ TEST_F(Paginate, InvocationPagesOnlyWithAHint) {
   transport->sent.clear();
   options.Spec.Output.Pagination = nullptr;
   transport->script = {{200, itemsPage(0, 2)}, {200, "[]"}};
-  result = InvokeOperation(http::Context::background(), {}, options);
+  result = InvokeOperation(Context::background(), {}, options);
   ASSERT_TRUE(result);
   EXPECT_EQ(transport->sent.size(), 1u);
 }
@@ -279,7 +279,7 @@ TEST(PaginateOverHTTP, EveryPageGoesOverOneConnection) {
   testkit::TestServer server;
   server.script({testkit::json(200, itemsPage(0, 10)), testkit::json(200, itemsPage(10, 10)),
                  testkit::json(200, itemsPage(20, 5)), testkit::json(200, "[]")});
-  auto merged = PaginateAll(http::Context::background(), server.url(), "GET", "/tokens", {}, "", 100,
+  auto merged = PaginateAll(Context::background(), server.url(), "GET", "/tokens", {}, "", 100,
                             http::ClientOptions{}, kOffset, nullptr);
   ASSERT_TRUE(merged) << merged.error().text();
   EXPECT_EQ(*merged, itemsPage(0, 25));

@@ -54,7 +54,7 @@ class Poll : public ::testing::Test {
   }
   // Time passes only when the poller waits.
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-  http::Context ctx = http::Context::background().withCancel().withClock(clock);
+  Context ctx = Context::background().withCancel().withClock(clock);
   std::shared_ptr<TimedTransport> transport = std::make_shared<TimedTransport>();
 };
 
@@ -226,11 +226,11 @@ TEST_F(Poll, CancellationEndsTheWaitAtOnce) {
   transport->script = {accepted(), accepted()};
   ctx.cancel();
   // The real clock: a cancelled context must not wait the second it would otherwise wait.
-  const http::Context real = ctx.withClock(Clock::system());
+  const Context real = ctx.withClock(Clock::system());
   auto body = PollUntilDone(real, "gw.example.com", "/t", "https://gw.example.com/vorn/ops", 300s,
                             clientWith(transport), nullptr);
   ASSERT_FALSE(body);
-  EXPECT_TRUE(is(body.error(), http::Context::Canceled()));
+  EXPECT_TRUE(is(body.error(), Context::Canceled()));
 }
 
 struct RecordingProgress : ModeProgress {
