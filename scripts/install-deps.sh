@@ -15,7 +15,12 @@ packages=(
   libsecret-1-dev gnome-keyring dbus-bin dbus-daemon libsecret-tools
   # the skill installer's tests kill an install at chosen system calls
   strace
+  # the MCP server's test drives it with the MCP TypeScript SDK client (tests/mcp/client)
+  nodejs
 )
+# Debian's nodejs comes without npm; a nodejs that brings its own npm (and conflicts with Debian's)
+# needs none.
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
