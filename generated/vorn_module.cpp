@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/builder.h"
+#include "runtime/build_flat.h"
 
 namespace ferno::generated {
 

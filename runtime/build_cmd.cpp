@@ -1,4 +1,6 @@
 // Operation commands: one per spec, with a flag per parameter, the control flags and the run step.
+#include "runtime/build_cmd.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,7 +11,6 @@
 #include <fmt/format.h>
 
 #include "runtime/build_run.h"
-#include "runtime/builder.h"
 #include "runtime/safe_input.h"
 #include "support/number_parse.h"
 #include "support/quote.h"

@@ -1,8 +1,9 @@
 // Shell completion of the root's --hostname flag: the host names stored in the hosts file.
+#include "runtime/build_completion.h"
+
 #include "cli/global_flags.h"
 #include "config/hosts.h"
 #include "http/redact.h"
-#include "runtime/builder.h"
 
 namespace ferno::runtime {
 

@@ -1,8 +1,9 @@
 // The program's real layers behind the run step of operation commands.
+#include "runtime/build_defaults.h"
+
 #include "config/active_manifest.h"
 #include "output/formatter.h"
 #include "runtime/body_builder.h"
-#include "runtime/builder.h"
 #include "runtime/dry_run.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"

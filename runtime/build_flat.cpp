@@ -1,8 +1,11 @@
 // Mounting a module: group commands directly under the root, one per distinct group name.
+#include "runtime/build_flat.h"
+
 #include <algorithm>
 
 #include "catalog/catalog_tree.h"
-#include "runtime/builder.h"
+#include "runtime/build_cmd.h"
+#include "runtime/build_completion.h"
 #include "runtime/shortcuts.h"
 #include "support/quote.h"
 #include "support/ascii.h"

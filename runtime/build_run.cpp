@@ -6,6 +6,8 @@
 #include "cli/global_flags.h"
 #include "output/formatter.h"
 #include "output/json_result.h"
+#include "runtime/build_cmd.h"
+#include "runtime/build_supplied.h"
 #include "runtime/safe_input.h"
 
 namespace ferno::runtime {

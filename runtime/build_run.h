@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "runtime/builder.h"
+#include "runtime/build_defaults.h"
 #include "runtime/control_flags.h"
 
 namespace ferno::runtime {

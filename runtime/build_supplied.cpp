@@ -1,8 +1,9 @@
 // Which parameters count as supplied: given on the command line, defaulted, or (secrets) given
 // through a sibling flag.
+#include "runtime/build_supplied.h"
+
 #include <fmt/format.h>
 
-#include "runtime/builder.h"
 #include "runtime/safe_input.h"
 
 namespace ferno::runtime {

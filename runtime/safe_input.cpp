@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "runtime/body_builder.h"
-#include "runtime/builder.h"
+#include "runtime/build_supplied.h"
 #include "support/env.h"
 #include "support/file_read.h"
 #include "support/text.h"

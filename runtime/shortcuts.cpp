@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "runtime/build_cmd.h"
+#include "runtime/build_flat.h"
 #include "runtime/operation_value.h"
 #include "support/quote.h"
 #include "support/text.h"

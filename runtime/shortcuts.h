@@ -9,7 +9,7 @@
 
 #include "cli/command.h"
 #include "model/spec.h"
-#include "runtime/builder.h"
+#include "runtime/build_defaults.h"
 #include "support/error.h"
 
 namespace ferno::runtime {

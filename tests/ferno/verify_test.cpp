@@ -13,7 +13,7 @@
 #include "config/active_manifest.h"
 #include "ferno/app.h"
 #include "ferno/verify.h"
-#include "runtime/builder.h"
+#include "runtime/build_flat.h"
 #include "support/json_value.h"
 #include "support/out_stream.h"
 #include "tests/testkit/scoped_env.h"

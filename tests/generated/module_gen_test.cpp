@@ -8,7 +8,7 @@
 #include "cli/global_flags.h"
 #include "generated/module_tables.h"
 #include "model/spec.h"
-#include "runtime/builder.h"
+#include "runtime/build_flat.h"
 
 namespace ferno::generated::every_field {
 

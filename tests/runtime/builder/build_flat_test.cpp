@@ -8,7 +8,7 @@
 #include "cli/global_flags.h"
 #include "config/active_manifest.h"
 #include "config/hosts.h"
-#include "runtime/builder.h"
+#include "runtime/build_flat.h"
 #include "support/out_stream.h"
 
 namespace ferno::runtime {

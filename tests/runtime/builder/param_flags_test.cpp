@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builder.h"
+#include "runtime/build_cmd.h"
 
 namespace ferno::runtime {
 namespace {

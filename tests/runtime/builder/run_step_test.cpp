@@ -6,7 +6,7 @@
 
 #include "cli/global_flags.h"
 #include "runtime/build_run.h"
-#include "runtime/builder.h"
+#include "runtime/build_cmd.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"
 

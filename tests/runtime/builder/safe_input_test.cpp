@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "runtime/builder.h"
+#include "runtime/build_cmd.h"
 #include "runtime/safe_input.h"
 #include "support/file_read.h"
 #include "support/interrupt.h"

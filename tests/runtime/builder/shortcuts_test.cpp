@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builder.h"
+#include "runtime/build_flat.h"
 #include "runtime/shortcuts.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"
