@@ -184,6 +184,9 @@ Command& Command::setDisableFlagParsing(bool disable) {
 }
 
 Command& Command::setChildSource(std::shared_ptr<const ChildSource> source) {
+  // The children of a source set before stay: made now, they count as added ones.
+  makeChildren();
+  for (const auto& c : children_) c->sourceIndex_ = SIZE_MAX;
   source_ = std::move(source);
   sourceDone_ = false;
   return *this;

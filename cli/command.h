@@ -118,7 +118,8 @@ class Command {
   bool disableFlagParsing() const { return disableFlagParsing_; }
 
   // --- Tree.
-  // Children made by `source` when they are needed (see ChildSource), besides those added.
+  // Children made by `source` when they are needed (see ChildSource), besides those added. The
+  // children of a source set before are made first and kept as added ones.
   Command& setChildSource(std::shared_ptr<const ChildSource> source);
   // Takes ownership; returns the added child.
   Command& addCommand(std::unique_ptr<Command> child);

@@ -27,7 +27,10 @@ bool usageSilenced(const Command& cmd) {
   return false;
 }
 
-Error unknownCommand(const Command& cmd, const std::string& word) {
+// Help, usage and suggestions list every child, so they make the ones not made yet; a run that shows
+// none of them (`vorn --version`) makes none.
+Error unknownCommand(Command& cmd, const std::string& word) {
+  cmd.makeChildren();
   std::string text = fmt::format("unknown command {} for {}", quote(word), quote(cmd.commandPath()));
   const auto suggestions = detail::suggestionsFor(cmd, word);
   if (!suggestions.empty()) {
@@ -72,8 +75,6 @@ Execution Command::executeReportingCommand() {
 
   detail::Target target = detail::findTarget(top, args);
   Command& cmd = *target.command;
-  // Its help, usage and suggestions list every child.
-  cmd.makeChildren();
 
   bool unknown = false;
   Status status = [&]() -> Status {
@@ -99,7 +100,7 @@ Execution Command::executeReportingCommand() {
 
     if (!cmd.disableFlagParsing()) {
       if (cmd.helpFlag_->value<bool>()) {
-        cmd.out() << cmd.helpString();
+        cmd.out() << cmd.makeChildren().helpString();
         return {};
       }
       if (!cmd.version().empty() && cmd.versionFlag_->value<bool>()) {
@@ -108,7 +109,7 @@ Execution Command::executeReportingCommand() {
       }
     }
     if (!cmd.runnable()) {
-      cmd.out() << cmd.helpString();
+      cmd.out() << cmd.makeChildren().helpString();
       return {};
     }
 
@@ -131,7 +132,7 @@ Execution Command::executeReportingCommand() {
       cmd.err() << "Error: " << terminalSafe(status.error().text(), LineBreaks::Keep) << "\n";
       if (unknown) cmd.err() << "Run '" << cmd.commandPath() << " --help' for usage.\n";
     }
-    if (!unknown && !usageSilenced(cmd)) cmd.err() << cmd.usageString() << "\n";
+    if (!unknown && !usageSilenced(cmd)) cmd.err() << cmd.makeChildren().usageString() << "\n";
   }
   return Execution{&cmd, std::move(status)};
 }

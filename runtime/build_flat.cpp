@@ -16,7 +16,9 @@ namespace {
 
 std::unique_ptr<cli::Command> newGroupCommand(std::string_view group) {
   // The name line is the lower-cased group name, so the command's name is its first word.
-  auto cmd = cli::newCommand(asciiLower(group), fmt::format("{} operations", group));
+  std::string shortHelp(group);
+  shortHelp += " operations";
+  auto cmd = cli::newCommand(asciiLower(group), std::move(shortHelp));
   cmd->setGroupId(std::string(kModulesGroupID));
   return cmd;
 }
@@ -25,12 +27,13 @@ std::unique_ptr<cli::Command> newGroupCommand(std::string_view group) {
 // it: a run that names its operation makes that one record and command.
 class GroupOperations final : public cli::ChildSource {
  public:
-  GroupOperations(std::shared_ptr<const OperationSource> specs, OperationRunHooks hooks, std::vector<size_t> operations,
-                  bool anyAvailable)
+  GroupOperations(std::shared_ptr<const OperationSource> specs, std::shared_ptr<const OperationRunHooks> hooks,
+                  std::vector<size_t> operations, bool anyAvailable)
       : specs_(std::move(specs)), hooks_(std::move(hooks)), operations_(std::move(operations)), anyAvailable_(anyAvailable) {}
 
   std::vector<std::string_view> names() const override {
     std::vector<std::string_view> names;
+    names.reserve(operations_.size());
     for (size_t op : operations_) names.push_back(cli::commandName(specs_->head(op).Use));
     return names;
   }
@@ -39,7 +42,7 @@ class GroupOperations final : public cli::ChildSource {
     for (size_t op : operations_) {
       if (cli::commandName(specs_->head(op).Use) != name) continue;
       std::shared_ptr<const CommandSpec> spec = specs_->spec(op);
-      auto cmd = buildMountedCmd(*spec, hooks_, spec);
+      auto cmd = buildMountedCmd(*spec, *hooks_, spec);
       // An entry that cannot be written leaves the command out of the tree's catalog.
       (void)catalog::AttachCatalogCommand(*cmd, specs_->service(), *spec);
       return cmd;
@@ -51,51 +54,85 @@ class GroupOperations final : public cli::ChildSource {
 
  private:
   std::shared_ptr<const OperationSource> specs_;
-  OperationRunHooks hooks_;
+  std::shared_ptr<const OperationRunHooks> hooks_;  // one copy for every group of the module
   std::vector<size_t> operations_;
   bool anyAvailable_;
 };
+
+// A module's group commands, one per distinct group value in order of first appearance, each made
+// when the tree asks for it: a run that names no group (the version, the catalog, a search, a
+// built-in) makes none, and one that names a group makes that one.
+class ModuleGroups final : public cli::ChildSource {
+ public:
+  ModuleGroups(std::shared_ptr<const OperationSource> specs, const OperationRunHooks& hooks)
+      : specs_(std::move(specs)), hooks_(std::make_shared<const OperationRunHooks>(hooks)) {
+    // One pass over the heads: every start mounts the module, so each head is read once.
+    for (size_t op = 0; op < specs_->size(); ++op) {
+      const OperationHead head = specs_->head(op);
+      auto found = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.group == head.Group; });
+      if (found == groups_.end()) found = groups_.insert(groups_.end(), Group{asciiLower(head.Group), head.Group, {}, false});
+      if (!head.Hidden && !head.Deprecated) found->anyAvailable = true;
+      found->operations.push_back(op);
+    }
+  }
+
+  std::vector<std::string_view> names() const override {
+    std::vector<std::string_view> names;
+    names.reserve(groups_.size());
+    for (const Group& g : groups_) names.push_back(cli::commandName(g.use));
+    return names;
+  }
+
+  std::unique_ptr<cli::Command> make(std::string_view name) const override {
+    for (const Group& g : groups_) {
+      if (cli::commandName(g.use) != name) continue;
+      auto cmd = newGroupCommand(g.group);
+      cmd->setChildSource(std::make_shared<GroupOperations>(specs_, hooks_, g.operations, g.anyAvailable));
+      return cmd;
+    }
+    return nullptr;
+  }
+
+  bool anyAvailable() const override {
+    return std::any_of(groups_.begin(), groups_.end(), [](const Group& g) { return g.anyAvailable; });
+  }
+
+ private:
+  struct Group {
+    std::string use;         // the group command's name line
+    std::string_view group;  // the exact group value
+    std::vector<size_t> operations;  // in module order
+    bool anyAvailable;       // whether an operation of the group shows in listings
+  };
+  std::shared_ptr<const OperationSource> specs_;
+  std::shared_ptr<const OperationRunHooks> hooks_;
+  std::vector<Group> groups_;
+};
+
+// Every group command of the source, in its order.
+std::vector<std::unique_ptr<cli::Command>> makeAll(const cli::ChildSource& source) {
+  std::vector<std::unique_ptr<cli::Command>> made;
+  for (std::string_view name : source.names()) made.push_back(source.make(name));
+  return made;
+}
 
 }  // namespace
 
 Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::shared_ptr<const OperationSource> specs,
                                                                const OperationRunHooks& hooks) {
-  std::vector<std::unique_ptr<cli::Command>> groups;
-  std::vector<std::string_view> groupNames;  // exact group value of each entry of `groups`
-  std::vector<bool> anyAvailable;            // whether an operation of the group shows in listings
-  std::vector<std::vector<size_t>> operations;  // the operations of each group, in module order
-  // One pass over the heads: every start makes the groups, so each head is read once.
-  for (size_t op = 0; op < specs->size(); ++op) {
-    const OperationHead head = specs->head(op);
-    auto found = std::find(groupNames.begin(), groupNames.end(), head.Group);
-    const size_t index = static_cast<size_t>(found - groupNames.begin());
-    if (found == groupNames.end()) {
-      groups.push_back(newGroupCommand(head.Group));
-      groupNames.push_back(head.Group);
-      anyAvailable.push_back(false);
-      operations.emplace_back();
-    }
-    if (!head.Hidden && !head.Deprecated) anyAvailable[index] = true;
-    operations[index].push_back(op);
-  }
-  for (size_t i = 0; i < groups.size(); ++i)
-    groups[i]->setChildSource(std::make_shared<GroupOperations>(specs, hooks, std::move(operations[i]), anyAvailable[i]));
-  return groups;
+  return makeAll(ModuleGroups(std::move(specs), hooks));
 }
 
 Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> specs, const OperationRunHooks& hooks) {
-  auto groups = buildGroups(specs, hooks);
-  if (!groups) return fail(groups.error());
-
-  for (size_t i = 0; i < groups->size(); ++i) {
-    cli::Command& group = *(*groups)[i];
-    group.setGroupId(std::string(kModulesGroupID));
-    const std::string_view name = group.nameView();
+  auto groups = std::make_shared<const ModuleGroups>(specs, hooks);
+  const std::vector<std::string_view> names = groups->names();
+  for (size_t i = 0; i < names.size(); ++i) {
     for (size_t j = 0; j < i; ++j)
-      if ((*groups)[j]->nameView() == name)
-        return failf("flat mount command {} conflicts with another generated command", quote(name));
-    if (root.findChild(name) != nullptr)
-      return failf("flat mount command {} conflicts with existing root command", quote(name));
+      if (names[j] == names[i])
+        return failf("flat mount command {} conflicts with another generated command", quote(names[i]));
+    // Asking (rather than reading) also finds the groups a module mounted before still has to make.
+    if (root.child(names[i]) != nullptr)
+      return failf("flat mount command {} conflicts with existing root command", quote(names[i]));
   }
 
   // Shortcuts are rare: without any, no record needs making and no name list building.
@@ -106,10 +143,10 @@ Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> spec
   std::vector<CommandSpec> all;
   if (anyShortcuts) {
     for (size_t op = 0; op < specs->size(); ++op) all.push_back(*records->emplace_back(specs->spec(op)));
-    if (auto ok = ValidateShortcuts(all, rootCommandNames(root, *groups)); !ok) return ok;
+    if (auto ok = ValidateShortcuts(all, rootCommandNames(root, makeAll(*groups))); !ok) return ok;
   }
 
-  for (auto& group : *groups) root.addCommand(std::move(group));
+  root.setChildSource(std::move(groups));
   addHostnameCompletion(root, hooks.loadHosts);
   return anyShortcuts ? mountShortcuts(root, all, hooks, records) : Status{};
 }

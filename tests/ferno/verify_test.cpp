@@ -113,7 +113,7 @@ class VerifyTest : public ::testing::Test {
         create->setRun([](cli::Command&, const std::vector<std::string>&) -> Status { return {}; });
         if (Status attached = catalog::AttachCatalogCommand(*create, "Test API", kSpecs[1]); !attached)
           return attached;
-        root.findChild("things")->addCommand(std::move(create));
+        root.child("things")->addCommand(std::move(create));
       }
       if (withSkill) {
         root.addCommand(fakeSkillCommand(probe_));

@@ -111,7 +111,7 @@ TEST(MountFlat, EveryOperationCommandHasExactlyItsFlags) {
 TEST(MountFlat, FifteenGroupCommandsUnderModules) {
   auto root = mountedRoot();
   std::vector<std::string> names;
-  for (const cli::Command* c : root->commands()) {
+  for (const cli::Command* c : root->makeChildren().commands()) {
     if (c->groupId() != "modules") continue;
     names.push_back(c->name());
     EXPECT_FALSE(c->runnable()) << c->name();

@@ -164,8 +164,9 @@ TEST(ModuleGen, MountingTheTablesMakesGroupsAndShortcuts) {
   cli::addGlobalFlags(*root, "VORN_HOST");
   auto status = runtime::BuildFlat(*root, std::make_shared<TableSource>(VornTables()));
   ASSERT_TRUE(status.has_value()) << status.error().text();
-  ASSERT_NE(root->findChild("alpha"), nullptr);
-  ASSERT_NE(root->findChild("beta"), nullptr);
+  EXPECT_EQ(root->findChild("alpha"), nullptr);  // made when the tree asks for it
+  ASSERT_NE(root->child("alpha"), nullptr);
+  ASSERT_NE(root->child("beta"), nullptr);
   // The only operation of "alpha" is hidden and deprecated, so its group does not show in listings.
   EXPECT_FALSE(root->findChild("alpha")->isAvailable());
   EXPECT_TRUE(root->findChild("beta")->isAvailable());

@@ -113,10 +113,48 @@ TEST(BuildFlat, MountsGroupsUnderTheRoot) {
   const CommandSpec specs[] = {op("Keys", "list-keys"), op("Vorn OAS APIs", "list-apis-oas")};
   auto root = newRoot();
   ASSERT_TRUE(BuildFlat(*root, source(specs)).has_value());
-  EXPECT_EQ(childNames(*root), (std::vector<std::string>{"keys", "vorn"}));
+  EXPECT_TRUE(childNames(*root).empty());  // made when the tree asks for them
+  EXPECT_EQ(childNames(root->makeChildren()), (std::vector<std::string>{"keys", "vorn"}));
   cli::Command* oas = root->findCommand({"vorn", "list-apis-oas"});
   ASSERT_NE(oas, nullptr);
   EXPECT_EQ(oas->parent()->groupId(), "modules");
+}
+
+// The version, or a group's help, needs no other group: a run makes the group commands it names
+// (the root's help all of them).
+TEST(BuildFlat, ARunMakesTheGroupsItNames) {
+  const CommandSpec specs[] = {op("Keys", "list-keys"), op("Vorn OAS APIs", "list-apis-oas")};
+  auto root = newRoot();
+  root->setVersion("1.0");
+  ASSERT_TRUE(BuildFlat(*root, source(specs)).has_value());
+  ferno::StringOutStream out, err;
+  root->setOut(out).setErr(err);
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> runs = {
+      {{"--version"}, {"help"}}, {{"keys"}, {"help", "keys"}}, {{"--help"}, {"help", "keys", "vorn"}}};
+  for (const auto& [args, made] : runs) {
+    SCOPED_TRACE(args.front());
+    root->setArgs(args);
+    ASSERT_TRUE(root->execute().has_value()) << err.str();
+    EXPECT_EQ(childNames(*root), made);
+  }
+  EXPECT_NE(out.str().find("vorn version 1.0"), std::string::npos) << out.str();
+}
+
+// A second module's groups join the first one's, made or not; a group name they share conflicts.
+TEST(BuildFlat, SecondModuleKeepsTheFirstModulesGroups) {
+  const CommandSpec first[] = {op("Keys", "list-keys"), op("Certs", "list-certs")};
+  const CommandSpec second[] = {op("Policies", "list-policies")};
+  auto root = newRoot();
+  ASSERT_TRUE(BuildFlat(*root, source(first)).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source(second)).has_value());
+  EXPECT_EQ(childNames(root->makeChildren()), (std::vector<std::string>{"certs", "keys", "policies"}));
+  ASSERT_NE(root->findCommand({"keys", "list-keys"}), nullptr);
+  ASSERT_NE(root->findCommand({"policies", "list-policies"}), nullptr);
+
+  const CommandSpec third[] = {op("Certs", "get-cert")};
+  auto status = BuildFlat(*root, source(third));
+  ASSERT_FALSE(status.has_value());
+  EXPECT_EQ(status.error().text(), "flat mount command \"certs\" conflicts with existing root command");
 }
 
 struct ConflictCase {
@@ -146,7 +184,7 @@ TEST(BuildFlat, NameConflictsAddNothing) {
     auto status = BuildFlat(*root, source(specs));
     ASSERT_FALSE(status.has_value()) << c.want;
     EXPECT_EQ(status.error().text(), c.want);
-    EXPECT_EQ(childNames(*root), before) << c.want;
+    EXPECT_EQ(childNames(root->makeChildren()), before) << c.want;
   }
 }
 

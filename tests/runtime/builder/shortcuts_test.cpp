@@ -143,7 +143,7 @@ TEST(BuildFlat, ShortcutConflictWithAGroupMountsNothing) {
   auto status = BuildFlat(*root, std::make_shared<SpecListSource>("Test API", specs));
   ASSERT_FALSE(status.has_value());
   EXPECT_EQ(status.error().text(), R"(shortcut "apis" conflicts with root command)");
-  EXPECT_TRUE(root->commands().empty());
+  EXPECT_TRUE(root->makeChildren().commands().empty());
 }
 
 // A shortcut command runs the operation with its presets, which the user may still override.
