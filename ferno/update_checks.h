@@ -1,7 +1,6 @@
 #pragma once
 // What the update checks before it replaces anything, and the removal of what interrupted runs left.
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -23,10 +22,5 @@ Status checkExecutableForThisMachine(const std::string& path);
 // this user that have not changed for ten minutes (a running update's own files are younger).
 // Anything else, and every failure, is left alone.
 void removeUpdateLeftovers(const std::filesystem::path& dir, std::string_view prefix);
-
-// The file type bits (S_IFMT) that a zip archive's central directory records for its entries made
-// on a Unix system, by entry name; entries without such a record are absent.
-using ZipEntryTypes = std::map<std::string, unsigned, std::less<>>;
-Result<ZipEntryTypes> zipEntryTypes(const std::string& path);
 
 }  // namespace ferno

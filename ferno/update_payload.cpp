@@ -6,10 +6,11 @@
 
 #include <sys/stat.h>
 
-#include "ferno/update.h"
+#include "ferno/update_payload.h"
 #include "ferno/update_checks.h"
 #include "ferno/update_files.h"
 #include "ferno/update_libraries.h"
+#include "ferno/update_zip_types.h"
 #include "support/quote.h"
 #include "support/text.h"
 

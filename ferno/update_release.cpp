@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "ferno/update.h"
+#include "ferno/update_release.h"
 #include "ferno/update_checks.h"
 #include "ferno/update_files.h"
 #include "ferno/update_libraries.h"

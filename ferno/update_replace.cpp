@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ferno/update.h"
+#include "ferno/update_replace.h"
 #include "ferno/update_checks.h"
 #include "ferno/update_files.h"
 

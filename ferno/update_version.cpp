@@ -1,7 +1,7 @@
 // Release versions as the update compares them: numeric major, minor and patch, then the pre-release.
 #include <charconv>
 
-#include "ferno/update.h"
+#include "ferno/update_version.h"
 #include "support/number_parse.h"
 #include "support/quote.h"
 #include "support/text.h"

@@ -1,6 +1,8 @@
 // The file types that a zip archive's central directory records for entries made on a Unix system.
 // The archive library reports every such entry that is not a folder or a link as a regular file (a
 // FIFO included), so the update reads the types itself before it takes an entry as the program.
+#include "ferno/update_zip_types.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ferno/update_checks.h"
 #include "support/os_error.h"
 
 namespace ferno {

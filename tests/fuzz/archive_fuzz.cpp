@@ -6,8 +6,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "ferno/update.h"
 #include "ferno/update_checks.h"
+#include "ferno/update_payload.h"
+#include "ferno/update_zip_types.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
