@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 
@@ -17,6 +20,9 @@ namespace {
 // small enough to stay in the cache and add little to the memory a large answer takes.
 constexpr std::size_t kFlushThreshold = std::size_t{256} << 10;
 constexpr char kHex[] = "0123456789abcdef";
+// Indentation is appended from here, a run of spaces at a time.
+constexpr char kSpaces[] = "                                                                "
+                           "                                                                ";
 
 // What appendJSONString does with each byte: 0 copies it, 1 escapes it, 2 starts a multi-byte
 // sequence to be checked.
@@ -27,6 +33,31 @@ constexpr std::array<unsigned char, 256> kByteClass = [] {
   for (unsigned c = 0x80; c < 256; ++c) table[c] = 2;
   return table;
 }();
+
+// Past the bytes from `i` that appendJSONString copies as they are.
+std::size_t skipCopied(std::string_view s, std::size_t i) {
+  const std::size_t n = s.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time; signed, the bytes from 0x80 compare below the space too.
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i amp = _mm_set1_epi8('&');
+  while (n - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_or_si128(_mm_cmpeq_epi8(v, greater), _mm_cmpeq_epi8(v, amp))));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    i += 16;
+  }
+#endif
+  while (i < n && kByteClass[static_cast<unsigned char>(s[i])] == 0) ++i;
+  return i;
+}
 
 void appendUnicodeEscape(std::string& out, unsigned v) {
   out += "\\u";
@@ -45,7 +76,7 @@ void appendJSONString(std::string& out, std::string_view s) {
   const std::size_t n = s.size();
   while (i < n) {
     // Most text needs no escape: pass over it in a tight loop.
-    while (i < n && kByteClass[static_cast<unsigned char>(s[i])] == 0) ++i;
+    i = skipCopied(s, i);
     if (i == n) break;
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
@@ -289,7 +320,95 @@ Status JsonWriter::raw(std::string_view json) {
   return {};
 }
 
+// The same walk as genericValue without colour, each step written straight into the buffer.
+void JsonWriter::plainValue(const rapidjson::Value& root, JsonNumbers numbers) {
+  const bool indented = style_ == JsonStyle::Indented;
+  const std::size_t base = stack_.size();
+  auto lineBreak = [&](std::size_t depth) {
+    if (!indented) return;
+    out_.push_back('\n');
+    for (std::size_t left = 2 * depth; left > 0;) {
+      const std::size_t n = std::min(left, sizeof kSpaces - 1);
+      out_.append(kSpaces, n);
+      left -= n;
+    }
+  };
+  beforeValue();
+  open_.clear();
+  sorted_.clear();
+  const rapidjson::Value* v = &root;
+  for (;;) {
+    switch (v->GetType()) {
+      case rapidjson::kNullType: out_.append("null", 4); break;
+      case rapidjson::kFalseType: out_.append("false", 5); break;
+      case rapidjson::kTrueType: out_.append("true", 4); break;
+      case rapidjson::kStringType:
+        appendJSONString(out_, stringOf(*v));
+        maybeFlush();
+        break;
+      case rapidjson::kNumberType:
+        if (numbers == JsonNumbers::KeepIntegers && v->IsInt64()) {
+          out_ += std::to_string(v->GetInt64());
+        } else if (numbers == JsonNumbers::KeepIntegers && v->IsUint64()) {
+          out_ += std::to_string(v->GetUint64());
+        } else {
+          out_ += formatJSONNumber(v->GetDouble());
+        }
+        break;
+      case rapidjson::kObjectType: {
+        const std::size_t first = sorted_.size();
+        appendSortedMembers(*v, sorted_);
+        if (sorted_.size() == first) {
+          out_.append("{}", 2);
+        } else {
+          out_.push_back('{');
+          open_.push_back(Open{v, first, sorted_.size() - first, 0});
+        }
+        break;
+      }
+      case rapidjson::kArrayType:
+        if (v->Empty()) {
+          out_.append("[]", 2);
+        } else {
+          out_.push_back('[');
+          open_.push_back(Open{v, 0, v->Size(), 0});
+        }
+        break;
+    }
+    // The next value, after closing the containers that have ended.
+    for (;;) {
+      if (open_.empty()) return;
+      Open& top = open_.back();
+      if (top.next == top.count) {
+        const bool object = top.container->IsObject();
+        if (object) sorted_.resize(top.members);
+        open_.pop_back();
+        lineBreak(base + open_.size());
+        out_.push_back(object ? '}' : ']');
+        maybeFlush();
+        continue;
+      }
+      if (top.next > 0) out_.push_back(',');
+      lineBreak(base + open_.size());
+      if (top.container->IsObject()) {
+        const auto* m = sorted_[top.members + top.next++];
+        appendJSONString(out_, stringOf(m->name));
+        if (indented) out_.append(": ", 2);
+        else out_.push_back(':');
+        v = &m->value;
+      } else {
+        v = &(*top.container)[static_cast<rapidjson::SizeType>(top.next++)];
+      }
+      break;
+    }
+  }
+}
+
 void JsonWriter::genericValue(const rapidjson::Value& root, JsonNumbers numbers) {
+  if (!palette_) {
+    plainValue(root, numbers);
+    return;
+  }
   SortedWalk walk(root);
   for (SortedWalk::Step step; walk.next(step);) {
     const rapidjson::Value& v = *step.value;

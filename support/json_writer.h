@@ -89,7 +89,20 @@ class JsonWriter {
   void indent();
   void maybeFlush();
   void genericValue(const rapidjson::Value& v, JsonNumbers numbers);
+  void plainValue(const rapidjson::Value& v, JsonNumbers numbers);
   void paint(std::string_view sgr, std::string_view text);
+
+  // What plainValue walks with, kept from value to value so that a list costs no allocation per
+  // element: the open containers, and the sorted members of the open objects, innermost last.
+  struct Open {
+    const rapidjson::Value* container;
+    std::size_t members;  // an object's sorted members start here in sorted_
+    std::size_t count;    // how many children
+    std::size_t next;
+  };
+  std::vector<Open> open_;
+  std::vector<const rapidjson::GenericMember<rapidjson::UTF8<char>, rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>>*>
+      sorted_;
 
   JsonStyle style_;
   OutStream* sink_ = nullptr;

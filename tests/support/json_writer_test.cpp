@@ -5,6 +5,7 @@
 
 #include "support/json_value.h"
 #include "support/out_stream.h"
+#include "support/palette.h"
 
 namespace ferno {
 namespace {
@@ -29,6 +30,12 @@ TEST(AppendJSONString, EscapesLikeTheProgramsOtherJSON) {
       {"surrogate \xED\xA0\x80", R"("surrogate \ufffd\ufffd\ufffd")"},
       {"overlong \xC0\xAF", R"("overlong \ufffd\ufffd")"},
       {"", R"("")"},
+      // Past sixteen bytes, where the text is looked at sixteen bytes at a time.
+      {"0123456789abcdef<0123456789abcde>", R"("0123456789abcdef\u003c0123456789abcde\u003e")"},
+      {"0123456789abcde&", R"("0123456789abcde\u0026")"},
+      {"0123456789abcdef0123456789abcdef\x7f\x01\"", "\"0123456789abcdef0123456789abcdef\x7f\\u0001\\\"\""},
+      {"0123456789abcdefé0123456789abcdef\xff", R"("0123456789abcdefé0123456789abcdef\ufffd")"},
+      {"0123456789abcdef\\0123456789abcdef\n", R"("0123456789abcdef\\0123456789abcdef\n")"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -141,6 +148,37 @@ TEST(JsonWriter, GenericNumbersAreFloat64OrKeepIntegers) {
   EXPECT_EQ(toJSON(*doc, JsonStyle::Compact, JsonNumbers::KeepIntegers),
             "[1,1e+23,0.5,9007199254740993,-5,18446744073709551615,1e-7,100]");
   EXPECT_EQ(toJSON(*doc, JsonStyle::Indented).substr(0, 16), "[\n  1,\n  1e+23,\n");
+}
+
+// A generic value without colour is written by a walk of its own: it writes what the token calls
+// write (a palette of empty colours takes those), in both layouts, both number modes, and wherever
+// the value sits.
+TEST(JsonWriter, GenericValuesWithoutColourAreWhatTheTokensWrite) {
+  const std::string deep = std::string(300, '[') + "{\"a\":[]}" + std::string(300, ']');
+  const std::string docs[] = {
+      "null", "true", "\"s<\"", "-0.0", "1e300", "[]", "{}", "[[],{},[{}],{\"a\":{}}]",
+      R"({"b":1,"a":{"y":[true,null,false],"x":"s"},"B":0,"b":[2,{"c":[[3]]}],"":-5})",
+      R"([9007199254740993,18446744073709551615,-9223372036854775808,0.1,1e-7,1.5e21])", deep,
+  };
+  static constexpr Palette kEmpty{};
+  for (const std::string& text : docs) {
+    SCOPED_TRACE(text.substr(0, 60));
+    auto doc = decodeJSON(text);
+    ASSERT_TRUE(doc);
+    for (JsonStyle style : {JsonStyle::Compact, JsonStyle::Indented}) {
+      for (JsonNumbers numbers : {JsonNumbers::Float64, JsonNumbers::KeepIntegers}) {
+        auto write = [&](const Palette* palette) {
+          JsonWriter w(style);
+          w.colour(palette);
+          w.value(*doc, numbers);
+          w.beginArray().integer(1).value(*doc, numbers).beginObject().key("k").value(*doc, numbers).endObject();
+          w.endArray();
+          return w.take();
+        };
+        EXPECT_EQ(write(nullptr), write(&kEmpty));
+      }
+    }
+  }
 }
 
 TEST(JsonWriter, StreamsIntoASinkWithTheSameText) {
