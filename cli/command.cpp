@@ -210,6 +210,11 @@ Command* Command::makeFromSource(std::string_view name, std::size_t index) {
   return children_.insert(at, std::move(made))->get();
 }
 
+std::optional<std::vector<std::string>> Command::sourceFlagCompletion(Flag& flag) {
+  if (parent_ == nullptr || !parent_->source_ || sourceIndex_ == SIZE_MAX) return std::nullopt;
+  return parent_->source_->completeFlag(sourceIndex_, *this, flag);
+}
+
 Command* Command::child(std::string_view word) {
   for (const auto& c : children_)
     if (c->nameView() == word) return c.get();

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,15 @@ class ChildSource {
   virtual std::unique_ptr<Command> make(std::string_view name) const = 0;
   // Whether one of its children shows in help listings (see Command::isAvailable).
   virtual bool anyAvailable() const = 0;
+  // Values for `flag` of `child` (its child number `index`, as in names()) while the shell
+  // completes a flag that has no completion of its own; nullopt when it knows none. An empty list
+  // says that nothing fits, so the shell falls back to nothing else either (no file names).
+  virtual std::optional<std::vector<std::string>> completeFlag(std::size_t index, Command& child, Flag& flag) const {
+    (void)index;
+    (void)child;
+    (void)flag;
+    return std::nullopt;
+  }
 };
 
 // What executeReportingCommand reports: the command that was found (nullptr when none could be)
@@ -141,6 +151,9 @@ class Command {
   // Follows `path` (names or aliases) down from this command, making children as `child` does;
   // nullptr when a word does not resolve.
   Command* findCommand(const std::vector<std::string>& path);
+  // What the child source that made this command offers for its `flag` (ChildSource::completeFlag);
+  // nullopt for a command no source made.
+  std::optional<std::vector<std::string>> sourceFlagCompletion(Flag& flag);
   // Names from the root down, separated by blanks: "vorn keys get-key".
   std::string commandPath() const;
   // The parent's path and this command's name line, plus " [flags]" when it has flags.

@@ -53,9 +53,16 @@ void addFlagNames(Command& cmd, std::string_view toComplete, Collector& out) {
 
 CompletionResult flagValues(Command& cmd, Flag& flag, const std::vector<std::string>& args,
                             std::string_view toComplete, std::string_view shownPrefix, bool withDescriptions) {
-  if (!flag.completion()) return {{}, kCompDefault};
+  std::vector<std::string> candidates;
+  if (flag.completion()) {
+    candidates = flag.completion()(cmd, args, toComplete);
+  } else if (auto fromSource = cmd.sourceFlagCompletion(flag)) {
+    candidates = std::move(*fromSource);
+  } else {
+    return {{}, kCompDefault};
+  }
   Collector out(toComplete, withDescriptions);
-  for (const auto& candidate : flag.completion()(cmd, args, toComplete)) out.add(candidate, shownPrefix);
+  for (const auto& candidate : candidates) out.add(candidate, shownPrefix);
   return {out.take(), kCompNoFileComp};
 }
 

@@ -6,6 +6,7 @@
 #include "catalog/catalog_tree.h"
 #include "runtime/build_cmd.h"
 #include "runtime/build_completion.h"
+#include "runtime/id_completion.h"
 #include "runtime/shortcuts.h"
 #include "support/quote.h"
 #include "support/ascii.h"
@@ -51,6 +52,16 @@ class GroupOperations final : public cli::ChildSource {
   }
 
   bool anyAvailable() const override { return anyAvailable_; }
+
+  // Asked only while the shell completes: the ids of a list operation, for a flag that names them.
+  std::optional<std::vector<std::string>> completeFlag(std::size_t index, cli::Command& child,
+                                                      cli::Flag& flag) const override {
+    if (index >= operations_.size()) return std::nullopt;
+    const auto hint = specs_->idCompletion(operations_[index], flag.name());
+    if (!hint) return std::nullopt;
+    const std::shared_ptr<const CommandSpec> list = specs_->spec(hint->List);
+    return completeIds(child, *hooks_, *list, *hint);
+  }
 
  private:
   std::shared_ptr<const OperationSource> specs_;
