@@ -139,6 +139,26 @@ runs=$runs_before
 for c in "${startup[@]}"; do peak "$c" "$c" >>"$work/startup.peaks"; done
 report "start-up (reference: true)" "$work/startup.json" "$work/startup.peaks"
 
+# --- 1b. the MCP server's tool list ------------------------------------------------------------
+# An agent's first two messages to `vorn mcp-server` (initialize, tools/list), answered from the
+# catalog the program carries, beside `commands --json`, which writes the same catalog.
+if "$vorn" mcp-server --help >/dev/null 2>&1; then
+  printf '%s\n' '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}}' \
+    '{"jsonrpc":"2.0","method":"notifications/initialized"}' '{"jsonrpc":"2.0","id":2,"method":"tools/list"}' >"$work/mcp-list.jsonl"
+  mcp=("$vorn commands --json" "$vorn mcp-server <$work/mcp-list.jsonl")
+  runs_before=$runs
+  runs=$(( runs * 5 ))
+  rounds=5
+  bench "$work/mcp.json" "${mcp[@]}"
+  rounds=1
+  runs=$runs_before
+  : >"$work/mcp.peaks"
+  for c in "${mcp[@]}"; do peak "$c" "$c" >>"$work/mcp.peaks"; done
+  report "MCP tools/list (reference: vorn commands --json)" "$work/mcp.json" "$work/mcp.peaks"
+else
+  echo "(skipped: vorn mcp-server is not available)"
+fi
+
 # --- the stand-in gateway ----------------------------------------------------------------------
 "$gateway" --port 0 >"$work/gateway.out" 2>&1 &
 gateway_pid=$!
