@@ -15,7 +15,7 @@
 namespace ferno::auth {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto kRequestTimeout = 10s;
@@ -24,9 +24,9 @@ constexpr std::int64_t kDefaultExpirySeconds = 600;
 constexpr std::int64_t kSlowDownSeconds = 5;
 
 // Seconds from the server as a clock duration; absurd values saturate instead of overflowing.
-Clock::duration secondsDuration(std::int64_t seconds) {
+SteadyClock::duration secondsDuration(std::int64_t seconds) {
   constexpr std::int64_t limit =
-      std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::max()).count() / 4;
+      std::chrono::duration_cast<std::chrono::seconds>(SteadyClock::duration::max()).count() / 4;
   return std::chrono::seconds(std::clamp<std::int64_t>(seconds, 0, limit));
 }
 

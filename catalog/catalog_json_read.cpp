@@ -11,6 +11,7 @@
 
 #include "catalog/catalog_fields.h"
 #include "catalog/catalog_json.h"
+#include "support/ascii.h"
 #include "support/json_value.h"
 
 namespace ferno::catalog {
@@ -19,8 +20,6 @@ namespace {
 using fields::Kind;
 using fields::Record;
 using rapidjson::Value;
-
-bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Builds the document from the parser's events and keeps the exact text of every
 // examples[i].body_shape, which is embedded as raw JSON (member order and number literals kept).

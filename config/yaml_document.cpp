@@ -23,7 +23,7 @@ std::string_view textOf(const yaml_char_t* s) {
   return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
-Error parseError(const yaml_parser_t& parser, std::string_view text) {
+Error yamlParseError(const yaml_parser_t& parser, std::string_view text) {
   const std::string_view problem = parser.problem ? parser.problem : "cannot parse the document";
   if (parser.error == YAML_READER_ERROR) {
     // The reader names a byte offset, not a place.
@@ -119,7 +119,7 @@ Result<YamlDocument> YamlDocument::parse(std::string_view text) {
   };
 
   for (bool done = false; !done;) {
-    if (!p.next()) return fail(parseError(p.parser, text));
+    if (!p.next()) return fail(yamlParseError(p.parser, text));
     const yaml_event_t& e = p.event;
     switch (e.type) {
       case YAML_SCALAR_EVENT: {

@@ -58,7 +58,7 @@ Result<std::string> makeTempDir(const std::string& prefix) {
   return pattern;
 }
 
-void removeTree(const std::string& dir) {
+void removeTreeQuietly(const std::string& dir) {
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
@@ -185,7 +185,7 @@ Status verifyAuthStatusUnauthenticated(const runtime::Factory& f) {
   }();
 
   config::Bind(previous);
-  removeTree(*dir);
+  removeTreeQuietly(*dir);
   return outcome;
 }
 
@@ -196,7 +196,7 @@ Status verifySkillInstall(cli::Command& root, const config::Manifest& manifest) 
   const SavedVariable savedHome = saveVariable("HOME");
   if (Status set = setVariable("HOME", *dir); !set) {
     restoreVariable(savedHome);
-    removeTree(*dir);
+    removeTreeQuietly(*dir);
     return set;
   }
 
@@ -221,7 +221,7 @@ Status verifySkillInstall(cli::Command& root, const config::Manifest& manifest) 
 
   root.setOut(previousOut).setErr(previousErr).setArgs(previousArgs);
   restoreVariable(savedHome);
-  removeTree(*dir);
+  removeTreeQuietly(*dir);
   return outcome;
 }
 

@@ -2,8 +2,6 @@
 
 #include "support/json_value.h"
 
-#include "support/json_value.h"
-
 namespace ferno::runtime {
 namespace {
 

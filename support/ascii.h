@@ -27,6 +27,12 @@ constexpr int asciiHexValue(char c) {
   return -1;
 }
 
+// 0 to 9 only (Unicode digits: isDigit in support/text.h).
+constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// JSON's white space between tokens: blank, \t, \n and \r.
+constexpr bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // ASCII white space: blank, \t, \n, \v, \f and \r.
 constexpr bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // The text without leading and trailing ASCII white space (Unicode white space: trimSpace).

@@ -12,25 +12,12 @@
 namespace ferno {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Mantissa digits with at most one point and at least one digit; returns the end position.
 std::size_t scanMantissa(std::string_view s, std::size_t i, bool hex) {
   std::size_t digits = 0;
   bool point = false;
   for (; i < s.size(); ++i) {
-    if (hex ? asciiHexValue(s[i]) >= 0 : isDigit(s[i])) {
+    if (hex ? asciiHexValue(s[i]) >= 0 : isAsciiDigit(s[i])) {
       ++digits;
     } else if (s[i] == '.' && !point) {
       point = true;
@@ -47,7 +34,7 @@ bool exponentToEnd(std::string_view s, std::size_t i) {
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   if (i >= s.size()) return false;
   for (; i < s.size(); ++i)
-    if (!isDigit(s[i])) return false;
+    if (!isAsciiDigit(s[i])) return false;
   return true;
 }
 
@@ -81,7 +68,7 @@ Result<std::int64_t> parseInt64(std::string_view text, std::int64_t min, std::in
   }
   if (digits.empty()) return fail(parseError(text, ParseFailure::Syntax));
   for (char c : digits)
-    if (!isDigit(c)) return fail(parseError(text, ParseFailure::Syntax));
+    if (!isAsciiDigit(c)) return fail(parseError(text, ParseFailure::Syntax));
   // The magnitude is read unsigned so that the most negative value fits.
   std::uint64_t magnitude = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
@@ -103,8 +90,8 @@ Result<double> parseFloat64(std::string_view text) {
     sign = word.front() == '-' ? -1 : 1;
     word.remove_prefix(1);
   }
-  if (equalsIgnoreCase(word, "inf") || equalsIgnoreCase(word, "infinity")) return sign * HUGE_VAL;
-  if (word.size() == text.size() && equalsIgnoreCase(word, "nan")) return std::nan("");
+  if (equalFoldAscii(word, "inf") || equalFoldAscii(word, "infinity")) return sign * HUGE_VAL;
+  if (word.size() == text.size() && equalFoldAscii(word, "nan")) return std::nan("");
   if (!floatSyntax(text)) return fail(parseError(text, ParseFailure::Syntax));
   const std::string copy(text);  // strtod needs a terminated string
   errno = 0;
