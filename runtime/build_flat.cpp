@@ -77,13 +77,20 @@ class ModuleGroups final : public cli::ChildSource {
  public:
   ModuleGroups(std::shared_ptr<const OperationSource> specs, const OperationRunHooks& hooks)
       : specs_(std::move(specs)), hooks_(std::make_shared<const OperationRunHooks>(hooks)) {
-    // One pass over the heads: every start mounts the module, so each head is read once.
+    // One pass over the heads, which every start makes. A module lists a group's operations
+    // together, so the group of the previous head is tried first.
+    groupOf_.reserve(specs_->size());
+    size_t last = 0;
     for (size_t op = 0; op < specs_->size(); ++op) {
       const OperationHead head = specs_->head(op);
-      auto found = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.group == head.Group; });
-      if (found == groups_.end()) found = groups_.insert(groups_.end(), Group{asciiLower(head.Group), head.Group, {}, false});
-      if (!head.Hidden && !head.Deprecated) found->anyAvailable = true;
-      found->operations.push_back(op);
+      if (last == groups_.size() || groups_[last].group != head.Group) {
+        last = static_cast<size_t>(
+            std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.group == head.Group; }) -
+            groups_.begin());
+        if (last == groups_.size()) groups_.push_back(Group{asciiLower(head.Group), head.Group, false});
+      }
+      if (!head.Hidden && !head.Deprecated) groups_[last].anyAvailable = true;
+      groupOf_.push_back(last);
     }
   }
 
@@ -97,8 +104,12 @@ class ModuleGroups final : public cli::ChildSource {
   std::unique_ptr<cli::Command> make(std::string_view name) const override {
     for (const Group& g : groups_) {
       if (cli::commandName(g.use) != name) continue;
+      const size_t index = static_cast<size_t>(&g - groups_.data());
+      std::vector<size_t> operations;  // in module order
+      for (size_t op = 0; op < groupOf_.size(); ++op)
+        if (groupOf_[op] == index) operations.push_back(op);
       auto cmd = newGroupCommand(g.group);
-      cmd->setChildSource(std::make_shared<GroupOperations>(specs_, hooks_, g.operations, g.anyAvailable));
+      cmd->setChildSource(std::make_shared<GroupOperations>(specs_, hooks_, std::move(operations), g.anyAvailable));
       return cmd;
     }
     return nullptr;
@@ -112,12 +123,12 @@ class ModuleGroups final : public cli::ChildSource {
   struct Group {
     std::string use;         // the group command's name line
     std::string_view group;  // the exact group value
-    std::vector<size_t> operations;  // in module order
     bool anyAvailable;       // whether an operation of the group shows in listings
   };
   std::shared_ptr<const OperationSource> specs_;
   std::shared_ptr<const OperationRunHooks> hooks_;
   std::vector<Group> groups_;
+  std::vector<size_t> groupOf_;  // each operation's index in groups_
 };
 
 // Every group command of the source, in its order.
