@@ -118,13 +118,8 @@ void detail::throwWrongFlagType(std::string_view name, FlagKind kind, FlagKind a
   throw std::logic_error(fmt::format("flag --{} is of type {}, not {}", name, flagTypeName(kind), flagTypeName(asked)));
 }
 
-Flag::Flag(std::string name, char shorthand, FlagKind kind, std::string usage, std::unique_ptr<detail::FlagSlot> slot)
-    : name_(std::move(name)),
-      shorthand_(shorthand),
-      kind_(kind),
-      usage_(std::move(usage)),
-      defaultText_(slot->defaultText()),
-      slot_(std::move(slot)) {}
+Flag::Flag(std::string name, char shorthand, FlagKind kind, std::string usage, detail::FlagSlot& slot)
+    : name_(std::move(name)), shorthand_(shorthand), kind_(kind), usage_(std::move(usage)), slot_(&slot) {}
 
 Status Flag::set(std::string_view text) {
   if (Status parsed = slot_->set(text, appendNext_); !parsed) {

@@ -5,9 +5,14 @@
 
 namespace ferno::cli {
 
-Flag& FlagSet::define(FlagName name, FlagKind kind, std::string usage, std::unique_ptr<detail::FlagSlot> slot) {
-  auto flag = std::unique_ptr<Flag>(new Flag(std::move(name.name), name.shorthand, kind, std::move(usage), std::move(slot)));
+Flag& FlagSet::define(std::unique_ptr<Flag> flag) {
   Flag* raw = flag.get();
+  raw->defaultText_ = raw->slot_->defaultText();
+  // Most commands have a few flags: room for them at once spares the vectors' first regrowths.
+  if (owned_.empty()) {
+    owned_.reserve(4);
+    ordered_.reserve(4);
+  }
   owned_.push_back(std::move(flag));
 
   // A refused definition keeps the set as it was; the first refusal is the set's status.

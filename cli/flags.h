@@ -185,10 +185,17 @@ class TypedFlagSlot final : public FlagValueSlot<FlagValueOf<T>> {
 // Asking a flag for a value of another type is a programming error: std::logic_error.
 [[noreturn]] void throwWrongFlagType(std::string_view name, FlagKind kind, FlagKind asked);
 
+template <class T>
+class FlagOf;
+
 }  // namespace detail
 
 class Flag {
  public:
+  virtual ~Flag() = default;
+  Flag(const Flag&) = delete;
+  Flag& operator=(const Flag&) = delete;
+
   const std::string& name() const { return name_; }
   char shorthand() const { return shorthand_; }  // 0 when the flag has no one-letter form
   const std::string& usage() const { return usage_; }
@@ -208,7 +215,7 @@ class Flag {
   // std::string>>() reads both lists of texts). Another type throws std::logic_error.
   template <class T>
   const FlagValueOf<T>& value() const {
-    const auto* slot = dynamic_cast<const detail::FlagValueSlot<FlagValueOf<T>>*>(slot_.get());
+    const auto* slot = dynamic_cast<const detail::FlagValueSlot<FlagValueOf<T>>*>(slot_);
     if (slot == nullptr) detail::throwWrongFlagType(name_, kind_, FlagTraits<T>::kind);
     return slot->value();
   }
@@ -243,14 +250,17 @@ class Flag {
 
  private:
   friend class FlagSet;
-  Flag(std::string name, char shorthand, FlagKind kind, std::string usage, std::unique_ptr<detail::FlagSlot> slot);
+  template <class T>
+  friend class detail::FlagOf;
+  // `slot` is the derived object's, not constructed yet: the set reads its default text once it is.
+  Flag(std::string name, char shorthand, FlagKind kind, std::string usage, detail::FlagSlot& slot);
 
   std::string name_;
   char shorthand_ = 0;
   FlagKind kind_;
   std::string usage_;
   std::string defaultText_;
-  std::unique_ptr<detail::FlagSlot> slot_;
+  detail::FlagSlot* slot_;  // in the same allocation as the flag (detail::FlagOf)
   bool changed_ = false;
   bool appendNext_ = false;  // lists: a later occurrence appends instead of replacing
   bool hidden_ = false;
@@ -261,6 +271,23 @@ class Flag {
   std::map<std::string, std::vector<std::string>> annotations_;
   CompletionFunc completion_;
 };
+
+namespace detail {
+
+// A flag of type T with the slot of its value, made in one allocation: a short run makes dozens of
+// flags, and each allocation it saves is time.
+template <class T>
+class FlagOf final : public Flag {
+ public:
+  FlagOf(std::string name, char shorthand, std::string usage, FlagValueOf<T> def, FlagValueOf<T>* target)
+      : Flag(std::move(name), shorthand, FlagTraits<T>::kind, std::move(usage), valueSlot_),
+        valueSlot_(std::move(def), target) {}
+
+ private:
+  TypedFlagSlot<T> valueSlot_;
+};
+
+}  // namespace detail
 
 // A flag's long name and, optionally, its one-letter form: "verbose" or {"limit", 'l'}.
 struct FlagName {
@@ -281,15 +308,15 @@ class FlagSet {
   //   flags.add<int>({"limit", 'l'}, 20, "Maximum number of results");
   template <class T>
   Flag& add(FlagName name, FlagValueOf<T> def, std::string usage) {
-    return define(std::move(name), FlagTraits<T>::kind, std::move(usage),
-                  std::make_unique<detail::TypedFlagSlot<T>>(std::move(def), nullptr));
+    return define(std::make_unique<detail::FlagOf<T>>(std::move(name.name), name.shorthand, std::move(usage),
+                                                      std::move(def), nullptr));
   }
   // A flag of type T whose value is written to `variable`, which is set to the default now and
   // must outlive the flag set:  flags.bind<bool>(options.Wait, "wait", false, "Wait");
   template <class T>
   Flag& bind(FlagValueOf<T>& variable, FlagName name, FlagValueOf<T> def, std::string usage) {
-    return define(std::move(name), FlagTraits<T>::kind, std::move(usage),
-                  std::make_unique<detail::TypedFlagSlot<T>>(std::move(def), &variable));
+    return define(std::make_unique<detail::FlagOf<T>>(std::move(name.name), name.shorthand, std::move(usage),
+                                                      std::move(def), &variable));
   }
 
   // The first definition this set refused: a flag without a name, a name defined twice, or a
@@ -315,7 +342,7 @@ class FlagSet {
   bool empty() const { return ordered_.empty(); }
 
  private:
-  Flag& define(FlagName name, FlagKind kind, std::string usage, std::unique_ptr<detail::FlagSlot> slot);
+  Flag& define(std::unique_ptr<Flag> flag);
 
   std::vector<std::unique_ptr<Flag>> owned_;
   // The set's flags; looked up by a scan, which for the few dozen flags a command has costs less
