@@ -13,9 +13,20 @@ std::string_view commandName(std::string_view use) {
   return use.substr(0, n);
 }
 
+namespace {
+
+// "help for <name>": built in one allocation, as every command of a run builds one.
+std::string builtInUsage(std::string_view what, std::string_view name) {
+  std::string usage;
+  usage.reserve(what.size() + name.size());
+  return usage.append(what).append(name);
+}
+
+}  // namespace
+
 Command::Command(std::string use, std::string shortHelp)
     : use_(std::move(use)), nameSize_(commandName(use_).size()), short_(std::move(shortHelp)) {
-  helpFlag_ = &flags_.add<bool>({"help", 'h'}, false, "help for " + name()).markBuiltIn();
+  helpFlag_ = &flags_.add<bool>({"help", 'h'}, false, builtInUsage("help for ", nameView())).markBuiltIn();
 }
 
 Command::Extras& Command::extras() {
@@ -39,8 +50,8 @@ Command::~Command() = default;
 Command& Command::setUse(std::string use) {
   use_ = std::move(use);
   nameSize_ = commandName(use_).size();
-  helpFlag_->setUsage("help for " + name());
-  if (versionFlag_) versionFlag_->setUsage("version for " + name());
+  helpFlag_->setUsage(builtInUsage("help for ", nameView()));
+  if (versionFlag_) versionFlag_->setUsage(builtInUsage("version for ", nameView()));
   return *this;
 }
 
@@ -110,7 +121,7 @@ const FlagSet& Command::persistentFlags() const { return extrasOrEmpty().persist
 Command& Command::setVersion(std::string version) {
   extras().version = std::move(version);
   if (!extras_->version.empty() && !versionFlag_) {
-    versionFlag_ = &flags_.add<bool>({"version", 'v'}, false, "version for " + name()).markBuiltIn();
+    versionFlag_ = &flags_.add<bool>({"version", 'v'}, false, builtInUsage("version for ", nameView())).markBuiltIn();
   }
   return *this;
 }

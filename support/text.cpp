@@ -237,6 +237,7 @@ std::string joinStrings(const std::vector<std::string>& parts, std::string_view 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
   if (from.empty()) return std::string(text);
   std::string out;
+  out.reserve(text.size());
   std::size_t pos = 0;
   for (std::size_t hit = text.find(from); hit != std::string_view::npos; hit = text.find(from, pos)) {
     out.append(text.substr(pos, hit - pos)).append(to);
