@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <rapidjson/document.h>
 
 #include "support/ascii.h"
@@ -29,15 +33,30 @@ bool needsEscape(char32_t r) {
   return false;
 }
 
+// Past the printable ASCII from `i`.
+std::size_t skipPrintable(std::string_view s, std::size_t i) {
+  const std::size_t n = s.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time; signed, the bytes from 0x80 compare below the space too.
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  while (n - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    i += 16;
+  }
+#endif
+  while (i < n && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) < 0x7F) ++i;
+  return i;
+}
+
 bool anyNeedsEscape(std::string_view s, bool allowNewlineAndTab) {
   std::size_t i = 0;
   while (i < s.size()) {
     // Printable ASCII never needs an escape: pass over it without decoding.
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      ++i;
-      continue;
-    }
+    i = skipPrintable(s, i);
+    if (i == s.size()) break;
     const auto d = utf8::decode(s, i);
     if (d.rune == utf8::kRuneError && d.size == 1) return true;
     if (needsEscape(d.rune) && !(allowNewlineAndTab && (d.rune == '\n' || d.rune == '\t'))) return true;
@@ -55,8 +74,9 @@ bool resolvesToOtherType(std::string_view s) {
   static constexpr std::array<std::string_view, 17> kWords = {
       "~",    "null", "true", "false", "yes", "no",  "on",   "off", "y",
       "n",    ".inf", "+.inf", "-.inf", ".nan", "<<", "=",  ""};
-  // Every word is short: longer text needs no lower-cased copy.
-  if (s.size() <= 5) {
+  // Every word is short and starts with one of these: other text needs no lower-cased copy.
+  static constexpr std::string_view kFirst = "~nNtTfFyYoO.+-<=";
+  if (s.size() <= 5 && (s.empty() || kFirst.find(s[0]) != std::string_view::npos)) {
     const std::string lower = asciiLower(s);
     for (auto w : kWords)
       if (lower == w) return true;
@@ -73,8 +93,10 @@ bool plainAllowed(std::string_view s) {
   if (s.front() == ' ' || s.back() == ' ') return false;
   if (s.starts_with("...")) return false;
   if (s.back() == ':') return false;
-  if (s.find(": ") != std::string_view::npos) return false;
-  if (s.find(" #") != std::string_view::npos) return false;
+  // No ": " and no " #" (one pass: most text is short).
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    if ((s[i] == ':' && s[i + 1] == ' ') || (s[i] == ' ' && s[i + 1] == '#')) return false;
+  }
   return true;
 }
 
@@ -320,7 +342,8 @@ class YamlEmitter {
       for (std::size_t i = 1; i < n; ++i)
         for (std::size_t j = i; j > 0 && less(first[j], first[j - 1]); --j) std::swap(first[j], first[j - 1]);
     } else {
-      std::stable_sort(first, members_.end(), less);
+      // Most keys come in natural order already once in byte order.
+    if (!std::is_sorted(first, members_.end(), less)) std::stable_sort(first, members_.end(), less);
     }
     open_.push_back(Open{&obj, base, n, 0, indent, firstInline});
   }
@@ -387,7 +410,16 @@ std::string yamlScalar(std::string_view s) {
 namespace {
 
 bool isASCII(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // Eight bytes at a time: keys are compared often, and most are short ASCII.
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    any |= word;
+  }
+  for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
+  return (any & 0x8080808080808080ULL) == 0;
 }
 
 std::vector<char32_t> toRunes(std::string_view s) {
@@ -406,13 +438,13 @@ template <class Seq>
 bool naturalLessRunes(const Seq& ar, const Seq& br) {
   auto at = [](const Seq& s, std::size_t i) { return static_cast<char32_t>(static_cast<std::make_unsigned_t<std::remove_cvref_t<decltype(s[i])>>>(s[i])); };
   const std::size_t na = ar.size(), nb = br.size();
-  bool digits = false;
-  for (std::size_t i = 0; i < na && i < nb; ++i) {
+  std::size_t i = 0;
+  while (i < na && i < nb && at(ar, i) == at(br, i)) ++i;
+  // The first code points that differ decide; before them only whether a run of digits was open
+  // counts.
+  if (i < na && i < nb) {
+    const bool digits = i > 0 && isDigit(at(ar, i - 1));
     const char32_t ca = at(ar, i), cb = at(br, i);
-    if (ca == cb) {
-      digits = isDigit(ca);
-      continue;
-    }
     const bool al = isLetter(ca);
     const bool bl = isLetter(cb);
     if (al && bl) return ca < cb;

@@ -144,6 +144,17 @@ TEST(YamlScalar, QuotesOnlyWhereNeeded) {
       {"bad\xff", R"("bad\uFFFD")"},
       {"back\\slash", "back\\slash"},
       {"q\"\\\n", R"("q\"\\\n")"},
+      {"No", R"("No")"},
+      {"=", R"("=")"},
+      // Past sixteen bytes, where the text is looked at sixteen bytes at a time.
+      {"abcdefghijklmnopqr plain text", "abcdefghijklmnopqr plain text"},
+      {"abcdefghij\x7fklmnopqrstu", R"("abcdefghij\x7Fklmnopqrstu")"},
+      {"abcdefghij\tklmnopqrstu", R"("abcdefghij\tklmnopqrstu")"},
+      {"abcdefghijklmnopqr\xC2\x85", R"("abcdefghijklmnopqr\x85")"},
+      {"abcdefghij\xC2\x85klmnopqrstu", R"("abcdefghij\x85klmnopqrstu")"},
+      {"abcdefghijklmnopqré日本", "abcdefghijklmnopqré日本"},
+      {"abcdefghijklmnopqr: x", "'abcdefghijklmnopqr: x'"},
+      {"abcdefghijklmnop #x", "'abcdefghijklmnop #x'"},
   };
   for (const auto& c : cases) EXPECT_EQ(yamlScalar(c.input), c.want) << c.want;
 }
@@ -260,6 +271,20 @@ TEST(NaturalLess, DigitRunsByValueAndLettersBeforeOtherCharacters) {
 
 TEST(AppendYAML, KeysInNaturalOrder) {
   EXPECT_EQ(yamlOf(R"({"item10": 1, "item2": 2, "item1": 3})"), "item1: 3\nitem2: 2\nitem10: 1\n");
+  // More keys than a small object has, in an order that byte order does not give.
+  std::string json = "{\"a_b\": 0, \"ab\": 0";
+  std::string want = "ab: 0\na_b: 0\n";
+  for (int i = 20; i >= 1; --i) json += ", \"item" + std::to_string(i) + "\": 0";
+  for (int i = 1; i <= 20; ++i) want += "item" + std::to_string(i) + ": 0\n";
+  EXPECT_EQ(yamlOf(json + "}"), want);
+  // Already in natural order once in byte order.
+  json = "{";
+  want.clear();
+  for (char c = 'a'; c <= 't'; ++c) {
+    json += std::string(c == 'a' ? "" : ", ") + "\"k" + c + "\": 1";
+    want += "k" + std::string(1, c) + ": 1\n";
+  }
+  EXPECT_EQ(yamlOf(json + "}"), want);
 }
 
 }  // namespace
