@@ -1,7 +1,8 @@
+#include "config/config_dir.h"
+
 #include <filesystem>
 
 #include "config/active_manifest.h"
-#include "config/hosts.h"
 #include "support/env.h"
 
 namespace ferno::config {

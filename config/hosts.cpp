@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "config/config_dir.h"
 #include "config/file_ops.h"
 #include "config/hosts_format.h"
 #include "support/file_read.h"

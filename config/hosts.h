@@ -37,12 +37,6 @@ struct HostEntry {
 // "http://" prefix is kept. Port, path and letter case are left as they are.
 std::string NormalizeHostname(std::string_view name);
 
-// The configuration directory of the active manifest's program: the variable named by
-// config_dir_env, else $XDG_CONFIG_HOME/<config_dir>, else $HOME/.config/<config_dir>.
-Result<std::string> configDir();
-// configDir() joined with "hosts.yml".
-Result<std::string> hostsPath();
-
 class Hosts;
 Result<Hosts> LoadHosts();
 // Loads the hosts file at an explicit path (LoadHosts uses hostsPath()).

@@ -154,10 +154,4 @@ struct Manifest {
 // check is returned and no manifest is produced. The result is shared so that Bind can hold it.
 Result<std::shared_ptr<Manifest>> Load(std::string_view bytes);
 
-// Checks and normalises the workflow section in place.
-Status normalizeWorkflow(WorkflowInfo& info);
-
-// The flag name of a workflow input: every "_" and "." replaced by "-".
-std::string workflowInputFlag(std::string_view name);
-
 }  // namespace ferno::config

@@ -1,8 +1,9 @@
+#include "config/workflow.h"
+
 #include <algorithm>
 #include <set>
 #include <string>
 
-#include "config/manifest.h"
 #include "support/text.h"
 #include "support/quote.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "config/config_dir.h"
 #include "config/hosts.h"
 #include "config/manifest.h"
 #include "runtime/factory.h"

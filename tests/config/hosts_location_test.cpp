@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/active_manifest.h"
+#include "config/config_dir.h"
 #include "config/embedded_manifest.h"
 #include "config/hosts.h"
 #include "tests/testkit/scoped_env.h"

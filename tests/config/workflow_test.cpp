@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/manifest.h"
+#include "config/workflow.h"
 
 namespace ferno::config {
 namespace {

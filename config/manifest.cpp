@@ -1,10 +1,12 @@
+#include "config/manifest.h"
+
 #include <exception>
 #include <string>
 #include <utility>
 
-#include "config/manifest.h"
-#include "support/text.h"
+#include "config/workflow.h"
 #include "config/yaml_decode.h"
+#include "support/text.h"
 #include "support/quote.h"
 
 namespace ferno::config {
