@@ -189,7 +189,7 @@ TEST(InstalledCompletionTest, AnIdFlagOffersNothingWithoutACredential) {
   RunResult direct = runVorn({"__complete", "keys", "get-key", "--key-id", ""}, options);
   EXPECT_EQ(direct.out, ":4\n");
   EXPECT_EQ(direct.err, "");
-  EXPECT_EQ(gateway.requests()["requests"].Size(), 0u);
+  EXPECT_EQ(gateway.requests().Size(), 0u);
   // A token from the environment is a credential too, as it is for commands.
   options.env["VORN_TOKEN"] = gateway.token();
   bash = bashReplies({"keys", "get-key", "--key-id", ""}, options);
