@@ -1,6 +1,9 @@
 #include "auth/auth_command.h"
 
 #include "auth/login_command.h"
+#include "auth/status_command.h"
+#include "auth/switch_command.h"
+#include "auth/token_command.h"
 
 namespace ferno::auth {
 

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "auth/auth_command.h"
 #include "auth/device_login.h"
 #include "auth/secret_input.h"
 #include "auth/validate.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Internal: the login run step and its options.
+// `auth login`: the command, its run step and its options.
+#include <memory>
 #include <string>
 
 #include "cli/command.h"
@@ -7,6 +8,10 @@
 #include "support/error.h"
 
 namespace ferno::auth {
+
+using runtime::Factory;
+
+std::unique_ptr<cli::Command> newLogin(std::shared_ptr<const Factory> f);
 
 // Bound to the login command's own flags.
 struct LoginOptions {

@@ -1,4 +1,5 @@
-#include "auth/auth_command.h"
+#include "auth/status_command.h"
+
 #include "cli/global_flags.h"
 #include "config/host_secrets.h"
 #include "config/hosts.h"

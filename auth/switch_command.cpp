@@ -1,4 +1,5 @@
-#include "auth/auth_command.h"
+#include "auth/switch_command.h"
+
 #include "cli/global_flags.h"
 #include "config/hosts.h"
 #include "http/redact.h"

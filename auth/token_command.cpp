@@ -1,4 +1,5 @@
-#include "auth/auth_command.h"
+#include "auth/token_command.h"
+
 #include "config/host_secrets.h"
 #include "config/hosts.h"
 #include "runtime/credentials.h"

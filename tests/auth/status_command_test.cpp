@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "auth/auth_command.h"
+#include "auth/status_command.h"
 #include "runtime/credentials.h"
 #include "support/out_stream.h"
 #include "tests/auth/auth_harness.h"
