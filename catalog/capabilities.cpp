@@ -1,6 +1,8 @@
+#include "catalog/capabilities.h"
+
 #include <algorithm>
 
-#include "catalog/catalog_tree.h"
+#include "catalog/catalog.h"
 #include "support/text.h"
 
 namespace ferno::catalog {

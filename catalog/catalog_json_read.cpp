@@ -1,4 +1,6 @@
 // Reading a catalog entry back from its annotation text.
+#include "catalog/catalog_json_read.h"
+
 #include <array>
 #include <map>
 #include <memory>
@@ -10,7 +12,6 @@
 #include <rapidjson/reader.h>
 
 #include "catalog/catalog_fields.h"
-#include "catalog/catalog_json.h"
 #include "support/ascii.h"
 #include "support/json_value.h"
 

@@ -1,11 +1,12 @@
 // Writing catalog records as JSON, member by member as their field lists give them.
+#include "catalog/catalog_json_write.h"
+
 #include <map>
 #include <memory>
 #include <optional>
 #include <type_traits>
 
 #include "catalog/catalog_fields.h"
-#include "catalog/catalog_json.h"
 
 namespace ferno::catalog {
 namespace {

@@ -5,7 +5,8 @@
 #include <set>
 
 #include "catalog/catalog_fields.h"
-#include "catalog/catalog_json.h"
+#include "catalog/catalog_json_read.h"
+#include "catalog/catalog_json_write.h"
 #include "catalog/command_summary.h"
 #include "catalog/search.h"
 #include "output/write_all.h"

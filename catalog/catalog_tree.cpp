@@ -1,7 +1,9 @@
 #include <algorithm>
 
 #include "catalog/catalog_command.h"
-#include "catalog/catalog_json.h"
+#include "catalog/catalog_json_read.h"
+#include "catalog/catalog_json_write.h"
+#include "catalog/capabilities.h"
 #include "catalog/catalog_tree.h"
 #include "output/formatter.h"
 

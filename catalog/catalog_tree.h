@@ -1,6 +1,5 @@
 #pragma once
-// Catalog entries on the command tree: attaching an operation's entry and the program's
-// capabilities, collecting the catalog by walking the tree, and looking one entry up by path or
+// Catalog entries on the command tree: attaching an operation's entry, collecting the catalog by walking the tree, and looking one entry up by path or
 // shortcut name.
 #include <optional>
 #include <string>
@@ -18,17 +17,6 @@ namespace ferno::catalog {
 // "ferno.catalog.command", replacing any earlier one. Fails only for an example body shape that is
 // not valid JSON.
 Status AttachCatalogCommand(cli::Command& cmd, std::string_view service, const model::CommandSpec& spec);
-// Capabilities are stored on a command as one comma-separated annotation.
-// Adds `name` (nothing happens for a null command or an empty name).
-void AttachCapability(cli::Command* cmd, std::string_view name);
-// The command's capabilities, normalised.
-std::vector<std::string> Capabilities(const cli::Command& cmd);
-bool HasCapability(const cli::Command& cmd, std::string_view name);
-// The annotation split at every comma; empty without one.
-std::vector<std::string> capabilitiesFromAnnotation(const cli::Command& cmd);
-// Trimmed, without empty and repeated names, in ascending byte order.
-std::vector<std::string> normalizeCapabilities(const std::vector<std::string>& names);
-
 // The catalog without its entries: schema version, program (name, version, capabilities of the root
 // and the extra ones) and output formats. An empty `name` means the root's name line.
 Catalog catalogHead(const cli::Command& root, std::string_view name, std::string_view version,

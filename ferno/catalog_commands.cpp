@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "catalog/catalog_json.h"
+#include "catalog/catalog_json_write.h"
 #include "catalog/catalog_tree.h"
 #include "catalog/command_summary.h"
 #include "catalog/catalog_tables.h"

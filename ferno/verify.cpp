@@ -1,7 +1,8 @@
 // The verify command and its report: which checks run, in which order, and the report's JSON form.
 #include "ferno/verify.h"
 
-#include "catalog/catalog_json.h"
+#include "catalog/catalog_json_write.h"
+#include "catalog/capabilities.h"
 #include "catalog/catalog_tree.h"
 #include "cli/args.h"
 #include "ferno/errors.h"

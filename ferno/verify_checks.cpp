@@ -7,7 +7,7 @@
 #include <optional>
 #include <sys/stat.h>
 
-#include "catalog/catalog_json.h"
+#include "catalog/catalog_json_write.h"
 #include "catalog/catalog_tree.h"
 #include "config/active_manifest.h"
 #include "ferno/app.h"

@@ -1,7 +1,7 @@
 #include "runtime/dry_run.h"
 
 #include "catalog/catalog_command.h"
-#include "catalog/catalog_json.h"
+#include "catalog/catalog_json_write.h"
 #include "http/client.h"
 #include "http/redact.h"
 #include "support/ascii.h"

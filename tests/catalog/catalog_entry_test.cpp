@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "catalog/catalog_command.h"
-#include "catalog/catalog_json.h"
+#include "catalog/catalog_json_read.h"
+#include "catalog/catalog_json_write.h"
 #include "catalog/catalog_tree.h"
 #include "catalog/sensitive_param.h"
 #include "tests/catalog/catalog_tree_fixture.h"

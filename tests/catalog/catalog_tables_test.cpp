@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "catalog/catalog_json.h"
+#include "catalog/catalog_json_write.h"
+#include "catalog/capabilities.h"
 #include "catalog/catalog_tree.h"
 #include "catalog/command_summary.h"
 #include "catalog/catalog_tables.h"

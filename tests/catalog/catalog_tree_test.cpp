@@ -2,6 +2,7 @@
 // shortcut, and capabilities.
 #include <gtest/gtest.h>
 
+#include "catalog/capabilities.h"
 #include "catalog/catalog_tree.h"
 #include "tests/catalog/catalog_tree_fixture.h"
 

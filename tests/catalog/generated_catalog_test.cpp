@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "catalog/catalog_json.h"
+#include "catalog/catalog_json_write.h"
 #include "catalog/catalog_tree.h"
 #include "generated/vorn_module.h"
 #include "support/out_stream.h"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "catalog/capabilities.h"
 #include "catalog/catalog_tree.h"
 #include "cli/args.h"
 #include "config/active_manifest.h"

@@ -2,7 +2,6 @@
 // The JSON form of the catalog records: members in their fixed order, empty optional members left
 // out, map keys in ascending byte order, example body shapes embedded as raw JSON. Indented output
 // is for people and agents; compact output is what a command's annotation holds.
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,9 +25,5 @@ std::string catalogJSONHead(const Catalog& head);
 
 // The entry as compact JSON, for the annotation.
 Result<std::string> compactCatalogCommand(const CatalogCommand& entry);
-
-// Reads an entry back from its JSON text; nullopt for text that is not JSON or not an entry (a
-// member of the wrong type). Missing members keep their zero values.
-std::optional<CatalogCommand> decodeCatalogCommand(std::string_view json);
 
 }  // namespace ferno::catalog
