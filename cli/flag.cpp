@@ -147,24 +147,38 @@ Flag& Flag::markRequired(bool required) {
   return *this;
 }
 
+Flag::Extras& Flag::extras() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+const Flag::Extras& Flag::extrasOrEmpty() const {
+  static const Extras kNone;
+  return extras_ ? *extras_ : kNone;
+}
+
+const std::string& Flag::deprecated() const { return extrasOrEmpty().deprecated; }
+const std::map<std::string, std::vector<std::string>>& Flag::annotations() const { return extrasOrEmpty().annotations; }
+const CompletionFunc& Flag::completion() const { return extrasOrEmpty().completion; }
+
 Flag& Flag::markDeprecated(std::string message) {
-  deprecated_ = std::move(message);
+  extras().deprecated = std::move(message);
   hidden_ = true;
   return *this;
 }
 
 Flag& Flag::setAnnotation(std::string key, std::vector<std::string> values) {
-  annotations_[std::move(key)] = std::move(values);
+  extras().annotations[std::move(key)] = std::move(values);
   return *this;
 }
 
 Flag& Flag::setCompletion(CompletionFunc fn) {
-  completion_ = std::move(fn);
+  extras().completion = std::move(fn);
   return *this;
 }
 
 Flag& Flag::setCompletionValues(std::vector<std::string> values) {
-  completion_ = [values = std::move(values)](Command&, const std::vector<std::string>&, std::string_view) {
+  extras().completion = [values = std::move(values)](Command&, const std::vector<std::string>&, std::string_view) {
     return values;
   };
   return *this;

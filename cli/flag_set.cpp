@@ -7,7 +7,6 @@ namespace ferno::cli {
 
 Flag& FlagSet::define(std::unique_ptr<Flag> flag) {
   Flag* raw = flag.get();
-  raw->defaultText_ = raw->slot_->defaultText();
   // Most commands have a few flags: room for them at once spares the vectors' first regrowths.
   if (owned_.empty()) {
     owned_.reserve(4);

@@ -207,7 +207,7 @@ class Flag {
   // Whether the flag was given on the command line (or set with set()).
   bool changed() const { return changed_; }
   // The default as text: "table", "false", "0", "[]", "[a,b]".
-  const std::string& defaultText() const { return defaultText_; }
+  std::string defaultText() const { return slot_->defaultText(); }
   // The current value as text, in the same form as defaultText().
   std::string valueText() const { return slot_->text(); }
 
@@ -229,9 +229,9 @@ class Flag {
 
   bool hidden() const { return hidden_; }
   bool required() const { return required_; }
-  const std::string& deprecated() const { return deprecated_; }  // empty when not deprecated
-  const std::map<std::string, std::vector<std::string>>& annotations() const { return annotations_; }
-  const CompletionFunc& completion() const { return completion_; }
+  const std::string& deprecated() const;  // empty when not deprecated
+  const std::map<std::string, std::vector<std::string>>& annotations() const;
+  const CompletionFunc& completion() const;
 
   // Marks return the flag for chaining: flags.add<std::string>(...).markRequired().markHidden();
   Flag& markHidden(bool hidden = true);
@@ -252,14 +252,24 @@ class Flag {
   friend class FlagSet;
   template <class T>
   friend class detail::FlagOf;
-  // `slot` is the derived object's, not constructed yet: the set reads its default text once it is.
+  // `slot` is the derived object's, not constructed yet.
   Flag(std::string name, char shorthand, FlagKind kind, std::string usage, detail::FlagSlot& slot);
+
+  // What few flags set, kept apart and made on first write, so that the many flags of a run that
+  // set none stay small.
+  struct Extras {
+    std::string deprecated;
+    std::map<std::string, std::vector<std::string>> annotations;
+    CompletionFunc completion;
+  };
+  std::unique_ptr<Extras> extras_;
+  Extras& extras();  // made when missing
+  const Extras& extrasOrEmpty() const;
 
   std::string name_;
   char shorthand_ = 0;
   FlagKind kind_;
   std::string usage_;
-  std::string defaultText_;
   detail::FlagSlot* slot_;  // in the same allocation as the flag (detail::FlagOf)
   bool changed_ = false;
   bool appendNext_ = false;  // lists: a later occurrence appends instead of replacing
@@ -267,9 +277,6 @@ class Flag {
   bool required_ = false;
   bool builtIn_ = false;
   FlagSet* set_ = nullptr;  // the set that holds the flag; nullptr for a refused one
-  std::string deprecated_;
-  std::map<std::string, std::vector<std::string>> annotations_;
-  CompletionFunc completion_;
 };
 
 namespace detail {
