@@ -275,6 +275,20 @@ std::vector<Command*> Command::commands() const {
   return out;
 }
 
+std::vector<ChildSummary> Command::childSummaries() const {
+  std::vector<ChildSummary> out;
+  for (const auto& c : children_) out.push_back({c->name(), c->shortHelp(), c->isAvailable()});
+  if (source_ && !sourceDone_) {
+    std::vector<ChildSummary> fromSource = source_->summaries();
+    for (std::size_t i = 0; i < fromSource.size(); ++i) {
+      const bool made = std::any_of(children_.begin(), children_.end(), [&](const auto& c) { return c->sourceIndex_ == i; });
+      if (!made) out.push_back(std::move(fromSource[i]));
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const ChildSummary& a, const ChildSummary& b) { return a.name < b.name; });
+  return out;
+}
+
 Command* Command::findChild(std::string_view word) const {
   for (const auto& c : children_)
     if (c->nameView() == word) return c.get();

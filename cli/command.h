@@ -33,6 +33,14 @@ struct CommandGroup {
   std::string title;  // shown as the heading, e.g. "Modules:"
 };
 
+// What a listing shows of a child: its name, its one-line help, and whether it shows in help
+// listings (see Command::isAvailable).
+struct ChildSummary {
+  std::string name;
+  std::string shortHelp;
+  bool available = false;
+};
+
 // Makes a command's children when they are needed, for a command whose children cost more to make
 // than a short run should pay (a module's operations). The tree asks it only through the
 // non-const Command::child and Command::makeChildren; readers see the children made so far.
@@ -45,6 +53,9 @@ class ChildSource {
   virtual std::unique_ptr<Command> make(std::string_view name) const = 0;
   // Whether one of its children shows in help listings (see Command::isAvailable).
   virtual bool anyAvailable() const = 0;
+  // Each child's summary, in the order of names(), without making the children: completing the
+  // commands of a group lists its operations and makes none of them.
+  virtual std::vector<ChildSummary> summaries() const = 0;
   // Values for `flag` of `child` (its child number `index`, as in names()) while the shell
   // completes a flag that has no completion of its own; nullopt when it knows none. An empty list
   // says that nothing fits, so the shell falls back to nothing else either (no file names).
@@ -138,6 +149,9 @@ class Command {
   const Command& root() const;
   // The children made so far, sorted by name.
   std::vector<Command*> commands() const;
+  // Every child as a listing shows it, sorted by name: those made so far, and the rest of the
+  // source's from its summaries, which makes none.
+  std::vector<ChildSummary> childSummaries() const;
   bool hasSubCommands() const { return source_ || !children_.empty(); }
   // The child made so far whose name or alias is `word`, or nullptr.
   Command* findChild(std::string_view word) const;

@@ -72,7 +72,7 @@ CompletionResult complete(Command& root, const std::vector<std::string>& words, 
                           bool withDescriptions) {
   detail::ensureHelpCommand(root);
   detail::Target target = detail::findTarget(root, words);
-  Command& cmd = target.command->makeChildren();
+  Command& cmd = *target.command;
 
   // A flag written last without its value is waiting for the word being completed.
   Flag* pending = nullptr;
@@ -114,8 +114,8 @@ CompletionResult complete(Command& root, const std::vector<std::string>& words, 
   bool known = false;  // whether anything defines what may come here
   if (cmd.hasSubCommands() && args.empty()) {
     known = true;
-    for (const Command* c : cmd.commands())
-      if (c->isAvailable() || c->name() == "help") out.add(c->name() + "\t" + c->shortHelp());
+    for (const ChildSummary& c : cmd.childSummaries())
+      if (c.available || c.name == "help") out.add(c.name + "\t" + c.shortHelp);
   }
   if (!cmd.validArgs().empty()) {
     known = true;

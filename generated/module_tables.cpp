@@ -178,7 +178,7 @@ std::shared_ptr<const model::CommandSpec> unpack(const ModuleTables& tables, std
 model::OperationHead TableSource::head(std::size_t op) const {
   const OperationRow& o = tables_.Operations[op];
   return {tables_.text(o.Group), tables_.text(o.Use), (o.Marks & mark::Hidden) != 0, (o.Marks & mark::Deprecated) != 0,
-          o.Shortcuts.Count > 0};
+          o.Shortcuts.Count > 0, tables_.text(o.Short)};
 }
 
 std::optional<model::IdCompletionHint> TableSource::idCompletion(std::size_t op, std::string_view flag) const {

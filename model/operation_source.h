@@ -18,6 +18,7 @@ struct OperationHead {
   bool Hidden = false;
   bool Deprecated = false;
   bool HasShortcuts = false;
+  std::string_view Short{};
 };
 
 // A flag whose values are the ids a list operation of the same source returns: the items of the
@@ -57,7 +58,7 @@ class SpecListSource final : public OperationSource {
   std::size_t size() const override { return specs_.size(); }
   OperationHead head(std::size_t op) const override {
     const CommandSpec& s = specs_[op];
-    return {s.Group, s.Use, s.Hidden, s.Deprecated, !s.Shortcuts.empty()};
+    return {s.Group, s.Use, s.Hidden, s.Deprecated, !s.Shortcuts.empty(), s.Short};
   }
   std::shared_ptr<const CommandSpec> spec(std::size_t op) const override {
     return std::shared_ptr<const CommandSpec>(std::shared_ptr<const void>(), &specs_[op]);

@@ -15,11 +15,14 @@ namespace ferno::runtime {
 
 namespace {
 
+std::string groupShortHelp(std::string_view group) {
+  std::string shortHelp(group);
+  return shortHelp += " operations";
+}
+
 std::unique_ptr<cli::Command> newGroupCommand(std::string_view group) {
   // The name line is the lower-cased group name, so the command's name is its first word.
-  std::string shortHelp(group);
-  shortHelp += " operations";
-  auto cmd = cli::newCommand(asciiLower(group), std::move(shortHelp));
+  auto cmd = cli::newCommand(asciiLower(group), groupShortHelp(group));
   cmd->setGroupId(std::string(kModulesGroupID));
   return cmd;
 }
@@ -52,6 +55,16 @@ class GroupOperations final : public cli::ChildSource {
   }
 
   bool anyAvailable() const override { return anyAvailable_; }
+
+  std::vector<cli::ChildSummary> summaries() const override {
+    std::vector<cli::ChildSummary> out;
+    out.reserve(operations_.size());
+    for (size_t op : operations_) {
+      const OperationHead head = specs_->head(op);
+      out.push_back({std::string(cli::commandName(head.Use)), std::string(head.Short), !head.Hidden && !head.Deprecated});
+    }
+    return out;
+  }
 
   // Asked only while the shell completes: the ids of a list operation, for a flag that names them.
   std::optional<std::vector<std::string>> completeFlag(std::size_t index, cli::Command& child,
@@ -117,6 +130,13 @@ class ModuleGroups final : public cli::ChildSource {
 
   bool anyAvailable() const override {
     return std::any_of(groups_.begin(), groups_.end(), [](const Group& g) { return g.anyAvailable; });
+  }
+
+  std::vector<cli::ChildSummary> summaries() const override {
+    std::vector<cli::ChildSummary> out;
+    out.reserve(groups_.size());
+    for (const Group& g : groups_) out.push_back({std::string(cli::commandName(g.use)), groupShortHelp(g.group), g.anyAvailable});
+    return out;
   }
 
  private:

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/completion.h"
 #include "sample_tree.h"
 #include "support/standard_streams.h"
 
@@ -61,6 +62,9 @@ struct CountingSource : ChildSource {
     return child;
   }
   bool anyAvailable() const override { return available; }
+  std::vector<ChildSummary> summaries() const override {
+    return {{"alpha", "The alpha", available}, {"beta", "The beta", available}, {"gamma", "The gamma", available}};
+  }
 };
 
 std::vector<std::string> childNames(const Command& cmd) {
@@ -118,6 +122,22 @@ TEST(CommandTree, AChildSourceMakesChildrenWhenTheTreeAsksForThem) {
   EXPECT_FALSE(t.root->findChild("secret")->isAvailable());
   EXPECT_EQ(t.root->helpString().find("secret"), std::string::npos);
   EXPECT_TRUE(hidden->made.empty());
+}
+
+// Completing the children of a group lists them from the source's summaries, made or not, in
+// name order, and makes none.
+TEST(CommandTree, CompletingAGroupsChildrenMakesNone) {
+  SampleTree t;
+  auto source = std::make_shared<CountingSource>();
+  source->ran = &t.ran;
+  t.root->addCommand(newCommand("things", "Things operations")).setChildSource(source);
+  EXPECT_EQ(complete(*t.root, {"things"}, "", true).candidates,
+            (std::vector<std::string>{"alpha\tThe alpha", "beta\tThe beta", "gamma\tThe gamma"}));
+  EXPECT_TRUE(source->made.empty());
+
+  ASSERT_NE(t.root->findCommand({"things", "gamma"}), nullptr);
+  EXPECT_EQ(complete(*t.root, {"things"}, "", false).candidates, (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  EXPECT_EQ(source->made, (std::vector<std::string>{"gamma"}));
 }
 
 TEST(CommandTree, StreamsComeFromTheNearestSetting) {
