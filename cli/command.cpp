@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/command_extras.h"
+#include "support/made_on_write.h"
 #include "support/standard_streams.h"
 
 namespace ferno::cli {
@@ -29,15 +30,9 @@ Command::Command(std::string use, std::string shortHelp)
   helpFlag_ = &flags_.add<bool>({"help", 'h'}, false, builtInUsage("help for ", nameView())).markBuiltIn();
 }
 
-Command::Extras& Command::extras() {
-  if (!extras_) extras_ = std::make_unique<Extras>();
-  return *extras_;
-}
+Command::Extras& Command::extras() { return madeOnWrite(extras_); }
 
-const Command::Extras& Command::extrasOrEmpty() const {
-  static const Extras kNone;
-  return extras_ ? *extras_ : kNone;
-}
+const Command::Extras& Command::extrasOrEmpty() const { return readOrEmpty(extras_); }
 
 const std::string& Command::deprecated() const { return extrasOrEmpty().deprecated; }
 const std::string& Command::version() const { return extrasOrEmpty().version; }

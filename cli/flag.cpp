@@ -4,6 +4,7 @@
 
 #include "cli/flag_values.h"
 #include "cli/flags.h"
+#include "support/made_on_write.h"
 #include "support/number_format.h"
 #include "support/number_parse.h"
 #include "support/quote.h"
@@ -147,15 +148,9 @@ Flag& Flag::markRequired(bool required) {
   return *this;
 }
 
-Flag::Extras& Flag::extras() {
-  if (!extras_) extras_ = std::make_unique<Extras>();
-  return *extras_;
-}
+Flag::Extras& Flag::extras() { return madeOnWrite(extras_); }
 
-const Flag::Extras& Flag::extrasOrEmpty() const {
-  static const Extras kNone;
-  return extras_ ? *extras_ : kNone;
-}
+const Flag::Extras& Flag::extrasOrEmpty() const { return readOrEmpty(extras_); }
 
 const std::string& Flag::deprecated() const { return extrasOrEmpty().deprecated; }
 const std::map<std::string, std::vector<std::string>>& Flag::annotations() const { return extrasOrEmpty().annotations; }
