@@ -6,6 +6,7 @@
 #include "catalog/catalog_tree.h"
 #include "cli/args.h"
 #include "ferno/errors.h"
+#include "ferno/verify_checks.h"
 #include "ferno/version.h"
 #include "output/json_result.h"
 #include "support/json_writer.h"

@@ -1,6 +1,8 @@
 // The checks of `__ferno verify`. The ones that run commands do so in isolation: a fresh temporary
 // folder stands in for the configuration folder or the home folder, and every variable, the
 // active manifest and the root's streams are put back before the check returns.
+#include "ferno/verify_checks.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +14,6 @@
 #include "config/active_manifest.h"
 #include "ferno/app.h"
 #include "ferno/errors.h"
-#include "ferno/verify.h"
 #include "ferno/version.h"
 #include "runtime/operation.h"
 #include "support/env.h"

@@ -14,6 +14,7 @@
 #include "config/active_manifest.h"
 #include "ferno/app.h"
 #include "ferno/verify.h"
+#include "ferno/verify_checks.h"
 #include "runtime/build_flat.h"
 #include "support/json_value.h"
 #include "support/out_stream.h"
