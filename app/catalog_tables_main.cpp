@@ -1,6 +1,7 @@
 // Build-time tool, the first stage of the build: makes the agent catalog's tables from the
 // generated module's operations, with the one entry builder the catalog has, and writes them as a
-// C++ source of constant tables that the program carries (catalog/catalog_tables.h).
+// C++ source of constant tables that the program carries (catalog/catalog_tables.h), each row with
+// its MCP tool (mcp/tool_schema.h).
 //   vorn-catalog-tables <source.cpp>
 // The source is rewritten only when its text changes, so an unchanged catalog recompiles nothing.
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "catalog/catalog_tables.h"
 #include "cli/command.h"
 #include "generated/vorn_tables.h"
+#include "mcp/tool_schema.h"
 #include "support/cpp_literal.h"
 
 namespace {
@@ -39,7 +41,7 @@ std::string source(const ferno::catalog::OwnedCatalogTables& t) {
   for (const ferno::catalog::CatalogRow& row : t.rows)
     rows += "    {" + ref(row.Json) + ", " + ref(row.Listing) + ", " + ref(row.Summary) + ", " + ref(row.Search) + ", " +
             range(row.Path) + ", " + range(row.Aliases) + ", " + range(row.Shortcuts) + ", " +
-            (row.Hidden ? "true" : "false") + "},\n";
+            (row.Hidden ? "true" : "false") + ", " + ref(row.Method) + ", " + ref(row.Extra) + "},\n";
   for (const TextRef& word : t.words) words += "    " + ref(word) + ",\n";
   // An array cannot be empty.
   if (rows.empty()) rows = "    {},\n";
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
   std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     return ferno::catalog::pathLess(a.Path, b.Path);
   });
-  auto tables = ferno::catalog::makeCatalogTables(entries);
+  // Each row also carries the entry's tool as the MCP server lists it.
+  auto tables = ferno::catalog::makeCatalogTables(entries, ferno::mcp::toolJSON);
   if (!tables) {
     std::cerr << "vorn-catalog-tables: " << tables.error().text() << '\n';
     return 1;

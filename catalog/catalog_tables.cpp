@@ -48,7 +48,7 @@ Result<std::string> entryTexts(const std::vector<CatalogCommand>& entries, std::
 
 }  // namespace
 
-Result<OwnedCatalogTables> makeCatalogTables(const std::vector<CatalogCommand>& entries) {
+Result<OwnedCatalogTables> makeCatalogTables(const std::vector<CatalogCommand>& entries, const ExtraWriter& extra) {
   OwnedCatalogTables t;
   std::vector<TextRef> json;
   Result<std::string> jsonText = entryTexts(entries, json);
@@ -92,6 +92,8 @@ Result<OwnedCatalogTables> makeCatalogTables(const std::vector<CatalogCommand>& 
     row.Aliases = wordRange(entry.Aliases, same);
     row.Shortcuts = wordRange(entry.Shortcuts, [](const CommandShortcut& s) -> std::string_view { return s.Use; });
     row.Hidden = entry.Hidden;
+    row.Method = add(entry.HTTP.Method);
+    if (extra) row.Extra = add(extra(entry));
     t.anyHidden = t.anyHidden || entry.Hidden;
     t.rows.push_back(row);
   }

@@ -10,6 +10,7 @@
 // where search results hold them too), and so do the summaries, so that a whole listing is one
 // piece of text.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +33,10 @@ struct CatalogRow {
   Range Aliases;    // of the word table: the aliases of the path's last command
   Range Shortcuts;  // of the word table: the `use` of each shortcut
   bool Hidden = false;
+  TextRef Method;  // the entry's `http.method`
+  // The entry as another form that a program carries ready made (the MCP server's tool), written
+  // by the function the tables were made with; empty without one.
+  TextRef Extra;
 };
 
 class CatalogTables {
@@ -74,13 +79,15 @@ class CatalogTables {
   std::optional<std::size_t> find(const std::vector<std::string>& words, bool includeHidden) const;
   // The row's entry; nullopt only for a row whose JSON text does not decode.
   std::optional<CatalogCommand> entry(std::size_t row) const;
+  // A text of a row (any TextRef of its record).
+  std::string_view text(TextRef at) const { return textAt(p_.Text, at); }
+  // The words of a row's range (its path, aliases or shortcuts).
+  std::span<const TextRef> words(Range r) const { return p_.Words.subspan(r.First, r.Count); }
   // Completion of a command path: the next words of the paths that begin with `words`, each once,
   // in catalog order; a word that ends a path carries "\t" and the entry's summary when it has one.
   std::vector<std::string> nextPathWords(const std::vector<std::string>& words, bool includeHidden) const;
 
  private:
-  std::string_view text(TextRef at) const { return textAt(p_.Text, at); }
-  std::span<const TextRef> words(Range r) const { return p_.Words.subspan(r.First, r.Count); }
   Status writeListed(OutStream& out, bool includeHidden, TextRef CatalogRow::* part, TextRef section,
                      std::string_view separator) const;
 
@@ -101,8 +108,12 @@ struct OwnedCatalogTables {
   }
 };
 
-// The tables of `entries` (catalog order, hidden ones included). Fails only as writing an entry's
-// JSON does, or for a catalog beyond 4 GB.
-Result<OwnedCatalogTables> makeCatalogTables(const std::vector<CatalogCommand>& entries);
+// Writes an entry's Extra text.
+using ExtraWriter = std::function<std::string(const CatalogCommand& entry)>;
+
+// The tables of `entries` (catalog order, hidden ones included), with each row's Extra text from
+// `extra` when given. Fails only as writing an entry's JSON does, or for a catalog beyond 4 GB.
+Result<OwnedCatalogTables> makeCatalogTables(const std::vector<CatalogCommand>& entries,
+                                             const ExtraWriter& extra = {});
 
 }  // namespace ferno::catalog

@@ -54,7 +54,7 @@ std::unique_ptr<cli::Command> newMcpServerCommand(std::shared_ptr<const runtime:
     if (!tools) return fail(tools.error());
     const std::vector<std::string> inherited = inheritedFlags(cmd);
     const Context ctx = cmd.context();
-    mcp::Server server(std::move(*tools), {f->Manifest->CLI.Name, VersionInfo(f->Build).version},
+    mcp::Server server(*tables, std::move(*tools), {f->Manifest->CLI.Name, VersionInfo(f->Build).version},
                        [f, inherited, ctx](const mcp::CommandLine& line) {
                          std::vector<std::string> args = inherited;
                          args.insert(args.end(), line.Args.begin(), line.Args.end());

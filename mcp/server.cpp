@@ -22,8 +22,11 @@ const rapidjson::Value* member(const rapidjson::Value* params, std::string_view 
 
 }  // namespace
 
-Server::Server(std::vector<catalog::CatalogCommand> tools, ServerInfo info, CallRunner run)
-    : tools_(std::move(tools)), info_(std::move(info)), run_(std::move(run)) {}
+Server::Server(std::shared_ptr<const catalog::CatalogTables> tables, std::vector<std::size_t> rows, ServerInfo info,
+               CallRunner run)
+    : tables_(std::move(tables)), rows_(std::move(rows)), info_(std::move(info)), run_(std::move(run)) {
+  for (std::size_t row : rows_) names_.push_back(toolName(*tables_, row));
+}
 
 std::optional<std::string> Server::handle(std::string_view line) {
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return std::nullopt;
@@ -41,7 +44,7 @@ std::optional<std::string> Server::handle(std::string_view line) {
   if (m.method == "initialize") return initialize(m.id, m.params);
   if (m.method == "ping") return resultMessage(m.id, "{}");
   if (m.method == "tools/list") {
-    if (!toolsList_) toolsList_ = toolsListResult(tools_);
+    if (!toolsList_) toolsList_ = toolsListResult(*tables_, rows_);
     return resultMessage(m.id, *toolsList_);
   }
   if (m.method == "tools/call") return callTool(m.id, m.params);
@@ -74,9 +77,11 @@ std::string Server::callTool(const std::string& id, const rapidjson::Value* para
   const rapidjson::Value* arguments = member(params, "arguments");
   if (arguments && !arguments->IsObject() && !arguments->IsNull())
     return errorMessage(id, kInvalidParams, "tools/call arguments must be an object");
-  auto tool = std::ranges::find_if(tools_, [&](const catalog::CatalogCommand& e) { return toolName(e) == stringOf(*name); });
-  if (tool == tools_.end()) return errorMessage(id, kInvalidParams, fmt::format("Unknown tool: {}", stringOf(*name)));
-  Result<CommandLine> line = commandLine(*tool, arguments && arguments->IsObject() ? arguments : nullptr);
+  auto tool = std::ranges::find(names_, stringOf(*name));
+  if (tool == names_.end()) return errorMessage(id, kInvalidParams, fmt::format("Unknown tool: {}", stringOf(*name)));
+  const std::optional<catalog::CatalogCommand> entry = tables_->entry(rows_[static_cast<std::size_t>(tool - names_.begin())]);
+  if (!entry) return errorMessage(id, kInvalidParams, fmt::format("Unknown tool: {}", stringOf(*name)));
+  Result<CommandLine> line = commandLine(*entry, arguments && arguments->IsObject() ? arguments : nullptr);
   CallOutcome outcome;
   if (!line) outcome.Failure = CallFailure{"usage", 0, line.error().text()};
   else outcome = run_(*line);

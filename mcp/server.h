@@ -3,12 +3,14 @@
 // ping, tools/list and tools/call, each answered on one line; notifications are never answered.
 // The tools are fixed when the server is made; a call is handed to the runner as its command line.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_tables.h"
 #include "mcp/tool_call.h"
 #include "support/error.h"
 #include "support/in_stream.h"
@@ -29,7 +31,9 @@ inline constexpr std::string_view kProtocolVersions[] = {"2025-11-25", "2025-06-
 
 class Server {
  public:
-  Server(std::vector<catalog::CatalogCommand> tools, ServerInfo info, CallRunner run);
+  // The tools of `rows` of `tables` (see selectTools).
+  Server(std::shared_ptr<const catalog::CatalogTables> tables, std::vector<std::size_t> rows, ServerInfo info,
+         CallRunner run);
 
   // The answer to one line (without its line break), or nothing: for notifications, for answers
   // from the client, and for blank lines.
@@ -39,7 +43,9 @@ class Server {
   std::string initialize(const std::string& id, const rapidjson::Value* params) const;
   std::string callTool(const std::string& id, const rapidjson::Value* params) const;
 
-  std::vector<catalog::CatalogCommand> tools_;
+  std::shared_ptr<const catalog::CatalogTables> tables_;
+  std::vector<std::size_t> rows_;
+  std::vector<std::string> names_;  // the tool of each row
   ServerInfo info_;
   CallRunner run_;
   mutable std::optional<std::string> toolsList_;  // made on the first tools/list

@@ -61,7 +61,7 @@ Result<CommandLine> commandLine(const CatalogCommand& entry, const rapidjson::Va
       continue;
     }
     auto control = std::ranges::find(controls, std::string_view(name), &ControlArgument::Name);
-    if (control == controls.end()) return failf("unknown argument \"{}\" for {}", name, toolName(entry));
+    if (control == controls.end()) return failf("unknown argument \"{}\" for {}", name, toolName(entry.Path));
     const std::string flag = controlFlag(entry, *control);
     switch (control->Kind) {
       case ControlKind::MaxPages:

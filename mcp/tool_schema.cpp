@@ -192,31 +192,41 @@ std::string bodyFileFlag(const CatalogCommand& entry) {
   return runtime::controlFlagName([&](std::string_view name) { return hasParameter(entry, name); }, "file");
 }
 
-std::string toolName(const CatalogCommand& entry) { return replaceAll(joinStrings(entry.Path, "_"), "-", "_"); }
+std::string toolName(const std::vector<std::string>& path) { return replaceAll(joinStrings(path, "_"), "-", "_"); }
 
-Result<std::vector<CatalogCommand>> selectTools(const catalog::CatalogTables& tables, const ToolFilter& filter) {
-  std::vector<CatalogCommand> all;
-  for (std::size_t row = 0; row < tables.size(); ++row)
-    if (std::optional<CatalogCommand> entry = tables.entry(row); entry && !entry->Hidden && !entry->Path.empty())
-      all.push_back(std::move(*entry));
-  for (const std::string& group : filter.Groups)
-    if (std::ranges::none_of(all, [&](const CatalogCommand& e) { return e.Path.front() == group; })) {
+std::string toolName(const catalog::CatalogTables& tables, std::size_t row) {
+  std::vector<std::string> path;
+  for (const TextRef& word : tables.words(tables.parts().Rows[row].Path)) path.emplace_back(tables.text(word));
+  return toolName(path);
+}
+
+Result<std::vector<std::size_t>> selectTools(const catalog::CatalogTables& tables, const ToolFilter& filter) {
+  const auto& rows = tables.parts().Rows;
+  auto group = [&](std::size_t row) -> std::string_view {
+    const auto path = tables.words(rows[row].Path);
+    return path.empty() ? std::string_view() : tables.text(path.front());
+  };
+  std::vector<std::size_t> listed;
+  for (std::size_t row = 0; row < rows.size(); ++row)
+    if (!rows[row].Hidden && !group(row).empty()) listed.push_back(row);
+  for (const std::string& wanted : filter.Groups)
+    if (std::ranges::none_of(listed, [&](std::size_t row) { return group(row) == wanted; })) {
       std::vector<std::string> groups;
-      for (const CatalogCommand& e : all)
-        if (std::ranges::find(groups, e.Path.front()) == groups.end()) groups.push_back(e.Path.front());
-      return failf("unknown group \"{}\" (groups: {})", group, joinStrings(groups, ", "));
+      for (std::size_t row : listed)
+        if (std::ranges::find(groups, group(row)) == groups.end()) groups.emplace_back(group(row));
+      return failf("unknown group \"{}\" (groups: {})", wanted, joinStrings(groups, ", "));
     }
-  std::vector<CatalogCommand> selected;
-  for (CatalogCommand& entry : all) {
-    if (filter.ReadOnly && entry.HTTP.Method != "GET") continue;
-    if (!filter.Groups.empty() && std::ranges::find(filter.Groups, entry.Path.front()) == filter.Groups.end()) continue;
-    selected.push_back(std::move(entry));
+  std::vector<std::size_t> selected;
+  for (std::size_t row : listed) {
+    if (filter.ReadOnly && tables.text(rows[row].Method) != "GET") continue;
+    if (!filter.Groups.empty() && std::ranges::find(filter.Groups, group(row)) == filter.Groups.end()) continue;
+    selected.push_back(row);
   }
   return selected;
 }
 
 void writeTool(JsonWriter& w, const CatalogCommand& entry) {
-  w.beginObject().key("name").string(toolName(entry));
+  w.beginObject().key("name").string(toolName(entry.Path));
   std::string description = entry.Summary;
   if (!description.empty()) description += "\n\n";
   description += entry.HTTP.Method + " " + entry.HTTP.PathTemplate;
@@ -231,12 +241,21 @@ void writeTool(JsonWriter& w, const CatalogCommand& entry) {
   w.endObject().endObject();
 }
 
-std::string toolsListResult(const std::vector<CatalogCommand>& tools) {
+std::string toolJSON(const CatalogCommand& entry) {
   JsonWriter w(JsonStyle::Compact);
-  w.beginObject().key("tools").beginArray();
-  for (const CatalogCommand& entry : tools) writeTool(w, entry);
-  w.endArray().endObject();
+  writeTool(w, entry);
   return w.take();
+}
+
+std::string toolsListResult(const catalog::CatalogTables& tables, const std::vector<std::size_t>& rows) {
+  std::string out = R"({"tools":[)";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) out += ',';
+    const std::string_view carried = tables.text(tables.parts().Rows[rows[i]].Extra);
+    if (!carried.empty()) out += carried;
+    else if (std::optional<CatalogCommand> entry = tables.entry(rows[i])) out += toolJSON(*entry);
+  }
+  return out + "]}";
 }
 
 }  // namespace ferno::mcp

@@ -44,17 +44,21 @@ bool takesBody(const catalog::CatalogCommand& entry);
 std::string bodyFileFlag(const catalog::CatalogCommand& entry);
 
 // The tool's name: the command path joined by "_", each "-" as "_" (keys get-key: keys_get_key).
-std::string toolName(const catalog::CatalogCommand& entry);
+std::string toolName(const std::vector<std::string>& path);
+// The name of the tool of a row of the tables.
+std::string toolName(const catalog::CatalogTables& tables, std::size_t row);
 
-// The operations the filter lets through, in catalog order, hidden entries left out. Fails for a
-// group no entry has, naming the groups there are.
-Result<std::vector<catalog::CatalogCommand>> selectTools(const catalog::CatalogTables& tables,
-                                                         const ToolFilter& filter);
+// The rows of the operations the filter lets through, in catalog order, hidden entries left out.
+// Fails for a group no entry has, naming the groups there are.
+Result<std::vector<std::size_t>> selectTools(const catalog::CatalogTables& tables, const ToolFilter& filter);
 
 // The tool as tools/list lists it: name, description, inputSchema and annotations.
 void writeTool(JsonWriter& w, const catalog::CatalogCommand& entry);
+// The same as compact JSON text: what the program's tables carry for each row.
+std::string toolJSON(const catalog::CatalogCommand& entry);
 
-// {"tools":[...]} for the given tools, compact.
-std::string toolsListResult(const std::vector<catalog::CatalogCommand>& tools);
+// {"tools":[...]} for the tools of `rows`, compact: the tables' carried tool texts, or, for tables
+// made without them, the tools written from the decoded entries.
+std::string toolsListResult(const catalog::CatalogTables& tables, const std::vector<std::size_t>& rows);
 
 }  // namespace ferno::mcp

@@ -10,6 +10,7 @@
 #include "catalog/catalog_tables.h"
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
+#include "mcp/tool_schema.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"
 #include "tests/testkit/broken_streams.h"
@@ -50,7 +51,8 @@ TEST(ProgramCatalog, IsTheCatalogOfTheLiveTree) {
   root->makeTree();
   const catalog::Catalog live = catalog::BuildCatalog(*root, "", "", true, {});
   ASSERT_EQ(live.Commands.size(), 65u);
-  auto made = catalog::makeCatalogTables(live.Commands);
+  // The program's tables carry each entry's MCP tool too.
+  auto made = catalog::makeCatalogTables(live.Commands, mcp::toolJSON);
   ASSERT_TRUE(made);
   const catalog::CatalogTables& carried = programCatalogTables();
   EXPECT_EQ(carried.size(), 65u);
@@ -61,7 +63,7 @@ TEST(ProgramCatalog, IsTheCatalogOfTheLiveTree) {
     SCOPED_TRACE(i);
     const catalog::CatalogRow &a = p.Rows[i], &b = made->rows[i];
     for (auto part : {&catalog::CatalogRow::Json, &catalog::CatalogRow::Listing, &catalog::CatalogRow::Summary,
-                      &catalog::CatalogRow::Search}) {
+                      &catalog::CatalogRow::Search, &catalog::CatalogRow::Method, &catalog::CatalogRow::Extra}) {
       EXPECT_EQ((a.*part).Offset, (b.*part).Offset);
       EXPECT_EQ((a.*part).Size, (b.*part).Size);
     }

@@ -17,7 +17,8 @@ struct Fixture {
   Server server;
 
   explicit Fixture(ToolFilter filter = {})
-      : server(*selectTools(*app::programCatalog(), filter), {"vorn", "1.2.3"}, [this](const CommandLine& line) {
+      : server(std::shared_ptr<const catalog::CatalogTables>(std::shared_ptr<const void>(), app::programCatalog()),
+               *selectTools(*app::programCatalog(), filter), {"vorn", "1.2.3"}, [this](const CommandLine& line) {
           calls.push_back(line);
           return CallOutcome{"{\"ok\": true}\n", std::nullopt};
         }) {}

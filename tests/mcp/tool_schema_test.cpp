@@ -19,17 +19,23 @@ namespace {
 
 const catalog::CatalogTables& tables() { return *app::programCatalog(); }
 
-std::vector<catalog::CatalogCommand> select(ToolFilter filter) {
-  auto tools = selectTools(tables(), filter);
-  EXPECT_TRUE(tools) << tools.error().text();
-  return tools ? *tools : std::vector<catalog::CatalogCommand>{};
+std::vector<std::size_t> select(ToolFilter filter) {
+  auto rows = selectTools(tables(), filter);
+  EXPECT_TRUE(rows) << rows.error().text();
+  return rows ? *rows : std::vector<std::size_t>{};
+}
+
+std::vector<catalog::CatalogCommand> entries(const std::vector<std::size_t>& rows) {
+  std::vector<catalog::CatalogCommand> out;
+  for (std::size_t row : rows) out.push_back(*tables().entry(row));
+  return out;
 }
 
 // tools/list of the whole server, indented so that a person can review it; rewritten when
 // VORN_UPDATE_GOLDEN is set.
 TEST(ToolsList, MatchesTheGoldenFile) {
   JsonWriter w(JsonStyle::Indented);
-  ASSERT_TRUE(w.raw(toolsListResult(select({}))));
+  ASSERT_TRUE(w.raw(toolsListResult(tables(), select({}))));
   w.newline();
   const char* source = std::getenv("VORN_TEST_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
@@ -41,13 +47,27 @@ TEST(ToolsList, MatchesTheGoldenFile) {
   EXPECT_EQ(w.str(), golden.str()) << "tools/list changed: rerun with VORN_UPDATE_GOLDEN=1 and read the diff of " << path;
 }
 
+// The tools the program carries are the ones written from its entries: a catalog made without
+// them lists the same bytes.
+TEST(ToolsList, CarriedToolsAreTheEntriesTools) {
+  const std::vector<std::size_t> rows = select({});
+  for (std::size_t row : rows) EXPECT_FALSE(tables().text(tables().parts().Rows[row].Extra).empty()) << row;
+  std::vector<catalog::CatalogCommand> all;
+  for (std::size_t row = 0; row < tables().size(); ++row) all.push_back(*tables().entry(row));
+  auto made = catalog::makeCatalogTables(all);
+  ASSERT_TRUE(made);
+  const std::string carried = toolsListResult(tables(), rows);
+  EXPECT_EQ(toolsListResult(made->tables(), rows), carried);
+  EXPECT_NE(carried.find(R"({"name":"keys_get_key",)"), std::string::npos);
+}
+
 TEST(ToolsList, OneToolPerOperationWithANameAgentsAccept) {
-  const std::vector<catalog::CatalogCommand> tools = select({});
-  EXPECT_EQ(tools.size(), 65u);
+  const std::vector<std::size_t> rows = select({});
+  EXPECT_EQ(rows.size(), 65u);
   const std::regex allowed("[a-zA-Z0-9_-]{1,64}");
   std::set<std::string> names;
-  for (const catalog::CatalogCommand& entry : tools) {
-    const std::string name = toolName(entry);
+  for (std::size_t row : rows) {
+    const std::string name = toolName(tables(), row);
     EXPECT_TRUE(std::regex_match(name, allowed)) << name;
     EXPECT_TRUE(names.insert(name).second) << "two tools named " << name;
   }
@@ -67,7 +87,7 @@ TEST(ToolsList, Filters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.filter.Groups) + (c.filter.ReadOnly ? " read-only" : ""));
-    const std::vector<catalog::CatalogCommand> tools = select(c.filter);
+    const std::vector<catalog::CatalogCommand> tools = entries(select(c.filter));
     EXPECT_EQ(tools.size(), c.count);
     for (const catalog::CatalogCommand& entry : tools) {
       if (c.filter.ReadOnly) {
@@ -85,8 +105,8 @@ TEST(ToolsList, Filters) {
 
 // The hints follow the method; all three are written, as a missing destructiveHint means "may destroy".
 TEST(ToolsList, AnnotationsFollowTheMethod) {
-  for (const catalog::CatalogCommand& entry : select({})) {
-    SCOPED_TRACE(toolName(entry));
+  for (const catalog::CatalogCommand& entry : entries(select({}))) {
+    SCOPED_TRACE(toolName(entry.Path));
     JsonWriter w(JsonStyle::Compact);
     writeTool(w, entry);
     auto tool = decodeJSON(w.str());
