@@ -127,19 +127,6 @@ Result<std::string> setBodyParam(const http::BodyValue& body, std::string_view p
   return encodeBodyJSON(doc);
 }
 
-Result<std::string> buildMergedJSON(const std::vector<std::string>& items, std::string_view listPath) {
-  std::string array = "null";
-  if (!items.empty()) {
-    array = "[";
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (i) array += ',';
-      array += items[i];
-    }
-    array += ']';
-  }
-  return wrapMergedArray(std::move(array), listPath);
-}
-
 Result<std::string> PaginateAll(const Context& ctx, std::string_view host, std::string_view method,
                                 std::string_view pathWithQuery, const http::BodyValue& body,
                                 std::string_view listPath, int pageLimit, const http::ClientOptions& given,

@@ -45,7 +45,4 @@ std::string setQueryParam(std::string_view pathWithQuery, std::string_view name,
 // The JSON object body with the cursor text written at `path`, as compact JSON.
 Result<std::string> setBodyParam(const http::BodyValue& body, std::string_view path, std::string_view token);
 
-// The items as one JSON array (null when there are none), alone or at the list path of an object.
-Result<std::string> buildMergedJSON(const std::vector<std::string>& items, std::string_view listPath);
-
 }  // namespace ferno::runtime
