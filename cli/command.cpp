@@ -272,7 +272,7 @@ std::vector<Command*> Command::commands() const {
 
 std::vector<ChildSummary> Command::childSummaries() const {
   std::vector<ChildSummary> out;
-  for (const auto& c : children_) out.push_back({c->name(), c->shortHelp(), c->isAvailable()});
+  for (const auto& c : children_) out.push_back({c->name(), c->shortHelp(), c->groupId(), c->isAvailable()});
   if (source_ && !sourceDone_) {
     std::vector<ChildSummary> fromSource = source_->summaries();
     for (std::size_t i = 0; i < fromSource.size(); ++i) {

@@ -33,17 +33,19 @@ struct CommandGroup {
   std::string title;  // shown as the heading, e.g. "Modules:"
 };
 
-// What a listing shows of a child: its name, its one-line help, and whether it shows in help
-// listings (see Command::isAvailable).
+// What a listing shows of a child: its name, its one-line help, its help group, and whether it
+// shows in help listings (see Command::isAvailable).
 struct ChildSummary {
   std::string name;
   std::string shortHelp;
+  std::string groupId;
   bool available = false;
 };
 
 // Makes a command's children when they are needed, for a command whose children cost more to make
 // than a short run should pay (a module's operations). The tree asks it only through the
-// non-const Command::child and Command::makeChildren; readers see the children made so far.
+// non-const Command::child and Command::makeChildren; readers see the children made so far, and
+// listings (help, completion) the others through the source's summaries.
 class ChildSource {
  public:
   virtual ~ChildSource() = default;
@@ -53,8 +55,8 @@ class ChildSource {
   virtual std::unique_ptr<Command> make(std::string_view name) const = 0;
   // Whether one of its children shows in help listings (see Command::isAvailable).
   virtual bool anyAvailable() const = 0;
-  // Each child's summary, in the order of names(), without making the children: completing the
-  // commands of a group lists its operations and makes none of them.
+  // Each child's summary, in the order of names(), without making the children: help and
+  // completion list a group's operations and make none of them.
   virtual std::vector<ChildSummary> summaries() const = 0;
   // Values for `flag` of `child` (its child number `index`, as in names()) while the shell
   // completes a flag that has no completion of its own; nullopt when it knows none. An empty list

@@ -27,8 +27,8 @@ bool usageSilenced(const Command& cmd) {
   return false;
 }
 
-// Help, usage and suggestions list every child, so they make the ones not made yet; a run that shows
-// none of them (`vorn --version`) makes none.
+// Suggestions weigh every child's names and aliases, so they make the children not made yet (help
+// and usage list them from the child source's summaries instead).
 Error unknownCommand(Command& cmd, const std::string& word) {
   cmd.makeChildren();
   std::string text = fmt::format("unknown command {} for {}", quote(word), quote(cmd.commandPath()));
@@ -100,7 +100,7 @@ Execution Command::executeReportingCommand() {
 
     if (!cmd.disableFlagParsing()) {
       if (cmd.helpFlag_->value<bool>()) {
-        cmd.out() << cmd.makeChildren().helpString();
+        cmd.out() << cmd.helpString();
         return {};
       }
       if (!cmd.version().empty() && cmd.versionFlag_->value<bool>()) {
@@ -109,7 +109,7 @@ Execution Command::executeReportingCommand() {
       }
     }
     if (!cmd.runnable()) {
-      cmd.out() << cmd.makeChildren().helpString();
+      cmd.out() << cmd.helpString();
       return {};
     }
 
@@ -132,7 +132,7 @@ Execution Command::executeReportingCommand() {
       cmd.err() << "Error: " << terminalSafe(status.error().text(), LineBreaks::Keep) << "\n";
       if (unknown) cmd.err() << "Run '" << cmd.commandPath() << " --help' for usage.\n";
     }
-    if (!unknown && !usageSilenced(cmd)) cmd.err() << cmd.makeChildren().usageString() << "\n";
+    if (!unknown && !usageSilenced(cmd)) cmd.err() << cmd.usageString() << "\n";
   }
   return Execution{&cmd, std::move(status)};
 }

@@ -12,20 +12,19 @@ bool anyShown(const std::vector<Flag*>& flags) {
   return std::any_of(flags.begin(), flags.end(), [](const Flag* f) { return !f->hidden(); });
 }
 
-// Children listed in help: available ones, and the help command.
-std::vector<Command*> listedChildren(const Command& cmd) {
-  std::vector<Command*> out;
-  for (Command* c : cmd.commands())
-    if (c->isAvailable() || c->name() == "help") out.push_back(c);
+// Children listed in help, made or not: available ones, and the help command.
+std::vector<ChildSummary> listedChildren(const Command& cmd) {
+  std::vector<ChildSummary> out = cmd.childSummaries();
+  std::erase_if(out, [](const ChildSummary& c) { return !c.available && c.name != "help"; });
   return out;
 }
 
-std::string commandLines(const std::vector<Command*>& cmds, std::size_t pad) {
+std::string commandLines(const std::vector<const ChildSummary*>& cmds, std::size_t pad) {
   std::string out;
-  for (const Command* c : cmds) {
-    std::string name = c->name();
+  for (const ChildSummary* c : cmds) {
+    std::string name = c->name;
     name.resize(std::max(pad, name.size()), ' ');
-    out += "\n  " + name + " " + c->shortHelp();
+    out += "\n  " + name + " " + c->shortHelp;
   }
   return out;
 }
@@ -33,7 +32,7 @@ std::string commandLines(const std::vector<Command*>& cmds, std::size_t pad) {
 }  // namespace
 
 std::string Command::usageString() const {
-  const std::vector<Command*> listed = listedChildren(*this);
+  const std::vector<ChildSummary> listed = listedChildren(*this);
   std::string out = "Usage:";
   if (runnable()) out += "\n  " + useLine();
   if (!listed.empty()) out += "\n  " + commandPath() + " [command]";
@@ -47,19 +46,21 @@ std::string Command::usageString() const {
   if (!listed.empty()) {
     // The name column is as wide as the longest listed name (at least 11).
     std::size_t pad = 11;
-    for (const Command* c : listed) pad = std::max(pad, c->name().size());
+    for (const ChildSummary& c : listed) pad = std::max(pad, c.name.size());
+    std::vector<const ChildSummary*> all;
+    for (const ChildSummary& c : listed) all.push_back(&c);
     if (groups().empty()) {
-      out += "\n\nAvailable Commands:" + commandLines(listed, pad);
+      out += "\n\nAvailable Commands:" + commandLines(all, pad);
     } else {
       for (const CommandGroup& group : groups()) {
-        std::vector<Command*> members;
-        for (Command* c : listed)
-          if (c->groupId() == group.id) members.push_back(c);
+        std::vector<const ChildSummary*> members;
+        for (const ChildSummary* c : all)
+          if (c->groupId == group.id) members.push_back(c);
         if (!members.empty()) out += "\n\n" + group.title + commandLines(members, pad);
       }
-      std::vector<Command*> ungrouped;
-      for (Command* c : listed)
-        if (!hasGroup(c->groupId())) ungrouped.push_back(c);
+      std::vector<const ChildSummary*> ungrouped;
+      for (const ChildSummary* c : all)
+        if (!hasGroup(c->groupId)) ungrouped.push_back(c);
       if (!ungrouped.empty()) out += "\n\nAdditional Commands:" + commandLines(ungrouped, pad);
     }
   }

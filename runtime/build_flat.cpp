@@ -61,7 +61,7 @@ class GroupOperations final : public cli::ChildSource {
     out.reserve(operations_.size());
     for (size_t op : operations_) {
       const OperationHead head = specs_->head(op);
-      out.push_back({std::string(cli::commandName(head.Use)), std::string(head.Short), !head.Hidden && !head.Deprecated});
+      out.push_back({std::string(cli::commandName(head.Use)), std::string(head.Short), {}, !head.Hidden && !head.Deprecated});
     }
     return out;
   }
@@ -135,7 +135,8 @@ class ModuleGroups final : public cli::ChildSource {
   std::vector<cli::ChildSummary> summaries() const override {
     std::vector<cli::ChildSummary> out;
     out.reserve(groups_.size());
-    for (const Group& g : groups_) out.push_back({std::string(cli::commandName(g.use)), groupShortHelp(g.group), g.anyAvailable});
+    for (const Group& g : groups_)
+      out.push_back({std::string(cli::commandName(g.use)), groupShortHelp(g.group), std::string(kModulesGroupID), g.anyAvailable});
     return out;
   }
 

@@ -63,7 +63,7 @@ struct CountingSource : ChildSource {
   }
   bool anyAvailable() const override { return available; }
   std::vector<ChildSummary> summaries() const override {
-    return {{"alpha", "The alpha", available}, {"beta", "The beta", available}, {"gamma", "The gamma", available}};
+    return {{"alpha", "The alpha", "", available}, {"beta", "The beta", "", available}, {"gamma", "The gamma", "", available}};
   }
 };
 
@@ -73,9 +73,9 @@ std::vector<std::string> childNames(const Command& cmd) {
   return names;
 }
 
-// A run makes the one child it names; readers see what is made and change nothing; help, an alias
-// or an unknown word need every child, which then stand in the source's order whatever was made
-// first; until then listings trust the availability the source promised.
+// A run makes the one child it names; readers see what is made and change nothing; an alias or an
+// unknown word need every child, which then stand in the source's order whatever was made first;
+// until then listings (help) take names, texts and availability from the source's summaries.
 TEST(CommandTree, AChildSourceMakesChildrenWhenTheTreeAsksForThem) {
   SampleTree t;
   auto source = std::make_shared<CountingSource>();
@@ -104,7 +104,7 @@ TEST(CommandTree, AChildSourceMakesChildrenWhenTheTreeAsksForThem) {
   EXPECT_EQ(things.child("nope"), nullptr);
   EXPECT_EQ(source->made.size(), 3u);
 
-  // Help of the group lists every child; a fresh group makes them for it.
+  // Help of a fresh group lists every child from the source's summaries and makes none.
   auto fresh = std::make_shared<CountingSource>();
   fresh->ran = &t.ran;
   t.root->addCommand(newCommand("more", "More")).setChildSource(fresh);
@@ -113,7 +113,7 @@ TEST(CommandTree, AChildSourceMakesChildrenWhenTheTreeAsksForThem) {
   EXPECT_EQ(t.errorOf({"more"}), "(no error)");
   EXPECT_NE(out.str().find("alpha"), std::string::npos);
   EXPECT_NE(out.str().find("gamma"), std::string::npos);
-  EXPECT_EQ(fresh->made.size(), 3u);
+  EXPECT_TRUE(fresh->made.empty());
 
   // A group whose children would all be hidden is left out of listings without making them.
   auto hidden = std::make_shared<CountingSource>();

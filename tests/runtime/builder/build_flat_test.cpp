@@ -120,8 +120,8 @@ TEST(BuildFlat, MountsGroupsUnderTheRoot) {
   EXPECT_EQ(oas->parent()->groupId(), "modules");
 }
 
-// The version, or a group's help, needs no other group: a run makes the group commands it names
-// (the root's help all of them).
+// The version, or a group's help, needs no other group: a run makes the group commands it names,
+// and the root's help lists them all without making them.
 TEST(BuildFlat, ARunMakesTheGroupsItNames) {
   const CommandSpec specs[] = {op("Keys", "list-keys"), op("Vorn OAS APIs", "list-apis-oas")};
   auto root = newRoot();
@@ -130,7 +130,7 @@ TEST(BuildFlat, ARunMakesTheGroupsItNames) {
   ferno::StringOutStream out, err;
   root->setOut(out).setErr(err);
   const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> runs = {
-      {{"--version"}, {"help"}}, {{"keys"}, {"help", "keys"}}, {{"--help"}, {"help", "keys", "vorn"}}};
+      {{"--version"}, {"help"}}, {{"keys"}, {"help", "keys"}}, {{"--help"}, {"help", "keys"}}};
   for (const auto& [args, made] : runs) {
     SCOPED_TRACE(args.front());
     root->setArgs(args);
@@ -138,6 +138,7 @@ TEST(BuildFlat, ARunMakesTheGroupsItNames) {
     EXPECT_EQ(childNames(*root), made);
   }
   EXPECT_NE(out.str().find("vorn version 1.0"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("  vorn        Vorn OAS APIs operations"), std::string::npos) << out.str();
 }
 
 // A second module's groups join the first one's, made or not; a group name they share conflicts.
