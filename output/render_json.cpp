@@ -30,6 +30,9 @@ Status renderJSON(const JsonParts& parts, OutStream& out, const Palette* colour)
         w.beginArray();
         parts.forEachElement(parts.elementsOf(*m), write);
         w.endArray();
+      } else if (const std::string_view text = parts.text(m->value); text.front() == '"') {
+        // Written straight from the text: a string of many megabytes is not copied to be decoded.
+        w.stringLiteral(text);
       } else {
         parts.forEach({&m->value, 1}, write);
       }

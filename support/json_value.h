@@ -64,6 +64,8 @@ class JsonParts {
   const Member* findMember(std::string_view key) const;
   // The whole document.
   Span whole() const { return {0, input().size()}; }
+  // The text of a part (as checked, so that it decodes: with invalid UTF-8 already replaced).
+  std::string_view text(const Span& span) const { return input().substr(span.begin, span.end - span.begin); }
 
   // The elements of a member that is an array.
   std::span<const Span> elementsOf(const Member& m) const {

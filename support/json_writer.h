@@ -32,6 +32,8 @@ enum class JsonNumbers {
 
 // Appends `s` as a quoted JSON string with the escapes described above.
 void appendJSONString(std::string& out, std::string_view s);
+// The same without the quotes.
+void appendJSONStringContent(std::string& out, std::string_view s);
 
 class JsonWriter {
  public:
@@ -53,6 +55,10 @@ class JsonWriter {
   JsonWriter& key(std::string_view k);
 
   JsonWriter& string(std::string_view s);
+  // The string a JSON string literal (quotes included, as it stands in a JSON text that decodes:
+  // valid UTF-8, every escape whole) holds, written as string() writes it, without decoding it
+  // whole first.
+  JsonWriter& stringLiteral(std::string_view literal);
   JsonWriter& integer(std::int64_t v);
   JsonWriter& unsignedInteger(std::uint64_t v);
   JsonWriter& number(double v);
@@ -101,6 +107,7 @@ class JsonWriter {
     std::size_t next;
   };
   std::vector<Open> open_;
+  std::string piece_;  // a decoded piece of a string literal
   std::vector<const rapidjson::GenericMember<rapidjson::UTF8<char>, rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>>*>
       sorted_;
 

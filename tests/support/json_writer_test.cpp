@@ -181,6 +181,36 @@ TEST(JsonWriter, GenericValuesWithoutColourAreWhatTheTokensWrite) {
   }
 }
 
+// A string literal is written as its decoded string is, in pieces of the literal: escapes, pairs
+// of surrogates and multi-byte characters that straddle the pieces' ends, with and without colour.
+TEST(JsonWriter, StringLiteralsAreWrittenAsTheirDecodedStrings) {
+  const std::string piece(64 << 10, 'x');
+  const std::string literals[] = {
+      R"("")",
+      R"("plain")",
+      R"("\" \\ \/ \b \f \n \r \t")",
+      R"("\u0000 \u001f \u003c \u003E \u0026 \u0041 \u00e9 \u4e2d \u2028 \u2029 \ufffd")",
+      R"("\ud83d\ude00 \uD83D\uDE00 pair")",
+      "\"raw é中😀 \xe2\x80\xa8 <&>\"",
+      "\"" + piece.substr(1) + "é" + piece + "\"",
+      "\"" + piece.substr(2) + "😀" + piece + "\"",
+      "\"" + piece.substr(3) + "\\u00e9\\ud83d\\ude00" + piece + "\\n\"",
+      "\"" + piece + piece + piece + "\xe2\x80\xa9\"",
+  };
+  static constexpr Palette kColour{"<k>", "<s>", "<n>", "<l>", "", "", "", "</>"};
+  for (const std::string& literal : literals) {
+    SCOPED_TRACE(literal.substr(0, 80));
+    auto decoded = decodeJSON(literal);
+    ASSERT_TRUE(decoded);
+    for (const Palette* palette : {static_cast<const Palette*>(nullptr), &kColour}) {
+      JsonWriter fromLiteral(JsonStyle::Indented), fromString(JsonStyle::Indented);
+      fromLiteral.colour(palette).beginArray().integer(1).stringLiteral(literal).endArray();
+      fromString.colour(palette).beginArray().integer(1).string(stringOf(*decoded)).endArray();
+      EXPECT_EQ(fromLiteral.str(), fromString.str());
+    }
+  }
+}
+
 TEST(JsonWriter, StreamsIntoASinkWithTheSameText) {
   std::string big(70000, 'x');
   JsonWriter kept(JsonStyle::Indented);
