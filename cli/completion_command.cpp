@@ -3,15 +3,33 @@
 
 #include "cli/args.h"
 #include "cli/completion.h"
-#include "support/text.h"
 
 namespace ferno::cli {
 
 namespace {
 
-// {CMD} is the completion command's path, {NAME} the program name.
+// {CMD} is the completion command's path, {NAME} the program name; one pass, as every start makes
+// these texts for the four shells.
 std::string helpText(std::string_view tmpl, std::string_view completionPath, std::string_view program) {
-  return replaceAll(replaceAll(tmpl, "{CMD}", completionPath), "{NAME}", program);
+  std::string out;
+  out.reserve(tmpl.size() + 8 * completionPath.size());
+  for (std::size_t at = 0; at < tmpl.size();) {
+    const std::size_t brace = tmpl.find('{', at);
+    out.append(tmpl.substr(at, brace - at));
+    if (brace == std::string_view::npos) break;
+    const std::string_view rest = tmpl.substr(brace);
+    if (rest.starts_with("{CMD}")) {
+      out.append(completionPath);
+      at = brace + 5;
+    } else if (rest.starts_with("{NAME}")) {
+      out.append(program);
+      at = brace + 6;
+    } else {
+      out.push_back('{');
+      at = brace + 1;
+    }
+  }
+  return out;
 }
 
 constexpr std::string_view kLong =
