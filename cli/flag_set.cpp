@@ -5,18 +5,17 @@
 
 namespace ferno::cli {
 
+FlagSet::~FlagSet() {
+  for (Flag* flag : ordered_) delete flag;
+}
+
 Flag& FlagSet::define(std::unique_ptr<Flag> flag) {
   Flag* raw = flag.get();
-  // Most commands have a few flags: room for them at once spares the vectors' first regrowths.
-  if (owned_.empty()) {
-    owned_.reserve(4);
-    ordered_.reserve(4);
-  }
-  owned_.push_back(std::move(flag));
 
   // A refused definition keeps the set as it was; the first refusal is the set's status.
   auto refuse = [&](Error error) -> Flag& {
     if (status_) status_ = fail(std::move(error));
+    refused_.push_back(std::move(flag));
     return *raw;
   };
   if (raw->name().empty()) return refuse(Error("flag without a name"));
@@ -30,8 +29,11 @@ Flag& FlagSet::define(std::unique_ptr<Flag> flag) {
       holder->shorthand_ = 0;
     }
   }
-  // The set's own flags come before the built-in ones.
-  ordered_.insert(std::find_if(ordered_.begin(), ordered_.end(), [](const Flag* f) { return f->builtIn_; }), raw);
+  // Most commands have a few flags: room for them at once spares the vector's first regrowths.
+  if (ordered_.size() == ordered_.capacity()) ordered_.reserve(ordered_.empty() ? 4 : 2 * ordered_.size());
+  // The set's own flags come before the built-in ones (the room made, inserting cannot fail).
+  ordered_.insert(std::find_if(ordered_.begin(), ordered_.end(), [](const Flag* f) { return f->builtIn_; }),
+                  flag.release());
   raw->set_ = this;
   return *raw;
 }

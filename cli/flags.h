@@ -308,6 +308,7 @@ struct FlagName {
 class FlagSet {
  public:
   FlagSet() = default;
+  ~FlagSet();
   FlagSet(const FlagSet&) = delete;
   FlagSet& operator=(const FlagSet&) = delete;
 
@@ -351,10 +352,11 @@ class FlagSet {
  private:
   Flag& define(std::unique_ptr<Flag> flag);
 
-  std::vector<std::unique_ptr<Flag>> owned_;
-  // The set's flags; looked up by a scan, which for the few dozen flags a command has costs less
-  // than building hash tables for every command of a run.
+  // The set's flags, which it owns; looked up by a scan, which for the few dozen flags a command has
+  // costs less than building hash tables for every command of a run. One vector, as every command
+  // of a run has a set.
   std::vector<Flag*> ordered_;
+  std::vector<std::unique_ptr<Flag>> refused_;  // kept alive for whoever holds them
   Status status_;
   friend class Flag;  // markBuiltIn() moves the flag behind the set's own flags
 };
