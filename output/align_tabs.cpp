@@ -64,7 +64,8 @@ Cell cellOf(std::string_view text) {
 
 class Aligner {
  public:
-  static constexpr std::size_t kFlushThreshold = 1 << 20;
+  // A quarter megabyte: few calls into the stream, and little memory beside a large answer's.
+  static constexpr std::size_t kFlushThreshold = std::size_t{256} << 10;
 
   // With a sink, the text goes there in large pieces as it is laid out instead of piling up.
   // With `header`, the first line is written in its header colour.
@@ -77,6 +78,65 @@ class Aligner {
     if (!out_.empty()) sink_->write(out_);
     out_.clear();
     return static_cast<bool>(*sink_);
+  }
+
+  // Lays out text whose lines all have the same number of cells, each line ended by a line break
+  // and no form feed or vertical tab in it (a table's usual text), without holding its cells: a
+  // first pass finds the widths, which then hold for every line. False, having written nothing,
+  // for any other text.
+  bool uniform(std::string_view text) {
+    if (text.empty() || text.back() != '\n') return false;
+    widths_.clear();
+    bool firstLine = true;
+    std::size_t column = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '\v' || c == '\f') return false;
+      if (c == '\t') {
+        const std::size_t width = utf8::runeCount(text.substr(start, i - start)) + padding_;
+        if (firstLine) {
+          widths_.push_back(width);
+        } else if (column >= widths_.size()) {
+          return false;
+        } else if (width > widths_[column]) {
+          widths_[column] = width;
+        }
+        ++column;
+        start = i + 1;
+      } else if (c == '\n') {
+        if (!firstLine && column != widths_.size()) return false;
+        firstLine = false;
+        column = 0;
+        start = i + 1;
+      }
+    }
+    const Palette* header = header_;
+    header_ = nullptr;
+    start = 0;
+    column = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c != '\t' && c != '\n') continue;
+      if (header && start == 0) [[unlikely]] out_ += header->Header;
+      const std::string_view cell = text.substr(start, i - start);
+      out_.append(cell);
+      start = i + 1;
+      if (c == '\t') {
+        const std::size_t width = utf8::runeCount(cell);
+        if (widths_[column] > width) out_.append(widths_[column] - width, ' ');
+        ++column;
+        continue;
+      }
+      if (header) [[unlikely]] {
+        out_ += header->Reset;
+        header = nullptr;
+      }
+      out_.push_back('\n');
+      column = 0;
+      if (sink_ && out_.size() >= kFlushThreshold) flush();
+    }
+    return true;
   }
 
   // Lays out one section of lines (the text between form feeds); `lastIsPartial` tells whether the
@@ -151,6 +211,7 @@ class Aligner {
 
 // Splits the text into lines of cells and hands each section to the aligner.
 void align(std::string_view text, Aligner& aligner) {
+  if (aligner.uniform(text)) return;
   Lines lines(text);
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -187,7 +248,7 @@ std::string alignTabs(std::string_view text, std::size_t padding) {
 
 Status writeAlignedTabs(OutStream& out, std::string_view text, std::size_t padding, const Palette* colour) {
   std::string buffer;
-  if (text.size() >= Aligner::kFlushThreshold) reserveLargeBuffer(buffer, Aligner::kFlushThreshold + (Aligner::kFlushThreshold >> 2));
+  if (text.size() >= Aligner::kFlushThreshold) buffer.reserve(Aligner::kFlushThreshold + (Aligner::kFlushThreshold >> 2));
   Aligner aligner(buffer, padding, &out, colour);
   errno = 0;
   align(text, aligner);

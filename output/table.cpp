@@ -9,7 +9,6 @@
 #include "support/json_path.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
-#include "support/large_buffer.h"
 #include "support/number_format.h"
 #include "support/out_stream.h"
 #include "support/quote.h"
@@ -133,8 +132,9 @@ Status renderElementTable(const JsonParts& parts, std::span<const JsonParts::Spa
   const auto columns = anyRow ? chooseColumnsFrom(hinted, [&] { return automatic; }, hints) : std::vector<std::string>();
   if (columns.empty()) return renderJSON(parts, out, hints.Colour);
   std::string text;
-  // The cells are a fraction of the answer's text; room for a quarter of it is seldom outgrown.
-  reserveLargeBuffer(text, bodySize / 4);
+  // The cells are a fraction of the answer's text; room for a quarter of it is seldom outgrown (on
+  // small pages: only what the cells fill takes memory).
+  text.reserve(bodySize / 4);
   text += headerLine(columns);
   parts.forEachElement(elements, [&](const rapidjson::Value& element) {
     if (element.IsObject()) appendRow(text, columns, element);

@@ -52,7 +52,9 @@ void reserveLargeBuffer(std::string& buffer, std::size_t bytes) {
   if (buffer.capacity() >= bytes) return;
   // The string adds one byte for its terminator.
   buffer.reserve(largeAllocationBytes(bytes + 1) - 1);
-  adviseLargePages(buffer.data(), buffer.capacity());
+  // Only what was asked for: the last large page, which it fills only in part, stays small pages,
+  // so that its unused rest takes no memory.
+  adviseLargePages(buffer.data(), bytes);
 }
 
 }  // namespace ferno

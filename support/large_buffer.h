@@ -31,7 +31,7 @@ void reserveLargeBuffer(std::vector<T>& buffer, std::size_t count) {
   if (buffer.capacity() >= count) return;
   const std::size_t bytes = largeAllocationBytes(count * sizeof(T));
   buffer.reserve(bytes / sizeof(T) < count ? count : bytes / sizeof(T));
-  adviseLargePages(buffer.data(), buffer.capacity() * sizeof(T));
+  adviseLargePages(buffer.data(), count * sizeof(T));
 }
 
 }  // namespace ferno

@@ -27,6 +27,27 @@ TEST(AlignTabs, ColumnBlocksFollowConsecutiveLines) {
   for (const auto& c : cases) EXPECT_EQ(alignTabs(c.in), c.want) << c.in;
 }
 
+// Lines of as many cells each, every one ended by a line break (a table), are laid out from two
+// passes over the text; they come out as the column blocks lay out the same lines when the last one
+// has no line break of its own (which the blocks take the other way). Text that is not such lines
+// takes the blocks' way.
+TEST(AlignTabs, EvenLinesComeOutAsTheirColumnBlocks) {
+  const std::string even[] = {
+      "NAME\tID\tSTATE\nalpha\t1\tok\nb\t12345678\t\n\t\tlast\n",
+      "é日本\t😀x\tz\nab\tc\td\n",
+      "one\ntwo\nthree\n",
+      "\n\n",
+      "a\tb\n",
+  };
+  for (const std::string& text : even) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(alignTabs(text), alignTabs(text.substr(0, text.size() - 1)) + "\n");
+    EXPECT_EQ(alignTabs(text, 1), alignTabs(text.substr(0, text.size() - 1), 1) + "\n");
+  }
+  EXPECT_EQ(alignTabs("a\tb\nccc\n"), "a  b\nccc\n");
+  EXPECT_EQ(alignTabs("a\tb\nccc\td\te\n"), "a    b\nccc  d  e\n");
+}
+
 TEST(AlignTabs, PaddingIsConfigurable) { EXPECT_EQ(alignTabs("a\tb\nccc\td\n", 1), "a   b\nccc d\n"); }
 
 // A line's cells come from the text (a table cell may hold tabs): a line of many cells and lines of
