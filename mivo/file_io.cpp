@@ -18,10 +18,6 @@
 namespace mivo {
 namespace {
 
-ferno::Error fileError(std::string_view op, const std::string& path, int err) {
-  return ferno::errorf("{} {}: {}", op, path, std::strerror(err));
-}
-
 // Empties the folder open at `fd` (which this function closes), never following links.
 ferno::Status removeContents(int fd, const std::string& path) {
   DIR* dir = ::fdopendir(fd);
@@ -66,6 +62,10 @@ ferno::Status removeContents(int fd, const std::string& path) {
 }
 
 }  // namespace
+
+ferno::Error fileError(std::string_view op, const std::string& path, int err) {
+  return ferno::errorf("{} {}: {}", op, path, std::strerror(err));
+}
 
 ferno::Result<std::string> readWholeFile(const std::string& path) {
   return ferno::readFileLimited(path, kMaxReadFileBytes);

@@ -11,6 +11,9 @@
 
 namespace mivo {
 
+// "<op> <path>: <reason>" with the system's reason as it words it.
+ferno::Error fileError(std::string_view op, const std::string& path, int err);
+
 // Registry, metadata and bundle files are read whole; a larger one is refused with an error.
 inline constexpr std::size_t kMaxReadFileBytes = std::size_t{64} << 20;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 
 #include <dirent.h>
@@ -117,7 +116,7 @@ namespace {
 // Lexical walk of a folder on disk; links, pipes, sockets and devices are left out.
 ferno::Status walkDirectory(const std::string& dir, const std::string& rel, std::vector<SkillFile>& out) {
   DIR* d = ::opendir(dir.c_str());
-  if (!d) return ferno::fail(ferno::errorf("open {}: {}", dir, std::strerror(errno)));
+  if (!d) return ferno::fail(fileError("open", dir, errno));
   std::vector<std::string> names;
   while (dirent* entry = ::readdir(d)) {
     std::string_view name = entry->d_name;
@@ -130,7 +129,7 @@ ferno::Status walkDirectory(const std::string& dir, const std::string& rel, std:
     const std::string path = dir + "/" + name;
     const std::string relPath = rel.empty() ? name : rel + "/" + name;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return ferno::fail(ferno::errorf("lstat {}: {}", path, std::strerror(errno)));
+    if (::lstat(path.c_str(), &st) != 0) return ferno::fail(fileError("lstat", path, errno));
     if (S_ISDIR(st.st_mode)) {
       if (auto ok = walkDirectory(path, relPath, out); !ok) return ok;
     } else if (S_ISREG(st.st_mode)) {
@@ -147,7 +146,7 @@ ferno::Status walkDirectory(const std::string& dir, const std::string& rel, std:
 ferno::Result<std::vector<SkillFile>> readDirectoryBundleFiles(const std::string& dir) {
   std::vector<SkillFile> files;
   struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) return ferno::fail(ferno::errorf("lstat {}: {}", dir, std::strerror(errno)));
+  if (::stat(dir.c_str(), &st) != 0) return ferno::fail(fileError("lstat", dir, errno));
   if (!S_ISDIR(st.st_mode)) return ferno::fail(ferno::errorf("open {}: not a directory", dir));
   if (auto ok = walkDirectory(dir, "", files); !ok) return ferno::fail(ok.error());
   return files;
