@@ -143,10 +143,11 @@ std::vector<CatalogTables::Match> CatalogTables::search(std::string_view query, 
   const SearchQuery q = newSearchQuery(query);
   if (q.words.empty()) return {};
   std::vector<Match> matches;
+  searchView view;
   for (std::size_t i = 0; i < p_.Rows.size(); ++i) {
     if (!includeHidden && p_.Rows[i].Hidden) continue;
-    const EntryScore score =
-        scoreCatalogCommand(q.words, q.lower, q.normalized, searchViewOfRecord(text(p_.Rows[i].Search)));
+    readSearchView(text(p_.Rows[i].Search), view);
+    const EntryScore score = scoreCatalogCommand(q.words, q.lower, q.normalized, view);
     if (score.matched) matches.push_back(Match{score.score, i});
   }
   // Catalog order is path order, so among equal scores it is the path order search results keep.

@@ -74,10 +74,9 @@ void appendSearchTexts(std::string& record, const Range& items, TextOf textOf) {
   for (const auto& item : items) appendSearchText(record, toLower(textOf(item)));
 }
 
-std::vector<searchText> readSearchTexts(ByteReader& in) {
-  std::vector<searchText> texts(in.number());
+void readSearchTexts(ByteReader& in, std::vector<searchText>& texts) {
+  texts.resize(in.number());
   for (searchText& text : texts) text = readSearchText(in);
-  return texts;
 }
 
 }  // namespace
@@ -99,23 +98,27 @@ void appendSearchRecord(std::string& record, const CatalogCommand& entry) {
 }
 
 searchView searchViewOfRecord(std::string_view record) {
-  ByteReader in(record);
   searchView view;
+  readSearchView(record, view);
+  return view;
+}
+
+void readSearchView(std::string_view record, searchView& view) {
+  ByteReader in(record);
   view.path.resize(in.number());
   for (std::string_view& element : view.path) element = in.text();
   view.pathText = readSearchText(in);
   for (searchText* field : {&view.service, &view.group, &view.use, &view.summary, &view.description,
                             &view.operationID, &view.method, &view.pathTemplate})
     *field = readSearchText(in);
-  view.aliases = readSearchTexts(in);
-  view.shortcuts = readSearchTexts(in);
+  readSearchTexts(in, view.aliases);
+  readSearchTexts(in, view.shortcuts);
   view.flags.resize(in.number());
   for (searchFlagView& flag : view.flags) {
     flag.name = readSearchText(in);
     flag.flag = readSearchText(in);
     flag.help = readSearchText(in);
   }
-  return view;
 }
 
 searchView newSearchView(const CatalogCommand& entry, std::string& record) {

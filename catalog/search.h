@@ -55,6 +55,8 @@ searchView newSearchView(const CatalogCommand& entry, std::string& record);
 void appendSearchRecord(std::string& record, const CatalogCommand& entry);
 // The view of a record made by appendSearchRecord.
 searchView searchViewOfRecord(std::string_view record);
+// The same into `view`, whose lists keep their room: a search reads every record into one view.
+void readSearchView(std::string_view record, searchView& view);
 
 // `weight` when `word` occurs in `field` or in its normalisation; otherwise 0.
 int scoreField(std::string_view field, std::string_view word, int weight);
