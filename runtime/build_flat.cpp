@@ -169,12 +169,13 @@ Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::shared_ptr<c
 Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> specs, const OperationRunHooks& hooks) {
   auto groups = std::make_shared<const ModuleGroups>(specs, hooks);
   const std::vector<std::string_view> names = groups->names();
+  // A module mounted before may still have groups to make; made, they are found among the children.
+  root.makeChildren();
   for (size_t i = 0; i < names.size(); ++i) {
     for (size_t j = 0; j < i; ++j)
       if (names[j] == names[i])
         return failf("flat mount command {} conflicts with another generated command", quote(names[i]));
-    // Asking (rather than reading) also finds the groups a module mounted before still has to make.
-    if (root.child(names[i]) != nullptr)
+    if (root.findChild(names[i]) != nullptr)
       return failf("flat mount command {} conflicts with existing root command", quote(names[i]));
   }
 
