@@ -164,6 +164,10 @@ Result<JqProgram> JqProgram::compile(std::string_view text) {
   state->lib = *lib;
   state->jq = state->lib->init();
   if (!state->jq) return fail(Error("jq: out of memory"));
+  // libjq has no search path or origin of its own and asserts when a module directive needs one:
+  // an empty path and origin make such a program a compile error ("module not found").
+  state->lib->set_attr(state->jq, state->lib->string("JQ_LIBRARY_PATH"), state->lib->array());
+  state->lib->set_attr(state->jq, state->lib->string("JQ_ORIGIN"), state->lib->string(""));
   std::pair<const JqLibrary*, std::vector<std::string>*> sink{state->lib, &state->messages};
   state->lib->set_error_cb(state->jq, &collectMessage, &sink);
   const std::string program(text);  // libjq takes a NUL-terminated text

@@ -11,6 +11,7 @@ constexpr const char* kLibraryName = "libjq.so.1";
 void bindJq(SymbolBinder& bind, JqLibrary& lib) {
   bind("jq_init", lib.init);
   bind("jq_set_error_cb", lib.set_error_cb);
+  bind("jq_set_attr", lib.set_attr);
   bind("jq_compile", lib.compile);
   bind("jq_start", lib.start);
   bind("jq_next", lib.next);
@@ -24,6 +25,8 @@ void bindJq(SymbolBinder& bind, JqLibrary& lib) {
   bind("jv_invalid_has_msg", lib.invalid_has_msg);
   bind("jv_invalid_get_msg", lib.invalid_get_msg);
   bind("jv_parse_sized", lib.parse_sized);
+  bind("jv_string", lib.string);
+  bind("jv_array", lib.array);
   bind("jv_number_value", lib.number_value);
   bind("jv_string_value", lib.string_value);
   bind("jv_string_length_bytes", lib.string_length_bytes);

@@ -13,6 +13,7 @@ namespace ferno {
 struct JqLibrary {
   decltype(&::jq_init) init = nullptr;
   decltype(&::jq_set_error_cb) set_error_cb = nullptr;
+  decltype(&::jq_set_attr) set_attr = nullptr;
   decltype(&::jq_compile) compile = nullptr;
   decltype(&::jq_start) start = nullptr;
   decltype(&::jq_next) next = nullptr;
@@ -26,6 +27,8 @@ struct JqLibrary {
   decltype(&::jv_invalid_has_msg) invalid_has_msg = nullptr;
   decltype(&::jv_invalid_get_msg) invalid_get_msg = nullptr;
   decltype(&::jv_parse_sized) parse_sized = nullptr;
+  decltype(&::jv_string) string = nullptr;
+  decltype(&::jv_array) array = nullptr;
   decltype(&::jv_number_value) number_value = nullptr;
   decltype(&::jv_string_value) string_value = nullptr;
   decltype(&::jv_string_length_bytes) string_length_bytes = nullptr;

@@ -74,6 +74,19 @@ TEST(JqProgram, CompileErrorsAreJqsOwnMessages) {
             "compile: jq: error: nosuch/1 is not defined at <top-level>, line 1:\nnosuch(1)\njq: 1 compile error");
 }
 
+// libjq looks modules up in a search path it is given; without one, a module directive aborted the
+// whole process. Every such program is a compile error instead.
+TEST(JqProgram, ModuleDirectivesAreCompileErrorsNotAborts) {
+  for (const char* program : {"import \"a\" as a; .", "include \"a\"; .", "import \"a\" as $a; .",
+                              "import \"a\" as a {search: \"$ORIGIN/x\"}; .",
+                              "import \"a\" as a {search: \"./x\"}; ."}) {
+    SCOPED_TRACE(program);
+    Outcome r = runJq(program, "{}");
+    EXPECT_TRUE(r.error.starts_with("compile: ")) << r.error;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST(JqProgram, RuntimeErrorsComeAfterTheResultsBeforeThem) {
   struct Case {
     std::string program, input, out, error;
