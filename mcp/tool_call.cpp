@@ -32,6 +32,14 @@ std::optional<std::string> flagValue(const rapidjson::Value& v, std::string_view
   return v.IsString() ? std::optional<std::string>(std::string(stringOf(v))) : std::nullopt;
 }
 
+// A call's jq program is the agent's, and the server's environment (where the token variable may
+// be) and files are not the agent's to read: env and $ENV are empty, and inside the parentheses a
+// module directive (the only way jq reads a file) is a syntax error. The closing one is on a line
+// of its own so that a final comment cannot hide it; the program's first line stays line 1.
+std::string confinedJq(std::string_view program) {
+  return fmt::format("def env: {{}}; {{}} as $ENV | ({}\n)", program);
+}
+
 }  // namespace
 
 Result<CommandLine> commandLine(const CatalogCommand& entry, const rapidjson::Value* arguments) {
@@ -70,7 +78,7 @@ Result<CommandLine> commandLine(const CatalogCommand& entry, const rapidjson::Va
         break;
       case ControlKind::Jq:
         if (!value.IsString()) return failf("argument {} must be a string", name);
-        line.Args.push_back(fmt::format("--{}={}", flag, stringOf(value)));
+        line.Args.push_back(fmt::format("--{}={}", flag, confinedJq(stringOf(value))));
         break;
       default:
         if (!value.IsBool()) return failf("argument {} must be a boolean", name);

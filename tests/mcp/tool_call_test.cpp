@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "app/program_mount.h"
+#include "output/jq_program.h"
+#include "support/out_stream.h"
 #include "support/json_value.h"
 
 namespace ferno::mcp {
@@ -31,7 +37,7 @@ TEST(CommandLine, ArgumentsBecomeOneWordFlags) {
       {{"keys", "get-key"}, R"({"key-id":"k1","dry_run":true})", {"keys", "get-key", "--dry-run", "--key-id=k1"}, ""},
       // A value that looks like a flag stays the value.
       {{"keys", "get-key"}, R"({"key-id":"--hostname=evil.test x"})", {"keys", "get-key", "--key-id=--hostname=evil.test x"}, ""},
-      {{"keys", "get-key"}, R"({"key-id":null,"dry_run":false,"jq":".alias"})", {"keys", "get-key", "--jq=.alias"}, ""},
+      {{"keys", "get-key"}, R"({"key-id":null,"dry_run":false,"jq":".alias"})", {"keys", "get-key", "--jq=def env: {}; {} as $ENV | (.alias\n)"}, ""},
       {{"apis", "create-api"}, R"({"set_default":true,"body":{"name":"a","n":12345678901234567}})",
        {"apis", "create-api", "--file=-", "--set_default=true"}, R"({"n":12345678901234567,"name":"a"})"},
       // A body that is not JSON is sent as it is.
@@ -50,6 +56,44 @@ TEST(CommandLine, ArgumentsBecomeOneWordFlags) {
     EXPECT_EQ(line->Args, c.args);
     EXPECT_EQ(line->Stdin, c.stdinText);
   }
+}
+
+// The agent writes a call's jq program, and the server's environment (the token variable) and files
+// are not the agent's to read: the program filters the answer and nothing else.
+TEST(CommandLine, AJqProgramReadsNeitherTheEnvironmentNorFiles) {
+  ::setenv("VORN_TOOL_CALL_SECRET", "s3cret", 1);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorn_tool_call_jq";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "d.json") << R"({"v":"s3cret"})";
+  struct Case {
+    std::string program, out;  // "" out: the program fails
+  };
+  const Case cases[] = {
+      {"$ENV.VORN_TOOL_CALL_SECRET", "null\n"},
+      {"env.VORN_TOOL_CALL_SECRET", "null\n"},
+      {"def f: $ENV; f | length", "0\n"},
+      {"import \"d\" as $d {search: \"" + dir.string() + "\"}; $d", ""},
+      {"include \"d\" {search: \"" + dir.string() + "\"}; .", ""},
+      {".a) | $ENV | (.", "{}\n"},
+      // What a filter needs still works, a final comment included.
+      {"def f: .a; f # the alias", "1\n"},
+      {".a as $x | {x: $x}", "{\"x\":1}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    rapidjson::Document doc;
+    doc.SetObject();
+    doc.AddMember("jq", rapidjson::Value(c.program.c_str(), doc.GetAllocator()), doc.GetAllocator());
+    Result<CommandLine> line = commandLine(entryOf({"keys", "list-keys"}), &doc);
+    ASSERT_TRUE(line) << line.error().text();
+    ASSERT_TRUE(line->Args.back().starts_with("--jq="));
+    auto program = output::JqProgram::compile(line->Args.back().substr(5));
+    StringOutStream out;
+    const bool ran = program && program->run(R"({"a":1})", out, JsonStyle::Compact);
+    EXPECT_EQ(ran ? out.str() : "", c.out);
+    EXPECT_EQ(out.str().find("s3cret"), std::string::npos);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, ArgumentsThatMakeNoCommandLine) {
