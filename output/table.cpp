@@ -54,6 +54,34 @@ void appendNested(std::string& out, const rapidjson::Value& root) {
 
 std::size_t dots(std::string_view s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '.')); }
 
+// collectPaths with one path buffer and one member buffer for the whole walk: a list answer's rows
+// mostly repeat the same paths, which then cost no allocation. `found` is called with each path.
+template <class Found>
+void collectPathsInto(const rapidjson::Value& value, std::string& path, int depthLimit,
+                      std::vector<const rapidjson::Value::Member*>& members, const Found& found) {
+  if (!value.IsObject()) return;
+  const std::size_t base = members.size();
+  appendSortedMembers(value, members);
+  const std::size_t end = members.size();
+  const std::size_t prefixSize = path.size();
+  for (std::size_t i = base; i < end; ++i) {
+    const auto* m = members[i];
+    const rapidjson::Value& v = m->value;
+    if (v.IsNull() || v.IsArray()) continue;
+    path.resize(prefixSize);
+    if (prefixSize > 0) path.push_back('.');
+    path += stringOf(m->name);
+    if (v.IsObject()) {
+      if (static_cast<long long>(dots(path)) + 1 < depthLimit) collectPathsInto(v, path, depthLimit, members, found);
+      continue;
+    }
+    found(path);
+  }
+  path.resize(prefixSize);
+  members.resize(base);
+}
+
+
 std::set<std::string> pathsOf(const Rows& rows, int depthLimit) {
   std::set<std::string> paths;
   for (const auto* row : rows) collectPaths(*row, "", depthLimit, paths);
@@ -116,18 +144,50 @@ void appendRow(std::string& text, const std::vector<std::string>& columns, const
   text.push_back('\n');
 }
 
+// The paths of rows one after another, as collectPaths adds them to `paths`: the rows of a list
+// mostly have the paths of the row before, which are then not looked up in the set again.
+class RowPaths {
+ public:
+  RowPaths(int depthLimit, std::set<std::string>& paths) : depthLimit_(depthLimit), paths_(paths) {}
+  void add(const rapidjson::Value& row) {
+    current_.clear();
+    path_.clear();
+    collectPathsInto(row, path_, depthLimit_, members_, [&](const std::string& p) {
+      current_ += p;
+      current_.push_back('\0');
+    });
+    if (current_ == previous_) return;
+    for (std::size_t at = 0; at < current_.size();) {
+      const std::size_t end = current_.find('\0', at);
+      key_.assign(current_, at, end - at);
+      if (!paths_.contains(key_)) paths_.insert(key_);
+      at = end + 1;
+    }
+    std::swap(current_, previous_);
+  }
+
+ private:
+  int depthLimit_;
+  std::set<std::string>& paths_;
+  std::string path_;
+  std::vector<const rapidjson::Value::Member*> members_;
+  std::string current_, previous_;  // a row's paths, each ended by a NUL byte
+  std::string key_;
+};
+
 // The table of rows that are elements of one array of the answer, decoded one element at a time
 // (once for the columns, once for the cells) so that its size in memory stays that of the body.
 // Without rows or columns the answer is written as JSON from the same parts.
 Status renderElementTable(const JsonParts& parts, std::span<const JsonParts::Span> elements, OutStream& out,
                           const RenderHints& hints, std::size_t bodySize) {
   std::set<std::string> hinted, automatic;
+  RowPaths hintedPaths(kHintDepth, hinted), automaticPaths(kAutoDepth, automatic);
   bool anyRow = false;
   parts.forEachElement(elements, [&](const rapidjson::Value& element) {
     if (!element.IsObject()) return;
     anyRow = true;
-    if (!hints.DefaultColumns.empty()) collectPaths(element, "", kHintDepth, hinted);
-    collectPaths(element, "", kAutoDepth, automatic);
+    if (!hints.DefaultColumns.empty()) hintedPaths.add(element);
+    automaticPaths.add(element);
   });
   const auto columns = anyRow ? chooseColumnsFrom(hinted, [&] { return automatic; }, hints) : std::vector<std::string>();
   if (columns.empty()) return renderJSON(parts, out, hints.Colour);
@@ -195,41 +255,13 @@ Rows extractRows(const rapidjson::Value& document, std::string_view listPath) {
   return rows;
 }
 
-namespace {
-
-// collectPaths with one path buffer and one member buffer for the whole walk: a list answer's rows
-// mostly repeat the same paths, which then cost no allocation.
-void collectPathsInto(const rapidjson::Value& value, std::string& path, int depthLimit, std::set<std::string>& paths,
-                      std::vector<const rapidjson::Value::Member*>& members) {
-  if (!value.IsObject()) return;
-  const std::size_t base = members.size();
-  appendSortedMembers(value, members);
-  const std::size_t end = members.size();
-  const std::size_t prefixSize = path.size();
-  for (std::size_t i = base; i < end; ++i) {
-    const auto* m = members[i];
-    const rapidjson::Value& v = m->value;
-    if (v.IsNull() || v.IsArray()) continue;
-    path.resize(prefixSize);
-    if (prefixSize > 0) path.push_back('.');
-    path += stringOf(m->name);
-    if (v.IsObject()) {
-      if (static_cast<long long>(dots(path)) + 1 < depthLimit) collectPathsInto(v, path, depthLimit, paths, members);
-      continue;
-    }
-    if (!paths.contains(path)) paths.insert(path);
-  }
-  path.resize(prefixSize);
-  members.resize(base);
-}
-
-}  // namespace
-
 void collectPaths(const rapidjson::Value& value, std::string_view prefix, int depthLimit,
                   std::set<std::string>& paths) {
   std::string path(prefix);
   std::vector<const rapidjson::Value::Member*> members;
-  collectPathsInto(value, path, depthLimit, paths, members);
+  collectPathsInto(value, path, depthLimit, members, [&](const std::string& p) {
+    if (!paths.contains(p)) paths.insert(p);
+  });
 }
 
 std::vector<std::string> pickColumns(const Rows& rows) { return pickColumnsFrom(pathsOf(rows, kAutoDepth)); }

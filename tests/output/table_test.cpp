@@ -49,6 +49,19 @@ TEST(RenderTable, ListWithoutHintsPrefersNameAndIdThenTheRestInByteOrder) {
             "b      22  false   yy\n");
 }
 
+// The columns are the paths of every row, whether a row repeats the paths of the one before or not.
+TEST(RenderTable, ColumnsComeFromEveryRow) {
+  EXPECT_EQ(table(R"([{"a": 1, "b": 2}, {"a": 3, "b": 4}, {"a": 5, "c": {"d": 6}}, {"a": 7, "c": {"d": 8}},
+                      {"a": 9, "b": 0}, {"e": null, "a": 1}])"),
+            "A  B  D\n"
+            "1  2  \n"
+            "3  4  \n"
+            "5     6\n"
+            "7     8\n"
+            "9  0  \n"
+            "1     \n");
+}
+
 TEST(RenderTable, AnObjectWithManyScalarsIsOneRowOfSixColumns) {
   EXPECT_EQ(table(R"({"g": 7, "f": 6, "e": 5, "d": 4, "c": 3, "b": 2, "a": 1, "h": {"x": 1}})"),
             "A  B  C  D  E  F\n"
