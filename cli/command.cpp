@@ -42,14 +42,6 @@ const std::vector<CommandGroup>& Command::groups() const { return extrasOrEmpty(
 
 Command::~Command() = default;
 
-Command& Command::setUse(std::string use) {
-  use_ = std::move(use);
-  nameSize_ = commandName(use_).size();
-  helpFlag_->setUsage(builtInUsage("help for ", nameView()));
-  if (versionFlag_) versionFlag_->setUsage(builtInUsage("version for ", nameView()));
-  return *this;
-}
-
 std::string Command::name() const { return std::string(nameView()); }
 
 Command& Command::setAliases(std::vector<std::string> aliases) {
@@ -60,11 +52,6 @@ Command& Command::setAliases(std::vector<std::string> aliases) {
 bool Command::isNamed(std::string_view word) const {
   if (nameView() == word) return true;
   return std::find(aliases_.begin(), aliases_.end(), word) != aliases_.end();
-}
-
-Command& Command::setShort(std::string text) {
-  short_ = std::move(text);
-  return *this;
 }
 
 Command& Command::setLong(std::string text) {

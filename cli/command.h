@@ -85,7 +85,6 @@ class Command {
 
   // --- Description. Setters return the command for chaining.
   // The name line: "show <path...>"; its first word is the name.
-  Command& setUse(std::string use);
   const std::string& use() const { return use_; }
   std::string name() const;
   std::string_view nameView() const { return std::string_view(use_).substr(0, nameSize_); }  // without a copy
@@ -93,7 +92,6 @@ class Command {
   const std::vector<std::string>& aliases() const { return aliases_; }
   // Whether `word` is this command's name or one of its aliases.
   bool isNamed(std::string_view word) const;
-  Command& setShort(std::string text);
   const std::string& shortHelp() const { return short_; }
   Command& setLong(std::string text);
   const std::string& longHelp() const;

@@ -179,11 +179,6 @@ Flag& Flag::setCompletionValues(std::vector<std::string> values) {
   return *this;
 }
 
-Flag& Flag::setUsage(std::string usage) {
-  usage_ = std::move(usage);
-  return *this;
-}
-
 Flag& Flag::markBuiltIn() {
   builtIn_ = true;
   if (set_ != nullptr) {

@@ -242,7 +242,6 @@ class Flag {
   Flag& setCompletion(CompletionFunc fn);
   // Completion from a fixed list (enum values).
   Flag& setCompletionValues(std::vector<std::string> values);
-  Flag& setUsage(std::string usage);
   // A flag the framework defines by itself (-h/--help, -v/--version): it comes after the set's own
   // flags in definition order, and a later flag of the set that asks for its one-letter form gets
   // it while this flag goes without.
