@@ -55,7 +55,13 @@ Result<std::string> wrapMergedArray(std::string array, std::string_view listPath
   if (auto ok = setNestedPath(doc, listPath, std::move(marker), doc.GetAllocator()); !ok) return fail(ok.error());
   std::string quotedMarker;
   appendJSONString(quotedMarker, kMarker);
-  return replaceAll(toJSON(doc, JsonStyle::Compact, JsonNumbers::Float64), quotedMarker, array);
+  const std::string around = toJSON(doc, JsonStyle::Compact, JsonNumbers::Float64);
+  const std::size_t at = around.find(quotedMarker);
+  // The text around the list goes into the list's own buffer (which has room to spare), so that the
+  // merged answer is never held twice.
+  array.insert(0, around, 0, at);
+  array.append(around, at + quotedMarker.size());
+  return array;
 }
 
 const rapidjson::Value* fieldOf(const std::optional<rapidjson::Document>& page, std::string_view path) {
@@ -140,6 +146,9 @@ Result<std::string> PaginateAll(const Context& ctx, std::string_view host, std::
   // The items are written one after another into the merged array as their pages arrive: one
   // buffer, no text of its own per item.
   std::string merged = "[";
+  // Room from the start that the allocator maps on its own (only what is written takes memory):
+  // buffers outgrown on the heap would stay there, a few times the answer's size in all.
+  merged.reserve(std::size_t{256} << 10);
   std::size_t items = 0;
   std::int64_t offset = 0;
 
