@@ -258,16 +258,20 @@ std::vector<Command*> Command::commands() const {
 }
 
 std::vector<ChildSummary> Command::childSummaries() const {
+  std::vector<ChildSummary> all = source_ && !sourceDone_ ? source_->summaries() : std::vector<ChildSummary>{};
+  // Those the source made are listed as made.
+  for (const auto& c : children_)
+    if (c->sourceIndex_ < all.size()) all[c->sourceIndex_].name.clear();
+  std::erase_if(all, [](const ChildSummary& c) { return c.name.empty(); });
+  all.reserve(all.size() + children_.size());
+  for (const auto& c : children_) all.push_back({c->name(), c->shortHelp(), c->groupId(), c->isAvailable()});
+  // Sorted through their places, which moves no text.
+  std::vector<std::size_t> order(all.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return all[a].name < all[b].name; });
   std::vector<ChildSummary> out;
-  for (const auto& c : children_) out.push_back({c->name(), c->shortHelp(), c->groupId(), c->isAvailable()});
-  if (source_ && !sourceDone_) {
-    std::vector<ChildSummary> fromSource = source_->summaries();
-    for (std::size_t i = 0; i < fromSource.size(); ++i) {
-      const bool made = std::any_of(children_.begin(), children_.end(), [&](const auto& c) { return c->sourceIndex_ == i; });
-      if (!made) out.push_back(std::move(fromSource[i]));
-    }
-  }
-  std::stable_sort(out.begin(), out.end(), [](const ChildSummary& a, const ChildSummary& b) { return a.name < b.name; });
+  out.reserve(all.size());
+  for (std::size_t i : order) out.push_back(std::move(all[i]));
   return out;
 }
 

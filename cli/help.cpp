@@ -22,9 +22,9 @@ std::vector<ChildSummary> listedChildren(const Command& cmd) {
 std::string commandLines(const std::vector<const ChildSummary*>& cmds, std::size_t pad) {
   std::string out;
   for (const ChildSummary* c : cmds) {
-    std::string name = c->name;
-    name.resize(std::max(pad, name.size()), ' ');
-    out += "\n  " + name + " " + c->shortHelp;
+    out.append("\n  ").append(c->name);
+    out.append(pad > c->name.size() ? pad - c->name.size() : 0, ' ');
+    out.append(" ").append(c->shortHelp);
   }
   return out;
 }
