@@ -19,6 +19,9 @@ constexpr std::size_t kMaxDescriptionBytes = 80;
 
 bool wordSafe(std::string_view id) {
   if (id.empty()) return false;
+  // bash would put a home folder in place of a "~" at the start, or after "=" or ":".
+  for (std::size_t i = id.find('~'); i != std::string_view::npos; i = id.find('~', i + 1))
+    if (i == 0 || id[i - 1] == '=' || id[i - 1] == ':') return false;
   return std::all_of(id.begin(), id.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            std::string_view("-._~@+,/:%=^").find(c) != std::string_view::npos;

@@ -28,7 +28,8 @@ std::vector<std::string> completeIds(cli::Command& cmd, const OperationRunHooks&
 
 // The ids in a list operation's answer `body`. Only ids that a shell takes as one word without
 // quoting are kept (letters, digits and -._~@+,/:%=^): the shell puts a candidate on the command
-// line as it is, so an id from the server must not be able to add shell syntax there. A
+// line as it is, so an id from the server must not be able to add shell syntax there (nor a "~" that
+// bash expands: at the start, or after "=" or ":"). A
 // description loses its control characters and is cut to a short line.
 std::vector<std::string> idsInAnswer(std::string_view body, const model::IdCompletionHint& hint);
 

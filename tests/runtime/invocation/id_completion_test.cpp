@@ -34,8 +34,12 @@ TEST(IdCompletion, TheIdsOfAnAnswer) {
        R"([{"x": {"info": {"id": "p"}}, "info": {"title": "Pet\nstore\t\u001b[31m"}}])",
        {.IDField = "x.info.id", .DescriptionField = "info.title"}, {"p\tPet store  [31m"}},
       {"ids a shell would read as more than a word",
-       R"J({"keys": ["ok-1", "$(touch x)", "a b", "it's", "`x`", "a;b", "a|b", "new\nline", "", "~u/A_z.9+@:%=^,"]})J",
-       {.ItemsPath = "keys"}, {"ok-1", "~u/A_z.9+@:%=^,"}},
+       R"J({"keys": ["ok-1", "$(touch x)", "a b", "it's", "`x`", "a;b", "a|b", "new\nline", "", "u~/A_z.9+@:%=^,"]})J",
+       {.ItemsPath = "keys"}, {"ok-1", "u~/A_z.9+@:%=^,"}},
+      // bash puts a home folder in place of a "~" that starts a word or follows "=" or ":" in a word
+      // that looks like an assignment.
+      {"ids bash would expand", R"({"keys": ["~", "~root", "a=~", "a=b:~", "a~b", "a=b~"]})", {.ItemsPath = "keys"},
+       {"a~b", "a=b~"}},
       {"a long description, cut between characters", R"([{"id": "a", "d": ")" + accents + R"("}])",
        {.IDField = "id", .DescriptionField = "d"}, {"a\t" + accents.substr(0, 80)}},
       {"not JSON", "<html>", {}, {}},
