@@ -30,7 +30,7 @@ struct Message {
   rapidjson::Document doc;
 };
 
-// Reads one line (without its line break). Not JSON: Invalid with kParseError. Not one request
+// Reads one line (without its line break) holding one message (the server takes a batch apart first). Not JSON: Invalid with kParseError. Not one request
 // object (a batch, no "jsonrpc": "2.0", a method that is not a string, an id that is neither a
 // string nor an integer, params that are neither an object nor an array): Invalid with
 // kInvalidRequest, carrying the id when it was usable.

@@ -29,7 +29,28 @@ Server::Server(std::shared_ptr<const catalog::CatalogTables> tables, std::vector
 }
 
 std::optional<std::string> Server::handle(std::string_view line) {
-  if (line.find_first_not_of(" \t\r") == std::string_view::npos) return std::nullopt;
+  const std::size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return std::nullopt;
+  if (line[first] != '[') return handleMessage(line);
+  // A batch (protocol versions up to 2025-03-26 have them): each member answered as if alone, the
+  // answers in one array, none for notifications. An empty array or bad JSON is answered as one
+  // message.
+  Result<rapidjson::Document> batch = decodeJSON(line);
+  if (!batch || !batch->IsArray() || batch->Empty()) return handleMessage(line);
+  std::string answers;
+  for (const rapidjson::Value& member : batch->GetArray()) {
+    std::optional<std::string> answer =
+        member.IsObject() ? handleMessage(toJSON(member, JsonStyle::Compact, JsonNumbers::KeepIntegers))
+                          : errorMessage("null", kInvalidRequest, "Invalid Request");
+    if (!answer) continue;
+    answers += answers.empty() ? '[' : ',';
+    answers += *answer;
+  }
+  if (answers.empty()) return std::nullopt;
+  return answers + ']';
+}
+
+std::optional<std::string> Server::handleMessage(std::string_view line) {
   Message m = readMessage(line);
   switch (m.kind) {
     case Message::Kind::Notification:  // notifications/initialized, cancelled, ...: nothing to do

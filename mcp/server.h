@@ -36,10 +36,12 @@ class Server {
          CallRunner run);
 
   // The answer to one line (without its line break), or nothing: for notifications, for answers
-  // from the client, and for blank lines.
+  // from the client, and for blank lines. A batch gets one array of its members' answers.
   std::optional<std::string> handle(std::string_view line);
 
  private:
+  // The answer to one message that is not a batch.
+  std::optional<std::string> handleMessage(std::string_view line);
   std::string initialize(const std::string& id, const rapidjson::Value* params) const;
   std::string callTool(const std::string& id, const rapidjson::Value* params) const;
 

@@ -65,6 +65,31 @@ TEST(Server, Answers) {
   EXPECT_TRUE(f.calls.empty()) << "a notification or a refused call ran a command";
 }
 
+// A client of a protocol version with batches sends several messages as one array: each is answered
+// as it would be alone, the answers together in one array, and none at all when only notifications
+// were sent.
+TEST(Server, ABatchIsAnsweredAsOneArray) {
+  const std::string notification = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
+  struct Case {
+    std::string line;
+    std::optional<std::string> answer;
+  };
+  const Case cases[] = {
+      {"[" + request("1", "ping") + "," + notification + "," + request(R"("b")", "nope") + "]",
+       R"([{"jsonrpc":"2.0","id":1,"result":{}},{"jsonrpc":"2.0","id":"b","error":{"code":-32601,"message":"Method not found: nope"}}])"},
+      {"[" + notification + "]", std::nullopt},
+      {" [1, [" + request("2", "ping") + "]]",
+       R"([{"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}},{"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}}])"},
+      {"[]", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})"},
+      {"[" + request("3", "ping"), R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"},
+  };
+  Fixture f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(f.server.handle(c.line), c.answer);
+  }
+}
+
 TEST(Server, InitializeAgreesOnTheClientsVersionWhenSpokenElseTheNewest) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"2025-11-25", "2025-11-25"}, {"2025-06-18", "2025-06-18"}, {"2025-03-26", "2025-03-26"},
