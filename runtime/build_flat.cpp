@@ -88,8 +88,8 @@ class GroupOperations final : public cli::ChildSource {
 // built-in) makes none, and one that names a group makes that one.
 class ModuleGroups final : public cli::ChildSource {
  public:
-  ModuleGroups(std::shared_ptr<const OperationSource> specs, const OperationRunHooks& hooks)
-      : specs_(std::move(specs)), hooks_(std::make_shared<const OperationRunHooks>(hooks)) {
+  ModuleGroups(std::shared_ptr<const OperationSource> specs, std::shared_ptr<const OperationRunHooks> hooks)
+      : specs_(std::move(specs)), hooks_(std::move(hooks)) {
     // One pass over the heads, which every start makes. A module lists a group's operations
     // together, so the group of the previous head is tried first.
     groupOf_.reserve(specs_->size());
@@ -163,10 +163,12 @@ std::vector<std::unique_ptr<cli::Command>> makeAll(const cli::ChildSource& sourc
 
 Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::shared_ptr<const OperationSource> specs,
                                                                const OperationRunHooks& hooks) {
-  return makeAll(ModuleGroups(std::move(specs), hooks));
+  return makeAll(ModuleGroups(std::move(specs), std::make_shared<const OperationRunHooks>(hooks)));
 }
 
-Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> specs, const OperationRunHooks& hooks) {
+Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> specs, OperationRunHooks runHooks) {
+  // One copy for every group of the module, moved from the caller's.
+  auto hooks = std::make_shared<const OperationRunHooks>(std::move(runHooks));
   auto groups = std::make_shared<const ModuleGroups>(specs, hooks);
   const std::vector<std::string_view> names = groups->names();
   // A module mounted before may still have groups to make; made, they are found among the children.
@@ -191,8 +193,8 @@ Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> spec
   }
 
   root.setChildSource(std::move(groups));
-  addHostnameCompletion(root, hooks.loadHosts);
-  return anyShortcuts ? mountShortcuts(root, all, hooks, records) : Status{};
+  addHostnameCompletion(root, hooks->loadHosts);
+  return anyShortcuts ? mountShortcuts(root, all, *hooks, records) : Status{};
 }
 
 }  // namespace ferno::runtime
