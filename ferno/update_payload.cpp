@@ -24,14 +24,14 @@ Error archiveError(const ArchiveLibrary& lib, archive* a, std::string_view fallb
   return Error(text && *text ? std::string(text) : std::string(fallback));
 }
 
-std::string_view baseName(std::string_view path) {
+std::string_view entryBaseName(std::string_view path) {
   while (path.ends_with('/')) path.remove_suffix(1);
   auto slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 bool isProgram(std::string_view entryPath, std::string_view programName) {
-  std::string_view base = baseName(entryPath);
+  std::string_view base = entryBaseName(entryPath);
   return base == programName || (base.size() == programName.size() + 4 && base.starts_with(programName) &&
                                  base.ends_with(".exe"));
 }

@@ -27,7 +27,7 @@ constexpr std::chrono::seconds kUpdateTimeout{30};
 
 // A client for one exchange: its connection closes when the exchange is done, so nothing stays open
 // for the rest of the process.
-http::Client updateClient() {
+http::Client releaseClient() {
   if (const auto& replaced = updateSettings().client) return *replaced;
   return http::Client(http::newCurlTransport(false), kUpdateTimeout, {});
 }
@@ -85,7 +85,7 @@ Result<githubRelease> fetchLatestGitHubRelease(const Context& ctx, std::string_v
                 "/releases/latest";
   request.header.set("Accept", "application/vnd.github+json");
   request.header.set("X-GitHub-Api-Version", "2022-11-28");
-  auto response = updateClient().Do(request);
+  auto response = releaseClient().Do(request);
   if (!response) return fail(wrap(response.error(), "fetch latest release"));
   if (response->bodyError) return fail(wrap(*response->bodyError, "fetch latest release"));
   if (response->statusCode != 200) return failf("fetch latest release: GitHub returned {}", response->status);
@@ -128,7 +128,7 @@ Result<std::string> downloadReleaseAsset(const Context& ctx, std::string_view as
     hash->update(chunk);
     return file->write(chunk);
   };
-  auto response = updateClient().Do(request);
+  auto response = releaseClient().Do(request);
   if (!response) return fail(wrap(response.error(), fmt::format("download {}", assetName)));
   if (response->bodyError) return fail(wrap(*response->bodyError, fmt::format("download {}", assetName)));
   if (response->statusCode != 200) return failf("download {}: server returned {}", assetName, response->status);

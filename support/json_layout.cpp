@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "support/ascii.h"
 #include "support/large_buffer.h"
 #include "support/utf8.h"
 
@@ -23,9 +24,6 @@ constexpr std::array<bool, 256> kPlain = [] {
   table['"'] = table['\\'] = false;
   return table;
 }();
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Scanner {
  public:
@@ -55,7 +53,7 @@ class Scanner {
     return i;
   }
   std::size_t skipBlanks(std::size_t i) const {
-    while (i < n_ && isBlank(s_[i])) ++i;
+    while (i < n_ && isJSONSpace(s_[i])) ++i;
     return i;
   }
   int unitAt(std::size_t i) const { return jsonEscapedUnit(s_, i); }
@@ -128,7 +126,7 @@ bool Scanner::number(std::size_t& i) const {
   if (i < n_ && s_[i] == '0') {
     ++i;
   } else if (i < n_ && s_[i] >= '1' && s_[i] <= '9') {
-    while (i < n_ && isDigit(s_[i])) ++i;
+    while (i < n_ && isAsciiDigit(s_[i])) ++i;
   } else {
     return false;
   }
@@ -136,16 +134,16 @@ bool Scanner::number(std::size_t& i) const {
   if (i - intStart > 200) return false;
   if (i < n_ && s_[i] == '.') {
     ++i;
-    if (i == n_ || !isDigit(s_[i])) return false;
-    while (i < n_ && isDigit(s_[i])) ++i;
+    if (i == n_ || !isAsciiDigit(s_[i])) return false;
+    while (i < n_ && isAsciiDigit(s_[i])) ++i;
   }
   if (i < n_ && (s_[i] == 'e' || s_[i] == 'E')) {
     ++i;
     if (i < n_ && (s_[i] == '+' || s_[i] == '-')) ++i;
-    if (i == n_ || !isDigit(s_[i])) return false;
+    if (i == n_ || !isAsciiDigit(s_[i])) return false;
     while (i < n_ && s_[i] == '0') ++i;
     const std::size_t digits = i;
-    while (i < n_ && isDigit(s_[i])) ++i;
+    while (i < n_ && isAsciiDigit(s_[i])) ++i;
     if (i - digits > 2) return false;
   }
   return true;
@@ -214,7 +212,7 @@ bool Scanner::run() {
         if (!literal(i, "null")) return false;
         break;
       default:
-        if (c != '-' && !isDigit(c)) return false;
+        if (c != '-' && !isAsciiDigit(c)) return false;
         if (!number(i)) return false;
         break;
     }

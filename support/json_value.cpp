@@ -17,6 +17,7 @@
 #include <rapidjson/reader.h>
 
 #include "support/json_layout.h"
+#include "support/ascii.h"
 #include "support/large_buffer.h"
 #include "support/utf8.h"
 
@@ -35,7 +36,6 @@ constexpr std::array<bool, 256> stopBytes(std::string_view ascii) {
 }
 constexpr std::array<bool, 256> kStopInString = stopBytes("\"\\");
 constexpr std::array<bool, 256> kStopOutside = stopBytes("\"[]{}");
-
 
 struct Prepared {
   std::optional<std::string> fixed;  // set when the text had to change
@@ -225,8 +225,6 @@ Error parseFailure(const rapidjson::ParseResult& result, const std::optional<std
   return Error(fmt::format("invalid JSON: {} at offset {}", reason(result.Code()), result.Offset()));
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // The reader takes a NUL byte for the end of its input, so a document followed by a NUL and more
 // text would pass as one document: a parse that ended before the last byte is refused here.
 std::optional<Error> trailingData(std::size_t stoppedAt, std::size_t size) {
@@ -310,7 +308,7 @@ struct PartEnds : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PartEnds> {
  private:
   // Past blanks, commas and colons from `at` (never beyond `limit`).
   std::size_t skip(std::size_t at, std::size_t limit) const {
-    while (at < limit && (isBlank(input[at]) || input[at] == ',' || input[at] == ':')) ++at;
+    while (at < limit && (isJSONSpace(input[at]) || input[at] == ',' || input[at] == ':')) ++at;
     return at;
   }
   bool endContainer(bool array) {
@@ -379,7 +377,7 @@ Result<JsonParts> JsonParts::open(std::string_view text) {
 
 Result<JsonParts> JsonParts::openExact(std::string_view text) {
   std::size_t first = 0;
-  while (first < text.size() && isBlank(text[first])) ++first;
+  while (first < text.size() && isJSONSpace(text[first])) ++first;
 
   JsonParts out;
   Prepared p = prepare(text);
