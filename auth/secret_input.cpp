@@ -88,8 +88,6 @@ Result<std::string> readLine(InStream& in) {
   return readLineLimited(in, kStandardInput, kMaxAnswerLineBytes);
 }
 
-Result<std::string> readPasswordRobust() { return readPasswordRobust(STDIN_FILENO); }
-
 Result<std::string> readPasswordRobust(int fd) {
   auto saved = SavedTerminalMode::capture(fd);
   if (!saved) return readPasswordWithoutEcho(fd);

@@ -34,10 +34,9 @@ inline constexpr std::size_t kMaxAnswerLineBytes = std::size_t{1} << 20;
 // an interrupt ends it with "interrupted".
 Result<std::string> readLine(InStream& in);
 
-// Hidden entry on the terminal of standard input (or of `fd`): raw mode, one byte at a time, nothing
+// Hidden entry on the terminal at `fd`: raw mode, one byte at a time, nothing
 // echoed. Ctrl-C and Ctrl-D fail with "interrupted"; backspace and delete drop the last byte; Enter
 // ends the entry. The terminal's previous mode is restored on every way out.
-Result<std::string> readPasswordRobust();
 Result<std::string> readPasswordRobust(int fd);
 
 // The token: all of the input trimmed when `fromStdin` (at most kMaxInputFileBytes); else a hidden entry after the prompt
