@@ -168,6 +168,10 @@ Result<JqProgram> JqProgram::compile(std::string_view text) {
   // an empty path and origin make such a program a compile error ("module not found").
   state->lib->set_attr(state->jq, state->lib->string("JQ_LIBRARY_PATH"), state->lib->array());
   state->lib->set_attr(state->jq, state->lib->string("JQ_ORIGIN"), state->lib->string(""));
+  // libjq 1.6 leaves these callbacks unset, and input and debug would call what the memory held:
+  // none makes input end ("No more inputs") and debug pass its value on.
+  state->lib->set_input_cb(state->jq, nullptr, nullptr);
+  state->lib->set_debug_cb(state->jq, nullptr, nullptr);
   std::pair<const JqLibrary*, std::vector<std::string>*> sink{state->lib, &state->messages};
   state->lib->set_error_cb(state->jq, &collectMessage, &sink);
   const std::string program(text);  // libjq takes a NUL-terminated text

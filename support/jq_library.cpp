@@ -12,6 +12,8 @@ void bindJq(SymbolBinder& bind, JqLibrary& lib) {
   bind("jq_init", lib.init);
   bind("jq_set_error_cb", lib.set_error_cb);
   bind("jq_set_attr", lib.set_attr);
+  bind("jq_set_input_cb", lib.set_input_cb);
+  bind("jq_set_debug_cb", lib.set_debug_cb);
   bind("jq_compile", lib.compile);
   bind("jq_start", lib.start);
   bind("jq_next", lib.next);

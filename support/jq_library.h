@@ -14,6 +14,8 @@ struct JqLibrary {
   decltype(&::jq_init) init = nullptr;
   decltype(&::jq_set_error_cb) set_error_cb = nullptr;
   decltype(&::jq_set_attr) set_attr = nullptr;
+  decltype(&::jq_set_input_cb) set_input_cb = nullptr;
+  decltype(&::jq_set_debug_cb) set_debug_cb = nullptr;
   decltype(&::jq_compile) compile = nullptr;
   decltype(&::jq_start) start = nullptr;
   decltype(&::jq_next) next = nullptr;

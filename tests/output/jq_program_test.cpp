@@ -87,6 +87,26 @@ TEST(JqProgram, ModuleDirectivesAreCompileErrorsNotAborts) {
   }
 }
 
+// The filter has one input and nowhere to send debug messages: libjq 1.6 would call whatever its
+// unset callbacks held (a crash under the sanitizers, and `vorn --jq debug` ended by SIGSEGV).
+TEST(JqProgram, InputAndDebugNeedNoCallbacks) {
+  struct Case {
+    std::string program, out;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"input", "", true},
+      {"[inputs]", "[]\n", false},
+      {"debug | .a", "1\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    Outcome r = runJq(c.program, R"({"a":1})");
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(!r.error.empty(), c.fails) << r.error;
+  }
+}
+
 TEST(JqProgram, RuntimeErrorsComeAfterTheResultsBeforeThem) {
   struct Case {
     std::string program, input, out, error;
