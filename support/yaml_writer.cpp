@@ -33,21 +33,30 @@ bool needsEscape(char32_t r) {
   return false;
 }
 
-// Past the printable ASCII from `i`.
-std::size_t skipPrintable(std::string_view s, std::size_t i) {
+// Past the printable ASCII from `i` (with `quotes`, also stopping at '"' and '\\').
+std::size_t skipPrintable(std::string_view s, std::size_t i, bool quotes = false) {
   const std::size_t n = s.size();
 #if defined(__SSE2__)
   // Sixteen bytes at a time; signed, the bytes from 0x80 compare below the space too.
   const __m128i space = _mm_set1_epi8(0x20);
   const __m128i del = _mm_set1_epi8(0x7F);
+  // Without `quotes`, the space stands in for them: it never stops the search.
+  const __m128i quote = _mm_set1_epi8(quotes ? '"' : 0x20);
+  const __m128i backslash = _mm_set1_epi8(quotes ? '\\' : 0x20);
   while (n - i >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)),
+                                     _mm_andnot_si128(_mm_cmpeq_epi8(v, space),
+                                                      _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash))));
+    const int mask = _mm_movemask_epi8(hit);
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     i += 16;
   }
 #endif
-  while (i < n && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) < 0x7F) ++i;
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c >= 0x7F || (quotes && (c == '"' || c == '\\'))) break;
+  }
   return i;
 }
 
@@ -104,6 +113,12 @@ void appendDoubleQuoted(std::string& out, std::string_view s) {
   out.push_back('"');
   std::size_t i = 0;
   while (i < s.size()) {
+    // Printable ASCII other than the quote and the backslash is written as it is, a run at a time.
+    if (const std::size_t run = skipPrintable(s, i, true); run > i) {
+      out.append(s, i, run - i);
+      i = run;
+      continue;
+    }
     const auto d = utf8::decode(s, i);
     const char32_t r = (d.rune == utf8::kRuneError && d.size == 1) ? utf8::kRuneError : d.rune;
     switch (r) {

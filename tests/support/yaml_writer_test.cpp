@@ -152,6 +152,8 @@ TEST(YamlScalar, QuotesOnlyWhereNeeded) {
       {"abcdefghij\tklmnopqrstu", R"("abcdefghij\tklmnopqrstu")"},
       {"abcdefghijklmnopqr\xC2\x85", R"("abcdefghijklmnopqr\x85")"},
       {"abcdefghij\xC2\x85klmnopqrstu", R"("abcdefghij\x85klmnopqrstu")"},
+      {"abcdefghij\"klmnopqrstu\\vwxyz0123456789\x01", R"("abcdefghij\"klmnopqrstu\\vwxyz0123456789\x01")"},
+      {"\x01" "abcdefghijklmnop\"qrstuvwxyz0123456789é\"", R"("\x01abcdefghijklmnop\"qrstuvwxyz0123456789é\"")"},
       {"abcdefghijklmnopqré日本", "abcdefghijklmnopqré日本"},
       {"abcdefghijklmnopqr: x", "'abcdefghijklmnopqr: x'"},
       {"abcdefghijklmnop #x", "'abcdefghijklmnop #x'"},
