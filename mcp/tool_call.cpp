@@ -37,6 +37,7 @@ std::optional<std::string> flagValue(const rapidjson::Value& v, std::string_view
 // module directive (the only way jq reads a file) is a syntax error. The closing one is on a line
 // of its own so that a final comment cannot hide it; the program's first line stays line 1.
 std::string confinedJq(std::string_view program) {
+  if (program.empty()) return {};  // no program, as the flag takes an empty value
   return fmt::format("def env: {{}}; {{}} as $ENV | ({}\n)", program);
 }
 

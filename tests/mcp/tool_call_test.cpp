@@ -38,6 +38,8 @@ TEST(CommandLine, ArgumentsBecomeOneWordFlags) {
       // A value that looks like a flag stays the value.
       {{"keys", "get-key"}, R"({"key-id":"--hostname=evil.test x"})", {"keys", "get-key", "--key-id=--hostname=evil.test x"}, ""},
       {{"keys", "get-key"}, R"({"key-id":null,"dry_run":false,"jq":".alias"})", {"keys", "get-key", "--jq=def env: {}; {} as $ENV | (.alias\n)"}, ""},
+      // An empty program is no program, as --jq= is.
+      {{"keys", "get-key"}, R"({"jq":""})", {"keys", "get-key", "--jq="}, ""},
       {{"apis", "create-api"}, R"({"set_default":true,"body":{"name":"a","n":12345678901234567}})",
        {"apis", "create-api", "--file=-", "--set_default=true"}, R"({"n":12345678901234567,"name":"a"})"},
       // A body that is not JSON is sent as it is.
