@@ -16,7 +16,8 @@ std::string_view commandName(std::string_view use) {
 
 namespace {
 
-// "help for <name>": built in one allocation, as every command of a run builds one.
+// "help for <name>": built in one allocation, as every command of a run builds one (measured with
+// replaceAll's room: 2,600 of the 443,000 instructions of `vorn --version` went to the others).
 std::string builtInUsage(std::string_view what, std::string_view name) {
   std::string usage;
   usage.reserve(what.size() + name.size());

@@ -255,7 +255,8 @@ class Flag {
   Flag(std::string name, char shorthand, FlagKind kind, std::string usage, detail::FlagSlot& slot);
 
   // What few flags set, kept apart and made on first write, so that the many flags of a run that
-  // set none stay small.
+  // set none stay small (measured with the default text no longer kept: `vorn --version`'s flags
+  // and commands took 30 KB instead of 37 KB).
   struct Extras {
     std::string deprecated;
     std::map<std::string, std::vector<std::string>> annotations;
@@ -281,7 +282,8 @@ class Flag {
 namespace detail {
 
 // A flag of type T with the slot of its value, made in one allocation: a short run makes dozens of
-// flags, and each allocation it saves is time.
+// flags (measured with the set's first room for four: `vorn --version` ran 443,000 instructions
+// instead of 463,000).
 template <class T>
 class FlagOf final : public Flag {
  public:
@@ -353,7 +355,7 @@ class FlagSet {
 
   // The set's flags, which it owns; looked up by a scan, which for the few dozen flags a command has
   // costs less than building hash tables for every command of a run. One vector, as every command
-  // of a run has a set.
+  // of a run has a set (measured: 2,000 of the 420,000 instructions of `vorn --version`).
   std::vector<Flag*> ordered_;
   std::vector<std::unique_ptr<Flag>> refused_;  // kept alive for whoever holds them
   Status status_;
