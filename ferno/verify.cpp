@@ -3,8 +3,10 @@
 
 #include "catalog/catalog_json_write.h"
 #include "catalog/capabilities.h"
+#include "catalog/catalog_tables.h"
 #include "catalog/catalog_tree.h"
 #include "cli/args.h"
+#include "ferno/catalog_commands.h"
 #include "ferno/errors.h"
 #include "ferno/verify_checks.h"
 #include "ferno/version.h"
@@ -29,6 +31,15 @@ Status serializable(const catalog::Catalog& catalog) {
   return catalog::writeCatalog(w, catalog);
 }
 
+// The catalog as `commands` lists it: the tree's head with the tables' entries, hidden ones only
+// when asked for.
+void addEntries(catalog::Catalog& catalog, const catalog::CatalogTables& tables, bool includeHidden) {
+  for (std::size_t row = 0; row < tables.size(); ++row) {
+    if (!includeHidden && tables.parts().Rows[row].Hidden) continue;
+    if (auto entry = tables.entry(row)) catalog.Commands.push_back(std::move(*entry));
+  }
+}
+
 std::string joinedPath(const std::vector<std::string>& path) {
   std::string joined;
   for (const std::string& name : path) joined += (joined.empty() ? "" : " ") + name;
@@ -42,16 +53,20 @@ verifyReport verifyGenerated(cli::Command& root, const runtime::Factory& f) {
   const std::shared_ptr<const config::Manifest>& manifest = f.Manifest;
   const std::string name = manifest ? manifest->CLI.Name : std::string();
   const std::string version = VersionInfo(f.Build).version;
-  // The checks walk the whole tree.
-  const catalog::Catalog catalog = catalog::BuildCatalog(root.makeTree(), name, version, false, {});
+  catalog::Catalog catalog = catalog::catalogHead(root, name, version, {});
+  // Tables fail to be made only as an entry's JSON fails to be written, which is what
+  // `commands_json` checks.
+  auto tables = catalogTables(f, root);
+  if (tables) addEntries(catalog, **tables, false);
+  const Status written = tables ? serializable(catalog) : Status(fail(tables.error()));
 
   record(report, "root_help", verifyRootHelp(&root, name));
   record(report, "commands_schema", verifyCommandsSchema(root, catalog));
-  record(report, "commands_json", serializable(catalog));
+  record(report, "commands_json", written);
   record(report, "catalog_nonempty",
          catalog.Commands.empty() ? Status(fail("visible generated command catalog is empty")) : Status());
   for (const catalog::CatalogCommand& entry : catalog.Commands) {
-    Status outcome = manifest ? verifyCatalogEntry(root, *manifest, version, entry) : Status(fail("manifest is nil"));
+    Status outcome = manifest ? verifyCatalogEntry(root, **tables, entry) : Status(fail("manifest is nil"));
     record(report, "commands_show:" + joinedPath(entry.Path), outcome);
   }
   record(report, "auth_status_unauthenticated", verifyAuthStatusUnauthenticated(f));
@@ -60,7 +75,9 @@ verifyReport verifyGenerated(cli::Command& root, const runtime::Factory& f) {
     record(report, "skill_install", outcome);
   }
   if (catalog::HasCapability(root, kWorkflowCapability)) {
-    record(report, "workflow_contract", verifyWorkflowContract(catalog::BuildCatalog(root, name, version, true, {})));
+    catalog::Catalog all = catalog::catalogHead(root, name, version, {});
+    if (tables) addEntries(all, **tables, true);
+    record(report, "workflow_contract", verifyWorkflowContract(all));
   }
   return report;
 }

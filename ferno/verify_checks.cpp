@@ -10,11 +10,9 @@
 #include <sys/stat.h>
 
 #include "catalog/catalog_json_write.h"
-#include "catalog/catalog_tree.h"
 #include "config/active_manifest.h"
 #include "ferno/app.h"
 #include "ferno/errors.h"
-#include "ferno/version.h"
 #include "runtime/operation.h"
 #include "support/env.h"
 #include "support/os_error.h"
@@ -86,6 +84,7 @@ cli::Command* findCommand(cli::Command& root, const std::vector<std::string>& na
   cli::Command* current = &root;
   for (const std::string& name : names) {
     cli::Command* next = nullptr;
+    current->makeChildren();
     for (cli::Command* child : current->commands()) {
       if (child->name() == name) {
         next = child;
@@ -133,14 +132,14 @@ Status verifyCommandsSchema(cli::Command& root, const catalog::Catalog& catalog)
   return {};
 }
 
-Status verifyCatalogEntry(cli::Command& root, const config::Manifest& manifest, const std::string& version,
+Status verifyCatalogEntry(cli::Command& root, const catalog::CatalogTables& tables,
                           const catalog::CatalogCommand& entry) {
   if (entry.Path.empty()) return fail("catalog entry path is empty");
   const std::string path = joined(entry.Path);
   cli::Command* cmd = findCommand(root, entry.Path);
   if (!cmd) return failf("command framework has no command for {}", quote(path));
-  auto shown =
-      catalog::FindCatalogCommand(root, entry.Path, manifest.CLI.Name, version, false, {});
+  const std::optional<std::size_t> row = tables.find(entry.Path, false);
+  const std::optional<catalog::CatalogCommand> shown = row ? tables.entry(*row) : std::nullopt;
   if (!shown) return failf("commands show cannot find {}", quote(path));
   if (!sameEntry(*shown, entry)) return failf("commands show mismatch for {}", quote(path));
   for (const catalog::CatalogFlag& flag : entry.Flags) {

@@ -9,9 +9,12 @@
 #include <sstream>
 
 #include "catalog/capabilities.h"
+#include "catalog/catalog_command.h"
+#include "catalog/catalog_tables.h"
 #include "catalog/catalog_tree.h"
 #include "cli/args.h"
 #include "config/active_manifest.h"
+#include "config/manifest.h"
 #include "ferno/app.h"
 #include "ferno/verify.h"
 #include "ferno/verify_checks.h"
@@ -174,6 +177,42 @@ TEST_F(VerifyTest, BrokenEntryFailsItsShowCheckSilently) {
   }
   EXPECT_THAT(failed,
               ElementsAre("commands_show:things create-thing: \"things create-thing\" required body missing --file flag"));
+}
+
+TEST_F(VerifyTest, TreeIsCheckedAgainstTheCarriedTables) {
+  // The tables promise a flag `get-thing` lacks and a command the tree does not have; the tree's
+  // own create-thing (left out of the tree here) is what a walk of the tree would have found.
+  std::vector<catalog::CatalogCommand> entries = {
+      catalog::catalogCommand("Test API", {"things", "create-thing"}, kSpecs[1]),
+      catalog::catalogCommand("Test API", {"things", "get-thing"}, kSpecs[0]),
+  };
+  catalog::CatalogFlag colour;
+  colour.Flag = "colour";
+  entries[1].Flags.push_back(colour);
+  auto made = catalog::makeCatalogTables(entries);
+  ASSERT_TRUE(made);
+  const catalog::CatalogTables tables = made->tables();
+
+  auto manifest = config::Load(kManifest);
+  ASSERT_TRUE(manifest);
+  ferno::StringOutStream out, err;
+  StringInStream noInput("");
+  auto f = runtime::newFactory(*manifest, out, err, noInput);
+  f->Catalog = [&tables] { return &tables; };
+  MountFunc mount = [](cli::Command& root, const std::shared_ptr<const Factory>&) -> Status {
+    return runtime::BuildFlat(root, std::make_shared<model::SpecListSource>("Test API", std::span(kSpecs, 1)));
+  };
+  EXPECT_EQ(run(f, mount, {"__ferno", "verify"}), 1);
+  EXPECT_EQ(err.str(), "");
+  auto report = decodeJSON(out.str());
+  ASSERT_TRUE(report) << out.str();
+  std::vector<std::string> failed;
+  for (const auto& check : (*report)["checks"].GetArray())
+    if (!check["ok"].GetBool())
+      failed.push_back(std::string(check["name"].GetString()) + ": " + check["error"].GetString());
+  EXPECT_THAT(failed,
+              ElementsAre("commands_show:things create-thing: command framework has no command for \"things create-thing\"",
+                          "commands_show:things get-thing: \"things get-thing\" catalog requires missing --colour flag"));
 }
 
 TEST_F(VerifyTest, ChecksRunIsolatedAndPutEverythingBack) {
