@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "support/context.h"
-#include "cli/flags.h"
+#include "cli/flag.h"
+#include "cli/flag_set.h"
 #include "cli/global_flags.h"
 #include "support/error.h"
 #include "support/in_stream.h"

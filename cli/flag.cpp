@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 #include "cli/flag_values.h"
-#include "cli/flags.h"
+#include "cli/flag.h"
+#include "cli/flag_set.h"
 #include "support/made_on_write.h"
 #include "support/number_format.h"
 #include "support/number_parse.h"

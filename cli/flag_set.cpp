@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "cli/flags.h"
+#include "cli/flag_set.h"
 #include "support/quote.h"
 
 namespace ferno::cli {

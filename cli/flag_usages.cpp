@@ -1,6 +1,8 @@
 #include <algorithm>
 
-#include "cli/flags.h"
+#include "cli/flag_usages.h"
+
+#include "cli/flag.h"
 #include "support/quote.h"
 
 namespace ferno::cli {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "cli/command.h"
+#include "cli/flag_usages.h"
 #include "support/ascii.h"
 
 namespace ferno::cli {

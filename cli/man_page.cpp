@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cli/builtins.h"
+#include "cli/flag_usages.h"
 #include "support/text.h"
 #include "support/utf8.h"
 

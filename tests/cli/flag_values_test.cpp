@@ -3,7 +3,9 @@
 
 #include <stdexcept>
 
-#include "cli/flags.h"
+#include "cli/flag.h"
+#include "cli/flag_set.h"
+#include "cli/flag_usages.h"
 
 namespace ferno::cli {
 namespace {
