@@ -2,7 +2,8 @@
 #include "support/out_stream.h"
 
 #include "cli/args.h"
-#include "cli/completion.h"
+#include "cli/completion_command.h"
+#include "cli/completion_scripts.h"
 
 namespace ferno::cli {
 

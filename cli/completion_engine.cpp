@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "cli/builtins.h"
-#include "cli/completion.h"
+#include "cli/completion_engine.h"
 #include "cli/parse.h"
 #include "support/out_stream.h"
 

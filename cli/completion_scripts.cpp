@@ -4,7 +4,9 @@
 // evaluated by the shell.
 #include <string>
 
-#include "cli/completion.h"
+#include "cli/completion_scripts.h"
+
+#include "cli/completion_engine.h"
 
 namespace ferno::cli {
 

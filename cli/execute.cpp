@@ -6,7 +6,7 @@
 #include "cli/builtins.h"
 #include "cli/command.h"
 #include "cli/command_extras.h"
-#include "cli/completion.h"
+#include "cli/completion_engine.h"
 #include "cli/parse.h"
 #include "cli/suggest.h"
 #include "support/quote.h"

@@ -4,7 +4,7 @@
 
 #include "auth/auth_command.h"
 #include "cli/args.h"
-#include "cli/completion.h"
+#include "cli/completion_command.h"
 #include "cli/global_flags.h"
 #include "config/active_manifest.h"
 #include "support/context.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/completion.h"
+#include "cli/completion_engine.h"
 #include "sample_tree.h"
 #include "support/standard_streams.h"
 

@@ -1,7 +1,8 @@
 // Completion requests (what `__complete` prints) and the `completion` command.
 #include <gtest/gtest.h>
 
-#include "cli/completion.h"
+#include "cli/completion_command.h"
+#include "cli/completion_engine.h"
 #include "sample_tree.h"
 #include "support/out_stream.h"
 

@@ -1,7 +1,7 @@
 #include "sample_tree.h"
 
 #include "cli/args.h"
-#include "cli/completion.h"
+#include "cli/completion_command.h"
 
 namespace ferno::cli::testing {
 

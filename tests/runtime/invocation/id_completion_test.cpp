@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/completion.h"
+#include "cli/completion_engine.h"
 #include "cli/global_flags.h"
 #include "runtime/build_flat.h"
 #include "tests/runtime/invocation/fake_transport.h"

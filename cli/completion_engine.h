@@ -1,6 +1,5 @@
 #pragma once
-// Shell completion: the scripts for bash, zsh, fish and PowerShell, the `completion` command that
-// prints them, and the engine behind the hidden request command the scripts call:
+// The engine of shell completion, behind the hidden request command the scripts call:
 //   <program> __complete <words typed so far...> <partial word>
 // which prints one candidate per line ("value" or "value\tdescription") and then ":<directive>".
 #include <memory>
@@ -40,20 +39,5 @@ CompletionResult complete(Command& root, const std::vector<std::string>& words, 
 // The request command (hidden, flag parsing off); executing a root adds it when the first word asks
 // for it, so callers rarely need this.
 std::unique_ptr<Command> newCompleteRequestCommand(std::string_view name);
-
-// Scripts completing `program` (the root's name) through `program __complete` (or
-// `__completeNoDesc` without descriptions; bash never shows descriptions).
-std::string bashCompletionScript(std::string_view program);
-std::string zshCompletionScript(std::string_view program, bool withDescriptions = true);
-std::string fishCompletionScript(std::string_view program, bool withDescriptions = true);
-std::string powershellCompletionScript(std::string_view program, bool withDescriptions = true);
-
-// The `completion` command with the children bash, zsh, fish and powershell, each printing its
-// script for the root it finally runs under. Its help texts are written now, naming `parent`'s
-// command path as it is at this moment ("source <(__ferno completion bash)") and `programName`
-// ("for __ferno"); an empty `programName` means the name of `parent`'s current root.
-std::unique_ptr<Command> newCompletionCommand(const Command& parent, std::string programName = {});
-// The same, added to `parent`; returns the added command.
-Command& addCompletionCommand(Command& parent, std::string programName = {});
 
 }  // namespace ferno::cli
