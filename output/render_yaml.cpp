@@ -30,6 +30,9 @@ Status renderYAML(std::string_view body, OutStream& out, const Palette* colour) 
       if (m->isArray) {
         mapping.beginSequence(m->first == m->last);
         parts->forEachElement(parts->elementsOf(*m), [&](const rapidjson::Value& element) { mapping.item(element); });
+      } else if (const std::string_view text = parts->text(m->value); text.front() == '"') {
+        // Written straight from the text: a string of many megabytes is not copied to be decoded.
+        mapping.stringLiteral(text);
       } else {
         parts->forEach({&m->value, 1}, [&](const rapidjson::Value& v) { mapping.value(v); });
       }

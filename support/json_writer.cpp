@@ -8,7 +8,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 
-#include "support/json_layout.h"
+#include "support/json_string_pieces.h"
 #include "support/json_value.h"
 #include "support/number_format.h"
 #include "support/out_stream.h"
@@ -232,49 +232,9 @@ JsonWriter& JsonWriter::stringLiteral(std::string_view literal) {
   out_.push_back('"');
   // The value is decoded a piece at a time and written as string() writes it, so that a string of
   // many megabytes is never held decoded or written whole.
-  constexpr std::size_t kPiece = std::size_t{64} << 10;
-  auto continuation = [&](std::size_t at) { return (static_cast<unsigned char>(literal[at]) & 0xC0) == 0x80; };
-  const std::size_t end = literal.size() - 1;  // the closing quote
-  std::string& piece = piece_;
-  std::size_t i = 1;
-  while (i < end) {
-    piece.clear();
-    const std::size_t stop = std::min(end, i + kPiece);
-    // A piece ends before a byte that starts a character, never inside an escape.
-    while (i < end && (i < stop || continuation(i))) {
-      if (literal[i] != '\\') {
-        std::size_t j = i;
-        while (j < end && literal[j] != '\\' && (j < stop || continuation(j))) ++j;
-        piece.append(literal, i, j - i);
-        i = j;
-        continue;
-      }
-      const char e = literal[i + 1];
-      if (e != 'u') {
-        switch (e) {
-          case 'b': piece.push_back('\b'); break;
-          case 'f': piece.push_back('\f'); break;
-          case 'n': piece.push_back('\n'); break;
-          case 'r': piece.push_back('\r'); break;
-          case 't': piece.push_back('\t'); break;
-          default: piece.push_back(e); break;  // " \ /
-        }
-        i += 2;
-        continue;
-      }
-      const int unit = jsonEscapedUnit(literal, i);
-      i += 6;
-      char32_t rune = static_cast<char32_t>(unit);
-      if (unit >= 0xD800 && unit <= 0xDBFF) {
-        const int low = jsonEscapedUnit(literal, i);
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-          rune = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
-          i += 6;
-        }
-      }
-      utf8::append(piece, rune);  // an unpaired surrogate appends U+FFFD
-    }
-    appendJSONStringContent(out_, piece);
+  JsonStringPieces pieces(literal);
+  while (pieces.next(piece_)) {
+    appendJSONStringContent(out_, piece_);
     maybeFlush();
   }
   out_.push_back('"');

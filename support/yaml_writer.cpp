@@ -12,6 +12,7 @@
 #include <rapidjson/document.h>
 
 #include "support/ascii.h"
+#include "support/json_string_pieces.h"
 #include "support/json_value.h"
 #include "support/number_format.h"
 #include "support/out_stream.h"
@@ -96,21 +97,33 @@ bool resolvesToOtherType(std::string_view s) {
   return false;
 }
 
-bool plainAllowed(std::string_view s) {
+// Whether a plain scalar may start with `head` (the text's first bytes, at least three where it has
+// them) and end with `last`.
+bool plainEndsAllowed(std::string_view head, char last) {
   static constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@`";
-  if (kIndicators.find(s[0]) != std::string_view::npos) return false;
-  if (s.front() == ' ' || s.back() == ' ') return false;
-  if (s.starts_with("...")) return false;
-  if (s.back() == ':') return false;
-  // No ": " and no " #" (one pass: most text is short).
-  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-    if ((s[i] == ':' && s[i + 1] == ' ') || (s[i] == ' ' && s[i + 1] == '#')) return false;
-  }
-  return true;
+  if (kIndicators.find(head[0]) != std::string_view::npos) return false;
+  if (head.front() == ' ' || last == ' ') return false;
+  if (head.starts_with("...")) return false;
+  return last != ':';
 }
 
-void appendDoubleQuoted(std::string& out, std::string_view s) {
-  out.push_back('"');
+// Whether `s` holds ": " or " #", which a plain scalar cannot; `before` is the byte before it (0 for
+// none), so that a text read in pieces is judged as a whole.
+bool breaksPlain(std::string_view s, char before) {
+  if (s.empty()) return false;
+  if ((before == ':' && s[0] == ' ') || (before == ' ' && s[0] == '#')) return true;
+  // One pass: most text is short.
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    if ((s[i] == ':' && s[i + 1] == ' ') || (s[i] == ' ' && s[i + 1] == '#')) return true;
+  }
+  return false;
+}
+
+bool plainAllowed(std::string_view s) { return plainEndsAllowed(s, s.back()) && !breaksPlain(s, 0); }
+
+// The text of a double-quoted scalar between its quotes; `s` may be any part of the string that
+// ends at a character boundary.
+void appendDoubleQuotedContent(std::string& out, std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     // Printable ASCII other than the quote and the backslash is written as it is, a run at a time.
@@ -147,15 +160,24 @@ void appendDoubleQuoted(std::string& out, std::string_view s) {
     }
     i += d.size;
   }
+}
+
+void appendDoubleQuoted(std::string& out, std::string_view s) {
+  out.push_back('"');
+  appendDoubleQuotedContent(out, s);
   out.push_back('"');
 }
 
-void appendSingleQuoted(std::string& out, std::string_view s) {
-  out.push_back('\'');
+void appendSingleQuotedContent(std::string& out, std::string_view s) {
   for (char c : s) {
     if (c == '\'') out.push_back('\'');
     out.push_back(c);
   }
+}
+
+void appendSingleQuoted(std::string& out, std::string_view s) {
+  out.push_back('\'');
+  appendSingleQuotedContent(out, s);
   out.push_back('\'');
 }
 
@@ -176,6 +198,40 @@ bool literalAllowed(std::string_view s) {
   if (anyNeedsEscape(s, true)) return false;
   return s.find_first_not_of(" \n") != std::string_view::npos;
 }
+
+// What the style of a string hangs on, gathered from its pieces in order (each ending at a character
+// boundary) without holding the string: every test appendYamlScalar and literalAllowed make.
+struct StringFacts {
+  std::size_t size = 0;
+  std::string head;  // the first bytes: as many as resolvesToOtherType and plainEndsAllowed read, and one more
+  char last = 0;
+  std::size_t trailingNewlines = 0;
+  bool newline = false;
+  bool notBlank = false;      // holds a character other than a space or a line break
+  bool escape = false;        // anyNeedsEscape(s, false)
+  bool escapeInBlock = false;  // anyNeedsEscape(s, true)
+  bool plainBroken = false;  // breaksPlain
+
+  void add(std::string_view piece) {
+    if (piece.empty()) return;
+    if (head.size() < 6) head.append(piece.substr(0, 6 - head.size()));
+    if (!plainBroken) plainBroken = breaksPlain(piece, last);
+    if (!newline) newline = piece.find('\n') != std::string_view::npos;
+    if (!notBlank) notBlank = piece.find_first_not_of(" \n") != std::string_view::npos;
+    if (!escapeInBlock) escapeInBlock = anyNeedsEscape(piece, true);
+    if (!escape) escape = escapeInBlock || anyNeedsEscape(piece, false);
+    const std::size_t text = piece.find_last_not_of('\n');
+    trailingNewlines = text == std::string_view::npos ? trailingNewlines + piece.size() : piece.size() - 1 - text;
+    last = piece.back();
+    size += piece.size();
+  }
+
+  // As literalAllowed decides for the whole string.
+  bool literal() const { return newline && !escapeInBlock && notBlank; }
+  // As appendYamlScalar decides.
+  bool doubleQuoted() const { return size == 0 || escape || resolvesToOtherType(head); }
+  bool plain() const { return plainEndsAllowed(head, last) && !plainBroken; }
+};
 
 // Text goes to the sink in pieces of a quarter megabyte: few calls into the stream, and a buffer
 // small enough to stay in the cache and add little to the memory a large answer takes.
@@ -212,6 +268,44 @@ class YamlEmitter {
     value(v, 0, false);
     drain();
   }
+  // A member's value that is a string, from its JSON literal: read once in pieces to choose its
+  // style as value() would from the decoded string, then again to write it a piece at a time.
+  void memberStringLiteral(std::string_view literal, std::size_t pieceBytes) {
+    out_.push_back(' ');
+    std::string piece;
+    StringFacts facts;
+    for (JsonStringPieces pieces(literal, pieceBytes); pieces.next(piece);) facts.add(piece);
+    JsonStringPieces pieces(literal, pieceBytes);
+    if (facts.literal()) {
+      literalHeader(facts.head.front() == ' ' || facts.head.front() == '\n', facts.trailingNewlines);
+      bool lineOpen = false;
+      while (pieces.next(piece)) {
+        lineOpen = literalLines(piece, 0, lineOpen);
+        maybeFlush();
+      }
+      if (lineOpen) {
+        if (palette_) [[unlikely]] out_ += palette_->Reset;
+        out_.push_back('\n');
+      }
+      maybeFlush();
+      return;
+    }
+    if (palette_) [[unlikely]] out_ += palette_->String;
+    const bool doubleQuoted = facts.doubleQuoted();
+    const bool plain = !doubleQuoted && facts.plain();
+    if (!plain) out_.push_back(doubleQuoted ? '"' : '\'');
+    while (pieces.next(piece)) {
+      if (doubleQuoted) appendDoubleQuotedContent(out_, piece);
+      else if (plain) out_.append(piece);
+      else appendSingleQuotedContent(out_, piece);
+      maybeFlush();
+    }
+    if (!plain) out_.push_back(doubleQuoted ? '"' : '\'');
+    if (palette_) [[unlikely]] out_ += palette_->Reset;
+    out_.push_back('\n');
+    maybeFlush();
+  }
+
   void memberSequence(bool empty) { out_ += empty ? " []\n" : "\n"; }
   void memberSequenceItem(const rapidjson::Value& item) {
     spaces(2);
@@ -293,27 +387,48 @@ class YamlEmitter {
   // A literal block scalar whose header goes at the cursor; the content lines are indented by
   // `indent` + 2 (the indentation indicator, when needed, is relative to `indent`).
   void literal(std::string_view s, int indent, bool withIndicator) {
-    out_.push_back('|');
-    if (withIndicator) out_.push_back('2');
     std::size_t trailing = 0;
     while (trailing < s.size() && s[s.size() - 1 - trailing] == '\n') ++trailing;
+    literalHeader(withIndicator, trailing);
+    if (literalLines(s, indent, false)) {
+      if (palette_) [[unlikely]] out_ += palette_->Reset;
+      out_.push_back('\n');
+    }
+    maybeFlush();
+  }
+
+  // The header line of a literal block scalar whose text ends in `trailing` line breaks.
+  void literalHeader(bool withIndicator, std::size_t trailing) {
+    out_.push_back('|');
+    if (withIndicator) out_.push_back('2');
     if (trailing == 0) out_.push_back('-');
     if (trailing > 1) out_.push_back('+');
     out_.push_back('\n');
+  }
+
+  // The content lines of a literal block scalar for `s`, a part of its text that follows a line
+  // break when `lineOpen` is false; returns whether its last line is still open (the caller ends it
+  // when the text ends).
+  bool literalLines(std::string_view s, int indent, bool lineOpen) {
     std::size_t start = 0;
     while (start < s.size()) {
-      std::size_t end = s.find('\n', start);
-      if (end == std::string_view::npos) end = s.size();
+      const std::size_t nl = s.find('\n', start);
+      const std::size_t end = nl == std::string_view::npos ? s.size() : nl;
       if (end > start) {
-        spaces(indent + 2);
-        if (palette_) [[unlikely]] out_ += palette_->String;
+        if (!lineOpen) {
+          spaces(indent + 2);
+          if (palette_) [[unlikely]] out_ += palette_->String;
+          lineOpen = true;
+        }
         out_.append(s, start, end - start);
-        if (palette_) [[unlikely]] out_ += palette_->Reset;
       }
+      if (nl == std::string_view::npos) break;
+      if (lineOpen && palette_) [[unlikely]] out_ += palette_->Reset;
+      lineOpen = false;
       out_.push_back('\n');
-      start = end + 1;
+      start = nl + 1;
     }
-    maybeFlush();
+    return lineOpen;
   }
 
   // The value part after "key:" or "- ". `afterDash` tells whether the cursor follows "- " (then
@@ -515,6 +630,10 @@ void YamlMappingWriter::key(std::string_view k) {
 }
 
 void YamlMappingWriter::value(const rapidjson::Value& v) { YamlEmitter(buffer_, &out_, palette_).memberValue(v); }
+
+void YamlMappingWriter::stringLiteral(std::string_view literal, std::size_t pieceBytes) {
+  YamlEmitter(buffer_, &out_, palette_).memberStringLiteral(literal, pieceBytes);
+}
 
 void YamlMappingWriter::beginSequence(bool empty) { YamlEmitter(buffer_, &out_, palette_).memberSequence(empty); }
 

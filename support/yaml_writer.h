@@ -4,6 +4,7 @@
 #include <string_view>
 #include <rapidjson/fwd.h>
 
+#include "support/json_string_pieces.h"
 #include "support/out_stream.h"
 #include "support/palette.h"
 
@@ -55,6 +56,10 @@ class YamlMappingWriter {
   explicit YamlMappingWriter(OutStream& out, const Palette* palette = nullptr) : out_(out), palette_(palette) {}
   void key(std::string_view k);
   void value(const rapidjson::Value& v);
+  // The member's value is the string this JSON string literal holds (quotes included, as it stands
+  // in a JSON text that decodes), written as value() writes it without decoding it whole: decoded
+  // in pieces of about `pieceBytes` of the literal, twice.
+  void stringLiteral(std::string_view literal, std::size_t pieceBytes = kJsonStringPieceBytes);
   // The member's value is the sequence of the items that follow; `empty` when it has none.
   void beginSequence(bool empty);
   void item(const rapidjson::Value& v);

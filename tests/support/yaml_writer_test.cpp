@@ -249,6 +249,48 @@ TEST(WriteYAML, StreamsTheSameText) {
   EXPECT_FALSE(writeYAML(bad, *doc));
 }
 
+TEST(YamlMappingWriter, StringLiteralInPiecesWritesWhatTheDecodedStringWrites) {
+  // Each style hangs on the whole string: on its first and last bytes, on what lies anywhere in it,
+  // and on its line breaks. Small pieces put every character and escape at a piece's edge.
+  const std::string tail(70000, 'a');
+  const std::vector<std::string> literals = {
+      R"("")",
+      R"("plain text")",
+      R"("true")", R"("No")", R"("~")", R"("123abc")", R"("-.5")", R"("+.inf")", R"("truely")",
+      R"("- dash")", R"("# hash")", R"(" leading")", R"("trailing ")", R"("ends:")", R"("...dots")",
+      R"("'quoted' it's")", R"("aaaaaaaa: b")", R"("aaaaaaaa #b")", R"("a:b a# b")",
+      R"("aaaaaaaaaaaa\u0007")", R"("aaaaaaaaaaaa\u0085")", R"("aaaaaaaaaaaa\u2028")", R"("aaaaaaaaaaaa\t")",
+      R"("\" \\ \/ \b \f \r")",
+      R"("caf\u00e9 \u4e2d \ud83d\ude00 pair")", "\"raw é中😀 \xe2\x80\xa9\"", R"("lone \ud800 x")",
+      R"("line1\nline2")", R"("line1\nline2\n")", R"("a\n\n\n")", R"("a\n\nb")", R"(" indented\nx")",
+      R"("\nstarts with a break")", R"("\n\n")", R"("  \n ")", R"("tab\tin\na block")",
+      R"("a\nb\u0001")", "\"é\\n😀\\nü\"", R"("aaaaaaaaaaaaaa\nlast")",
+      "\"" + tail + "é: x\"", "\"" + tail + "\\n" + tail + "\\n\\n\"", "\"" + tail + "\\ud83d\\ude00'\"",
+  };
+  static constexpr Palette kColour{"<k>", "<s>", "<n>", "<l>", "", "", "", "</>"};
+  for (const std::string& literal : literals) {
+    SCOPED_TRACE(literal.substr(0, 80));
+    auto decoded = decodeJSON(literal);
+    ASSERT_TRUE(decoded);
+    for (const Palette* palette : {static_cast<const Palette*>(nullptr), &kColour}) {
+      ferno::StringOutStream whole;
+      YamlMappingWriter fromString(whole, palette);
+      fromString.key("k");
+      fromString.value(*decoded);
+      ASSERT_TRUE(fromString.finish());
+      for (std::size_t pieceBytes : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, kJsonStringPieceBytes}) {
+        SCOPED_TRACE(pieceBytes);
+        ferno::StringOutStream pieced;
+        YamlMappingWriter fromLiteral(pieced, palette);
+        fromLiteral.key("k");
+        fromLiteral.stringLiteral(literal, pieceBytes);
+        ASSERT_TRUE(fromLiteral.finish());
+        EXPECT_EQ(pieced.str(), whole.str());
+      }
+    }
+  }
+}
+
 TEST(NaturalLess, DigitRunsByValueAndLettersBeforeOtherCharacters) {
   // Each list is in natural order.
   const std::vector<std::vector<std::string>> orders = {
