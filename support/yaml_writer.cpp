@@ -226,6 +226,9 @@ struct StringFacts {
     size += piece.size();
   }
 
+  // Once a character that needs an escape in every style is seen, the string is double-quoted
+  // whatever follows.
+  bool settled() const { return escapeInBlock; }
   // As literalAllowed decides for the whole string.
   bool literal() const { return newline && !escapeInBlock && notBlank; }
   // As appendYamlScalar decides.
@@ -274,7 +277,7 @@ class YamlEmitter {
     out_.push_back(' ');
     std::string piece;
     StringFacts facts;
-    for (JsonStringPieces pieces(literal, pieceBytes); pieces.next(piece);) facts.add(piece);
+    for (JsonStringPieces pieces(literal, pieceBytes); !facts.settled() && pieces.next(piece);) facts.add(piece);
     JsonStringPieces pieces(literal, pieceBytes);
     if (facts.literal()) {
       literalHeader(facts.head.front() == ' ' || facts.head.front() == '\n', facts.trailingNewlines);

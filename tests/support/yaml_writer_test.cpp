@@ -264,7 +264,7 @@ TEST(YamlMappingWriter, StringLiteralInPiecesWritesWhatTheDecodedStringWrites) {
       R"("caf\u00e9 \u4e2d \ud83d\ude00 pair")", "\"raw é中😀 \xe2\x80\xa9\"", R"("lone \ud800 x")",
       R"("line1\nline2")", R"("line1\nline2\n")", R"("a\n\n\n")", R"("a\n\nb")", R"(" indented\nx")",
       R"("\nstarts with a break")", R"("\n\n")", R"("  \n ")", R"("tab\tin\na block")",
-      R"("a\nb\u0001")", "\"é\\n😀\\nü\"", R"("aaaaaaaaaaaaaa\nlast")",
+      R"("a\nb\u0001")", R"("\u0001 first\nthen: more\n")", "\"é\\n😀\\nü\"", R"("aaaaaaaaaaaaaa\nlast")",
       "\"" + tail + "é: x\"", "\"" + tail + "\\n" + tail + "\\n\\n\"", "\"" + tail + "\\ud83d\\ude00'\"",
   };
   static constexpr Palette kColour{"<k>", "<s>", "<n>", "<l>", "", "", "", "</>"};
