@@ -267,25 +267,26 @@ TEST(YamlMappingWriter, StringLiteralInPiecesWritesWhatTheDecodedStringWrites) {
       R"("a\nb\u0001")", R"("\u0001 first\nthen: more\n")", "\"é\\n😀\\nü\"", R"("aaaaaaaaaaaaaa\nlast")",
       "\"" + tail + "é: x\"", "\"" + tail + "\\n" + tail + "\\n\\n\"", "\"" + tail + "\\ud83d\\ude00'\"",
   };
-  static constexpr Palette kColour{"<k>", "<s>", "<n>", "<l>", "", "", "", "</>"};
-  for (const std::string& literal : literals) {
-    SCOPED_TRACE(literal.substr(0, 80));
-    auto decoded = decodeJSON(literal);
-    ASSERT_TRUE(decoded);
-    for (const Palette* palette : {static_cast<const Palette*>(nullptr), &kColour}) {
-      ferno::StringOutStream whole;
-      YamlMappingWriter fromString(whole, palette);
-      fromString.key("k");
-      fromString.value(*decoded);
-      ASSERT_TRUE(fromString.finish());
-      for (std::size_t pieceBytes : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, kJsonStringPieceBytes}) {
+  // The one member "k" written by `write` into a fresh mapping.
+  auto member = [](const Palette* palette, const auto& write) {
+    ferno::StringOutStream out;
+    YamlMappingWriter mapping(out, palette);
+    mapping.key("k");
+    write(mapping);
+    EXPECT_TRUE(mapping.finish());
+    return out.str();
+  };
+  static constexpr Palette kPainted{"<k>", "<s>", "<n>", "<l>", "", "", "", "</>"};
+  const std::vector<std::size_t> pieceSizes = {1, 2, 3, 7, kJsonStringPieceBytes};
+  for (const Palette* palette : {static_cast<const Palette*>(nullptr), &kPainted}) {
+    for (const std::string& literal : literals) {
+      SCOPED_TRACE(literal.substr(0, 80));
+      const auto decoded = decodeJSON(literal);
+      ASSERT_TRUE(decoded);
+      const std::string want = member(palette, [&](YamlMappingWriter& m) { m.value(*decoded); });
+      for (const std::size_t pieceBytes : pieceSizes) {
         SCOPED_TRACE(pieceBytes);
-        ferno::StringOutStream pieced;
-        YamlMappingWriter fromLiteral(pieced, palette);
-        fromLiteral.key("k");
-        fromLiteral.stringLiteral(literal, pieceBytes);
-        ASSERT_TRUE(fromLiteral.finish());
-        EXPECT_EQ(pieced.str(), whole.str());
+        EXPECT_EQ(member(palette, [&](YamlMappingWriter& m) { m.stringLiteral(literal, pieceBytes); }), want);
       }
     }
   }
