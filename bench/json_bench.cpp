@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/list_fixture.h"
-#include "output/formatter.h"
+#include "output/render_json.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "bench/list_fixture.h"
+#include "output/align_tabs.h"
 #include "output/table.h"
 #include "support/json_value.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "output/table.h"
+#include "output/align_tabs.h"
 #include "output/write_all.h"
 #include "support/large_buffer.h"
 #include "support/out_stream.h"

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "output/render_json.h"
 #include "output/table.h"
 #include "output/write_all.h"
 #include "support/out_stream.h"

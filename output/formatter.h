@@ -36,13 +36,6 @@ Status FormatOutput(std::string_view body, std::string_view format, OutStream& o
 
 // The format names for the catalog: table, json, yaml, raw.
 std::vector<std::string> FormatterNames();
-
-// Pretty JSON (two-space indentation, sorted members, numbers as 64-bit floats) followed by a line
-// break; a body that is not exactly one JSON document is written as writeUnrendered writes it.
-// With a palette, keys and values are coloured by kind.
-Status renderJSON(std::string_view body, OutStream& out, const Palette* colour = nullptr);
-// The same for a body already checked and split into parts.
-Status renderJSON(const JsonParts& parts, OutStream& out, const Palette* colour = nullptr);
 // Block-style YAML; a body that is not exactly one JSON document is written as writeUnrendered
 // writes it.
 Status renderYAML(std::string_view body, OutStream& out, const Palette* colour = nullptr);

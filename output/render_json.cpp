@@ -1,4 +1,4 @@
-#include "output/formatter.h"
+#include "output/render_json.h"
 #include "output/write_all.h"
 #include "support/json_value.h"
 #include "support/json_writer.h"

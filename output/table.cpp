@@ -4,7 +4,8 @@
 #include <optional>
 #include <span>
 
-#include "output/formatter.h"
+#include "output/align_tabs.h"
+#include "output/render_json.h"
 #include "output/write_all.h"
 #include "support/json_path.h"
 #include "support/json_value.h"

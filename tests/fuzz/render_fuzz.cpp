@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include "output/formatter.h"
+#include "output/render_json.h"
 #include "support/out_stream.h"
 #include "tests/fuzz/fuzz_input.h"
 

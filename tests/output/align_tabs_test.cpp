@@ -1,4 +1,4 @@
-#include "output/table.h"
+#include "output/align_tabs.h"
 
 #include <string>
 

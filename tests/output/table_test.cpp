@@ -3,7 +3,7 @@
 #include <sstream>
 #include <gtest/gtest.h>
 
-#include "output/formatter.h"
+#include "output/render_json.h"
 #include "support/json_value.h"
 #include "support/out_stream.h"
 
