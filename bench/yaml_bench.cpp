@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/list_fixture.h"
-#include "output/formatter.h"
+#include "output/render_yaml.h"
 #include "support/json_value.h"
 #include "support/yaml_writer.h"
 

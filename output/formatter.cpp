@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "output/render_json.h"
+#include "output/render_yaml.h"
 #include "output/table.h"
 #include "output/write_all.h"
 #include "support/out_stream.h"

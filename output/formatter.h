@@ -6,7 +6,6 @@
 
 #include "output/render_hints.h"
 #include "support/error.h"
-#include "support/json_value.h"
 #include "support/out_stream.h"
 #include "support/palette.h"
 
@@ -36,8 +35,5 @@ Status FormatOutput(std::string_view body, std::string_view format, OutStream& o
 
 // The format names for the catalog: table, json, yaml, raw.
 std::vector<std::string> FormatterNames();
-// Block-style YAML; a body that is not exactly one JSON document is written as writeUnrendered
-// writes it.
-Status renderYAML(std::string_view body, OutStream& out, const Palette* colour = nullptr);
 
 }  // namespace ferno::output

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "output/formatter.h"
+#include "output/render_yaml.h"
 #include "output/write_all.h"
 #include "support/json_value.h"
 #include "support/out_stream.h"
