@@ -83,18 +83,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: vorn-catalog-tables <source.cpp>\n";
     return 2;
   }
-  // One entry per operation, at the path the builder mounts it: its group command, then its name.
-  const ferno::generated::ModuleTables& module = ferno::generated::VornTables();
-  std::vector<ferno::catalog::CatalogCommand> entries;
-  for (const ferno::generated::NameRow& name : module.Names) {
-    auto spec = ferno::generated::unpack(module, name.Operation);
-    std::vector<std::string> path = {std::string(module.text(name.GroupName)),
-                                     std::string(ferno::cli::commandName(module.text(name.Use)))};
-    entries.push_back(ferno::catalog::catalogCommand(module.Service, std::move(path), *spec));
-  }
-  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    return ferno::catalog::pathLess(a.Path, b.Path);
-  });
+  const std::vector<ferno::catalog::CatalogCommand> entries =
+      ferno::catalog::operationEntries(ferno::generated::TableSource(ferno::generated::VornTables()));
   // Each row also carries the entry's tool as the MCP server lists it.
   auto tables = ferno::catalog::makeCatalogTables(entries, ferno::mcp::toolJSON);
   if (!tables) {

@@ -8,12 +8,14 @@
 #include <sstream>
 
 #include "app/program_tree.h"
-#include "catalog/catalog_tree.h"
+#include "catalog/catalog_command.h"
 #include "cli/man_page.h"
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
 #include "ferno/man_sections.h"
 #include "ferno/version.h"
+#include "generated/module_tables.h"
+#include "generated/vorn_tables.h"
 #include "support/text.h"
 
 int main(int argc, char** argv) {
@@ -37,10 +39,11 @@ int main(int argc, char** argv) {
   const std::string date = ferno::VersionInfo(ferno::BuildStrings{}).date;
   if (date != "unknown") options.date = date.substr(0, 10);
   // An operation's page tells its body and an example from its catalog entry.
-  const ferno::catalog::Catalog catalog = ferno::catalog::BuildCatalog(**root, "", "", false, {});
+  const std::vector<ferno::catalog::CatalogCommand> entries =
+      ferno::catalog::operationEntries(ferno::generated::TableSource(ferno::generated::VornTables()));
   std::map<std::string, const ferno::catalog::CatalogCommand*> operations;
-  for (const ferno::catalog::CatalogCommand& entry : catalog.Commands)
-    if (entry.Kind == ferno::catalog::kKindOperation) operations.emplace(name + " " + ferno::joinStrings(entry.Path, " "), &entry);
+  for (const ferno::catalog::CatalogCommand& entry : entries)
+    if (entry.Kind == ferno::catalog::kKindOperation && !entry.Hidden) operations.emplace(name + " " + ferno::joinStrings(entry.Path, " "), &entry);
   const std::vector<ferno::cli::ManSection> rootSections = ferno::programManSections(*manifest);
   options.sections = [&](const ferno::cli::Command& cmd) -> std::vector<ferno::cli::ManSection> {
     if (cmd.parent() == nullptr) return rootSections;

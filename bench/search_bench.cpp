@@ -7,30 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "app/program_tree.h"
-#include "catalog/catalog_tree.h"
+#include "catalog/catalog_command.h"
+#include "catalog/catalog_tables.h"
 #include "catalog/search.h"
+#include "generated/module_tables.h"
+#include "generated/vorn_tables.h"
 
 namespace {
 
 using namespace ferno;
 
-const cli::Command& programTree() {
-  static const std::unique_ptr<cli::Command> root = [] {
-    auto tree = app::buildProgramTree();
-    if (!tree) std::abort();
-    return std::move(*tree);
-  }();
-  return *root;
+const std::vector<catalog::CatalogCommand>& programEntries() {
+  static const std::vector<catalog::CatalogCommand> entries =
+      catalog::operationEntries(generated::TableSource(generated::VornTables()));
+  return entries;
 }
 
 const std::vector<std::string> kQueries = {"list keys", "rotate oauth client secret", "polcy"};
 
 void BM_SearchScore(benchmark::State& state) {
-  const catalog::Catalog all = catalog::BuildCatalog(programTree(), "vorn", "bench", true, {});
-  std::vector<std::string> records(all.Commands.size());
+  const std::vector<catalog::CatalogCommand>& all = programEntries();
+  std::vector<std::string> records(all.size());
   std::vector<catalog::searchView> views;
-  for (size_t i = 0; i < all.Commands.size(); ++i) views.push_back(catalog::newSearchView(all.Commands[i], records[i]));
+  for (size_t i = 0; i < all.size(); ++i) views.push_back(catalog::newSearchView(all[i], records[i]));
   std::vector<catalog::SearchQuery> queries;
   for (const std::string& q : kQueries) queries.push_back(catalog::newSearchQuery(q));
 
@@ -42,10 +41,15 @@ void BM_SearchScore(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchScore);
 
-// The computed path: entries built from the tree, then scored and ranked.
+// The whole search over the catalog's tables: every record read, scored and ranked.
 void BM_SearchCatalog(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(catalog::SearchCatalog(programTree(), "list keys", "vorn", "bench", false, {}, 20));
+  static const catalog::OwnedCatalogTables owned = [] {
+    auto made = catalog::makeCatalogTables(programEntries());
+    if (!made) std::abort();
+    return std::move(*made);
+  }();
+  const catalog::CatalogTables tables = owned.tables();
+  for (auto _ : state) benchmark::DoNotOptimize(tables.search("list keys", false, 20));
 }
 BENCHMARK(BM_SearchCatalog);
 

@@ -1,6 +1,11 @@
 #include "catalog/catalog_command.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "catalog/sensitive_param.h"
+#include "cli/command.h"
+#include "support/ascii.h"
 
 namespace ferno::catalog {
 namespace {
@@ -103,6 +108,21 @@ CatalogCommand catalogCommand(std::string_view service, std::vector<std::string>
   for (const model::KnownError& error : spec.KnownErrors)
     entry.KnownErrors.push_back(KnownError{error.Status, std::string(error.Cause)});
   return entry;
+}
+
+std::vector<CatalogCommand> operationEntries(const model::OperationSource& source) {
+  std::vector<CatalogCommand> entries;
+  entries.reserve(source.size());
+  for (std::size_t op = 0; op < source.size(); ++op) {
+    const std::shared_ptr<const model::CommandSpec> spec = source.spec(op);
+    // A group command's name line is the lower-cased group.
+    const std::string group = asciiLower(spec->Group);
+    entries.push_back(catalogCommand(
+        source.service(), {std::string(cli::commandName(group)), std::string(cli::commandName(spec->Use))}, *spec));
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const CatalogCommand& a, const CatalogCommand& b) { return pathLess(a.Path, b.Path); });
+  return entries;
 }
 
 }  // namespace ferno::catalog

@@ -234,6 +234,15 @@ std::optional<CatalogCommand> CatalogTables::entry(std::size_t row) const {
   return decoded;
 }
 
+std::vector<CatalogCommand> CatalogTables::entries(bool includeHidden) const {
+  std::vector<CatalogCommand> out;
+  for (std::size_t row = 0; row < p_.Rows.size(); ++row) {
+    if (!includeHidden && p_.Rows[row].Hidden) continue;
+    if (auto decoded = entry(row)) out.push_back(std::move(*decoded));
+  }
+  return out;
+}
+
 std::vector<std::string> CatalogTables::nextPathWords(const std::vector<std::string>& typed, bool includeHidden) const {
   std::vector<std::string> candidates;
   std::set<std::string_view> seen;

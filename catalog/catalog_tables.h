@@ -79,6 +79,9 @@ class CatalogTables {
   std::optional<std::size_t> find(const std::vector<std::string>& words, bool includeHidden) const;
   // The row's entry; nullopt only for a row whose JSON text does not decode.
   std::optional<CatalogCommand> entry(std::size_t row) const;
+  // Every row's entry in catalog order, hidden ones only when asked for (rows that do not decode
+  // left out).
+  std::vector<CatalogCommand> entries(bool includeHidden) const;
   // A text of a row (any TextRef of its record).
   std::string_view text(TextRef at) const { return textAt(p_.Text, at); }
   // The words of a row's range (its path, aliases or shortcuts).

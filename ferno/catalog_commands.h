@@ -19,8 +19,8 @@ namespace ferno {
 std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const runtime::Factory> f);
 std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const runtime::Factory> f);
 
-// The tables the factory carries; without them, tables made from the entries of the tree under
-// `root` (trees built by tests and tools).
+// The tables the factory carries; without them, tables made from the entries attached to the
+// commands of the tree under `root` (trees built by tests).
 Result<std::shared_ptr<const catalog::CatalogTables>> catalogTables(const runtime::Factory& f, cli::Command& root);
 
 // The local bool flag "json" bound to `value`.

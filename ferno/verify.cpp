@@ -31,15 +31,6 @@ Status serializable(const catalog::Catalog& catalog) {
   return catalog::writeCatalog(w, catalog);
 }
 
-// The catalog as `commands` lists it: the tree's head with the tables' entries, hidden ones only
-// when asked for.
-void addEntries(catalog::Catalog& catalog, const catalog::CatalogTables& tables, bool includeHidden) {
-  for (std::size_t row = 0; row < tables.size(); ++row) {
-    if (!includeHidden && tables.parts().Rows[row].Hidden) continue;
-    if (auto entry = tables.entry(row)) catalog.Commands.push_back(std::move(*entry));
-  }
-}
-
 std::string joinedPath(const std::vector<std::string>& path) {
   std::string joined;
   for (const std::string& name : path) joined += (joined.empty() ? "" : " ") + name;
@@ -57,7 +48,7 @@ verifyReport verifyGenerated(cli::Command& root, const runtime::Factory& f) {
   // Tables fail to be made only as an entry's JSON fails to be written, which is what
   // `commands_json` checks.
   auto tables = catalogTables(f, root);
-  if (tables) addEntries(catalog, **tables, false);
+  if (tables) catalog.Commands = (*tables)->entries(false);
   const Status written = tables ? serializable(catalog) : Status(fail(tables.error()));
 
   record(report, "root_help", verifyRootHelp(&root, name));
@@ -76,7 +67,7 @@ verifyReport verifyGenerated(cli::Command& root, const runtime::Factory& f) {
   }
   if (catalog::HasCapability(root, kWorkflowCapability)) {
     catalog::Catalog all = catalog::catalogHead(root, name, version, {});
-    if (tables) addEntries(all, **tables, true);
+    if (tables) all.Commands = (*tables)->entries(true);
     record(report, "workflow_contract", verifyWorkflowContract(all));
   }
   return report;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "catalog/catalog_tree.h"
 #include "runtime/build_cmd.h"
 #include "runtime/build_completion.h"
 #include "runtime/id_completion.h"
@@ -27,7 +26,7 @@ std::unique_ptr<cli::Command> newGroupCommand(std::string_view group) {
   return cmd;
 }
 
-// A group's operation commands, each built with its flags and catalog entry when the tree asks for
+// A group's operation commands, each built with its flags when the tree asks for
 // it: a run that names its operation makes that one record and command.
 class GroupOperations final : public cli::ChildSource {
  public:
@@ -46,10 +45,7 @@ class GroupOperations final : public cli::ChildSource {
     for (size_t op : operations_) {
       if (cli::commandName(specs_->head(op).Use) != name) continue;
       std::shared_ptr<const CommandSpec> spec = specs_->spec(op);
-      auto cmd = buildMountedCmd(*spec, *hooks_, spec);
-      // An entry that cannot be written leaves the command out of the tree's catalog.
-      (void)catalog::AttachCatalogCommand(*cmd, specs_->service(), *spec);
-      return cmd;
+      return buildMountedCmd(*spec, *hooks_, spec);
     }
     return nullptr;
   }

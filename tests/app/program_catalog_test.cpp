@@ -1,12 +1,12 @@
 // The catalog tables the program carries, made by the build's first stage from the generated module,
-// against the tables made from the live command tree's entries: the same tables, and every form of
+// against tables made at run time from the module's operations: the same tables, and every form of
 // `commands`, `show`, `search` and the completion of `commands show` written the same.
 #include <gtest/gtest.h>
 #include <sstream>
 
 #include "app/program_catalog.h"
 #include "app/program_mount.h"
-#include "catalog/catalog_tree.h"
+#include "catalog/catalog_command.h"
 #include "catalog/catalog_tables.h"
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
@@ -14,6 +14,7 @@
 #include "support/in_stream.h"
 #include "support/out_stream.h"
 #include "tests/testkit/broken_streams.h"
+#include "tests/testkit/module_catalog.h"
 
 namespace ferno::app {
 namespace {
@@ -23,7 +24,12 @@ struct Outcome {
   std::string out, err;
 };
 
-// The program's factory carries its catalog; without it the commands collect the live tree's.
+// The module's entries as the build stage makes them, made again here.
+std::vector<catalog::CatalogCommand> moduleEntries() {
+  return catalog::operationEntries(generated::TableSource(generated::VornTables()));
+}
+
+// The program's factory carries its catalog, or tables made now from the module's operations.
 enum class Catalog { Carried, Live };
 
 std::shared_ptr<Factory> programFactory(Catalog catalog, OutStream& out, OutStream& err) {
@@ -31,7 +37,7 @@ std::shared_ptr<Factory> programFactory(Catalog catalog, OutStream& out, OutStre
   EXPECT_TRUE(manifest);
   static StringInStream noInput;
   auto f = runtime::newFactory(*manifest, out, err, noInput);
-  if (catalog == Catalog::Carried) f->Catalog = programCatalog;
+  f->Catalog = catalog == Catalog::Carried ? programCatalog : testkit::moduleCatalogTables;
   return f;
 }
 
@@ -43,16 +49,11 @@ Outcome runVorn(Catalog catalog, std::vector<std::string> args, bool badOutput =
   return {status, kept.str(), err.str()};
 }
 
-TEST(ProgramCatalog, IsTheCatalogOfTheLiveTree) {
-  StringOutStream out, err;
-  auto f = programFactory(Catalog::Live, out, err);
-  std::unique_ptr<cli::Command> root = NewApp(f);
-  ASSERT_TRUE(MountProgram(*root, f));
-  root->makeTree();
-  const catalog::Catalog live = catalog::BuildCatalog(*root, "", "", true, {});
-  ASSERT_EQ(live.Commands.size(), 65u);
+TEST(ProgramCatalog, IsTheCatalogOfTheModule) {
+  const std::vector<catalog::CatalogCommand> live = moduleEntries();
+  ASSERT_EQ(live.size(), 65u);
   // The program's tables carry each entry's MCP tool too.
-  auto made = catalog::makeCatalogTables(live.Commands, mcp::toolJSON);
+  auto made = catalog::makeCatalogTables(live, mcp::toolJSON);
   ASSERT_TRUE(made);
   const catalog::CatalogTables& carried = programCatalogTables();
   EXPECT_EQ(carried.size(), 65u);
@@ -73,7 +74,7 @@ TEST(ProgramCatalog, IsTheCatalogOfTheLiveTree) {
   for (std::size_t i = 0; i < p.Words.size(); ++i) EXPECT_EQ(textAt(p.Text, p.Words[i]), textAt(made->text, made->words[i]));
 }
 
-TEST(ProgramCatalog, CommandsAndSearchWriteWhatTheLiveTreeGives) {
+TEST(ProgramCatalog, CommandsAndSearchWriteWhatTablesMadeNowGive) {
   const std::vector<std::vector<std::string>> cases = {
       {"commands", "--json"},
       {"commands", "--json", "--include-hidden"},

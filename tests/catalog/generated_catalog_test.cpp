@@ -1,13 +1,15 @@
 // The catalog of this build's module: every entry's fixed facts, and complete entries compared byte
 // for byte with fixture files.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "catalog/catalog_json_write.h"
-#include "catalog/catalog_tree.h"
-#include "generated/vorn_module.h"
+#include "catalog/catalog_command.h"
+#include "generated/module_tables.h"
+#include "generated/vorn_tables.h"
 #include "support/out_stream.h"
 
 namespace ferno::catalog {
@@ -22,21 +24,17 @@ std::string fixture(const std::string& name) {
   return text.str();
 }
 
-struct ModuleTree {
-  cli::Command root{"vorn"};
-  ModuleTree() {
-    root.addGroup("modules", "Modules:");
-    EXPECT_TRUE(generated::MountFlat(root));
-    root.makeTree();
-  }
-};
+std::vector<CatalogCommand> moduleEntries(bool includeHidden) {
+  std::vector<CatalogCommand> entries = operationEntries(generated::TableSource(generated::VornTables()));
+  std::erase_if(entries, [&](const CatalogCommand& e) { return !includeHidden && e.Hidden; });
+  return entries;
+}
 
 TEST(ModuleCatalog, SixtyFiveSortedOperationEntriesRequiringCredentials) {
-  ModuleTree t;
-  const Catalog catalog = BuildCatalog(t.root, "vorn", "", false, {});
-  ASSERT_EQ(catalog.Commands.size(), 65u);
-  for (std::size_t i = 0; i < catalog.Commands.size(); ++i) {
-    const CatalogCommand& entry = catalog.Commands[i];
+  const std::vector<CatalogCommand> entries = moduleEntries(false);
+  ASSERT_EQ(entries.size(), 65u);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const CatalogCommand& entry = entries[i];
     SCOPED_TRACE(entry.Use);
     EXPECT_EQ(entry.Kind, "operation");
     EXPECT_EQ(entry.Service, "Vorn Gateway API");
@@ -44,14 +42,14 @@ TEST(ModuleCatalog, SixtyFiveSortedOperationEntriesRequiringCredentials) {
     EXPECT_EQ(entry.Path.size(), 2u);
     EXPECT_EQ(entry.Path.back(), entry.Use);
     if (i > 0) {
-      EXPECT_TRUE(pathLess(catalog.Commands[i - 1].Path, entry.Path));
+      EXPECT_TRUE(pathLess(entries[i - 1].Path, entry.Path));
     }
   }
-  EXPECT_EQ(BuildCatalog(t.root, "vorn", "", true, {}).Commands.size(), 65u);
+  EXPECT_EQ(moduleEntries(true).size(), 65u);
 }
 
 TEST(ModuleCatalog, CompleteEntriesMatchTheirFixtures) {
-  ModuleTree t;
+  const std::vector<CatalogCommand> entries = moduleEntries(false);
   struct Case {
     std::vector<std::string> path;
     std::string file;
@@ -65,8 +63,8 @@ TEST(ModuleCatalog, CompleteEntriesMatchTheirFixtures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    auto entry = FindCatalogCommand(t.root, c.path, "vorn", "", false, {});
-    ASSERT_TRUE(entry);
+    auto entry = std::find_if(entries.begin(), entries.end(), [&](const CatalogCommand& e) { return e.Path == c.path; });
+    ASSERT_NE(entry, entries.end());
     JsonWriter w(JsonStyle::Indented);
     ASSERT_TRUE(writeCatalogCommand(w, *entry));
     w.newline();

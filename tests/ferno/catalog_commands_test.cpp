@@ -6,8 +6,10 @@
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
 #include "generated/modules.h"
+#include "support/in_stream.h"
 #include "support/out_stream.h"
 #include "tests/testkit/broken_streams.h"
+#include "tests/testkit/module_catalog.h"
 
 namespace ferno {
 namespace {
@@ -17,9 +19,19 @@ struct Outcome {
   std::string out, err;
 };
 
+// The module's tree with its catalog, as the program runs it.
+int runModule(std::vector<std::string> args, OutStream& out, OutStream& err) {
+  auto manifest = config::Load(config::kEmbeddedManifest);
+  EXPECT_TRUE(manifest);
+  static StringInStream noInput("");
+  auto f = runtime::newFactory(*manifest, out, err, noInput);
+  f->Catalog = testkit::moduleCatalogTables;
+  return run(f, generated::MountModules, std::move(args));
+}
+
 Outcome runVorn(std::vector<std::string> args) {
   ferno::StringOutStream out, err;
-  int status = run(config::kEmbeddedManifest, generated::MountModules, "", "", "", std::move(args), out, err);
+  int status = runModule(std::move(args), out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -69,7 +81,7 @@ TEST(Commands, AFailingOutputStreamIsTheError) {
     SCOPED_TRACE(::testing::PrintToString(args));
     testkit::BrokenOutput out;
     StringOutStream err;
-    EXPECT_EQ(run(config::kEmbeddedManifest, generated::MountModules, "", "", "", args, out, err), 1);
+    EXPECT_EQ(runModule(args, out, err), 1);
     EXPECT_TRUE(err.str().starts_with("Error: write output: ")) << err.str();
   }
 }

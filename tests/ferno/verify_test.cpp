@@ -110,14 +110,12 @@ class VerifyTest : public ::testing::Test {
       std::span<const model::CommandSpec> specs(kSpecs, broken ? 1 : 2);
       if (Status built = runtime::BuildFlat(root, std::make_shared<model::SpecListSource>("Test API", specs)); !built) return built;
       if (broken) {
-        // The body flags under other names: the catalog still promises a required JSON body.
+        // The body flags under other names: the catalog promises a required JSON body.
         auto create = cli::newCommand("create-thing", "Create a thing");
         create->flags().add<std::string>("ferno-file", "", "body file");
         create->flags().add<cli::StringArray>("ferno-set", {}, "set");
         create->flags().add<cli::StringArray>("ferno-set-str", {}, "set-str");
         create->setRun([](cli::Command&, const std::vector<std::string>&) -> Status { return {}; });
-        if (Status attached = catalog::AttachCatalogCommand(*create, "Test API", kSpecs[1]); !attached)
-          return attached;
         root.child("things")->addCommand(std::move(create));
       }
       if (withSkill) {
@@ -129,13 +127,22 @@ class VerifyTest : public ::testing::Test {
     std::vector<std::string> args = {"__ferno", "verify"};
     args.insert(args.end(), extra.begin(), extra.end());
     ferno::StringOutStream out, err;
-    int status = run(kManifest, mount, "", "", "", std::move(args), out, err);
+    StringInStream noInput("");
+    auto manifest = config::Load(kManifest);
+    EXPECT_TRUE(manifest);
+    auto f = runtime::newFactory(*manifest, out, err, noInput);
+    // The catalog of both operations, as a program carries it.
+    f->Catalog = [this] { return &tables_; };
+    int status = run(f, mount, std::move(args));
     return {status, out.str(), err.str()};
   }
 
   testkit::TempDir dir_;
   testkit::ScopedEnv env_;
   SkillProbe probe_;
+  const catalog::OwnedCatalogTables owned_ =
+      *catalog::makeCatalogTables(catalog::operationEntries(model::SpecListSource("Test API", kSpecs)));
+  const catalog::CatalogTables tables_ = owned_.tables();
 };
 
 TEST_F(VerifyTest, PassingTreeReportsEveryCheckInOrder) {
