@@ -1,10 +1,11 @@
 #pragma once
-// The agent catalog: the machine-readable description of every generated command. Each operation
-// command carries its entry as compact JSON in its annotation map; the catalog is collected on
-// demand by walking the command tree.
+// The agent catalog: the machine-readable description of every generated command. The entries are
+// made from the operations' records and kept as tables (catalog_tables.h); a command built by hand
+// (in tests) can carry its entry as compact JSON in its annotation map, which a walk of the tree
+// collects.
 //
 // Unlike the operation model's records (views into a module's static tables), these records own
-// their data: they are decoded back from annotation text.
+// their data: they are decoded back from JSON text.
 #include <map>
 #include <memory>
 #include <optional>
