@@ -352,15 +352,7 @@ class YamlEmitter {
       paintedScalar(v);
       return;
     }
-    switch (v.GetType()) {
-      case rapidjson::kNullType: out_ += "null"; break;
-      case rapidjson::kFalseType: out_ += "false"; break;
-      case rapidjson::kTrueType: out_ += "true"; break;
-      case rapidjson::kNumberType: out_ += formatShortestG(v.GetDouble()); break;
-      case rapidjson::kStringType: appendYamlScalar(out_, stringOf(v)); break;
-      case rapidjson::kObjectType: out_ += "{}"; break;
-      case rapidjson::kArrayType: out_ += "[]"; break;
-    }
+    scalarText(v);
     out_.push_back('\n');
     maybeFlush();
   }
@@ -369,10 +361,8 @@ class YamlEmitter {
     if (sink_ && out_.size() >= kYamlFlushBytes) flush();
   }
 
-  // scalarLine in the palette's colours (empty collections stay plain).
-  void paintedScalar(const rapidjson::Value& v) {
-    const bool collection = v.IsObject() || v.IsArray();
-    if (!collection) out_ += v.IsString() ? palette_->String : v.IsNumber() ? palette_->Number : palette_->Literal;
+  // The text of a scalar or an empty collection, without colour or line break.
+  void scalarText(const rapidjson::Value& v) {
     switch (v.GetType()) {
       case rapidjson::kNullType: out_ += "null"; break;
       case rapidjson::kFalseType: out_ += "false"; break;
@@ -382,6 +372,13 @@ class YamlEmitter {
       case rapidjson::kObjectType: out_ += "{}"; break;
       case rapidjson::kArrayType: out_ += "[]"; break;
     }
+  }
+
+  // scalarLine in the palette's colours (empty collections stay plain).
+  void paintedScalar(const rapidjson::Value& v) {
+    const bool collection = v.IsObject() || v.IsArray();
+    if (!collection) out_ += v.IsString() ? palette_->String : v.IsNumber() ? palette_->Number : palette_->Literal;
+    scalarText(v);
     if (!collection) out_ += palette_->Reset;
     out_.push_back('\n');
     maybeFlush();
