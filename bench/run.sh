@@ -45,10 +45,15 @@ fi
 bench_build vorn vorn-gateway bench_shapes json_reference bench_serve
 # A build leaves files to write back to disk; the disk's work would land in the first timings.
 sync
-vorn="$build/app/vorn"
 gateway="$build/gateway/vorn-gateway"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorn-bench-XXXXXX")
+# The program is timed as installed: a copy, as install(1) makes. The file the linker has just
+# written starts with more page faults (measured: `--help` on the copy took 0.86x the wall time of
+# the linked file, 100 paired runs), which no installed program pays.
+mkdir "$work/bin"
+install -m 755 "$build/app/vorn" "$work/bin/vorn"
+vorn="$work/bin/vorn"
 gateway_pid=
 cleanup() {
   if [ -n "$gateway_pid" ]; then
