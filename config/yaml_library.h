@@ -6,18 +6,20 @@
 // of 60 on 15 cores), where a static copy cost nothing measurable.
 #include <yaml.h>
 
-#include "support/error.h"
+#include "support/shared_library.h"
 
 namespace ferno::config {
 
 // The entry points the YAML reader uses, with libyaml's own signatures.
+#define VORN_YAML_FUNCTIONS(F)                             \
+  F(parser_initialize, yaml_parser_initialize)             \
+  F(parser_delete, yaml_parser_delete)                     \
+  F(parser_set_input_string, yaml_parser_set_input_string) \
+  F(parser_set_encoding, yaml_parser_set_encoding)         \
+  F(parser_parse, yaml_parser_parse)                       \
+  F(event_delete, yaml_event_delete)
 struct YamlLibrary {
-  decltype(&::yaml_parser_initialize) parser_initialize = nullptr;
-  decltype(&::yaml_parser_delete) parser_delete = nullptr;
-  decltype(&::yaml_parser_set_input_string) parser_set_input_string = nullptr;
-  decltype(&::yaml_parser_set_encoding) parser_set_encoding = nullptr;
-  decltype(&::yaml_parser_parse) parser_parse = nullptr;
-  decltype(&::yaml_event_delete) event_delete = nullptr;
+  VORN_LIBRARY_FUNCTIONS(VORN_YAML_FUNCTIONS)
 };
 
 // The loaded library (loaded once, kept for the life of the process); fails with

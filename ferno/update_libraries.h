@@ -5,24 +5,27 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include "support/error.h"
+#include "support/shared_library.h"
 
 namespace ferno {
 
+// The functions an update uses to unpack, with libarchive's own signatures.
+#define VORN_ARCHIVE_FUNCTIONS(F)                                          \
+  F(read_new, archive_read_new)                                            \
+  F(read_free, archive_read_free)                                          \
+  F(support_filter_gzip, archive_read_support_filter_gzip)                 \
+  F(support_format_tar, archive_read_support_format_tar)                   \
+  F(support_format_zip_seekable, archive_read_support_format_zip_seekable) \
+  F(open_filename, archive_read_open_filename)                             \
+  F(next_header, archive_read_next_header)                                 \
+  F(read_data, archive_read_data)                                          \
+  F(error_string, archive_error_string)                                    \
+  F(entry_filetype, archive_entry_filetype)                                \
+  F(entry_pathname, archive_entry_pathname)                                \
+  F(entry_pathname_utf8, archive_entry_pathname_utf8)                      \
+  F(entry_perm, archive_entry_perm)
 struct ArchiveLibrary {
-  decltype(&::archive_read_new) read_new = nullptr;
-  decltype(&::archive_read_free) read_free = nullptr;
-  decltype(&::archive_read_support_filter_gzip) support_filter_gzip = nullptr;
-  decltype(&::archive_read_support_format_tar) support_format_tar = nullptr;
-  decltype(&::archive_read_support_format_zip_seekable) support_format_zip_seekable = nullptr;
-  decltype(&::archive_read_open_filename) open_filename = nullptr;
-  decltype(&::archive_read_next_header) next_header = nullptr;
-  decltype(&::archive_read_data) read_data = nullptr;
-  decltype(&::archive_error_string) error_string = nullptr;
-  decltype(&::archive_entry_filetype) entry_filetype = nullptr;
-  decltype(&::archive_entry_pathname) entry_pathname = nullptr;
-  decltype(&::archive_entry_pathname_utf8) entry_pathname_utf8 = nullptr;
-  decltype(&::archive_entry_perm) entry_perm = nullptr;
+  VORN_LIBRARY_FUNCTIONS(VORN_ARCHIVE_FUNCTIONS)
 };
 
 // Loaded once and kept; "load libarchive: <reason>" when the library or one of its functions is

@@ -4,29 +4,31 @@
 // invocations (help, version, the catalog, completion) never need any of them.
 #include <curl/curl.h>
 
-#include "support/error.h"
+#include "support/shared_library.h"
 
 namespace ferno {
 
 // The entry points the HTTP transport, the URL helpers and the installer's downloads use, with
 // libcurl's own signatures.
+#define VORN_CURL_FUNCTIONS(F)           \
+  F(global_init, curl_global_init)       \
+  F(easy_init, curl_easy_init)           \
+  F(easy_cleanup, curl_easy_cleanup)     \
+  F(easy_reset, curl_easy_reset)         \
+  F(easy_setopt, curl_easy_setopt)       \
+  F(easy_getinfo, curl_easy_getinfo)     \
+  F(easy_perform, curl_easy_perform)     \
+  F(easy_strerror, curl_easy_strerror)   \
+  F(slist_append, curl_slist_append)     \
+  F(slist_free_all, curl_slist_free_all) \
+  F(url, curl_url)                       \
+  F(url_cleanup, curl_url_cleanup)       \
+  F(url_get, curl_url_get)               \
+  F(url_set, curl_url_set)               \
+  F(url_strerror, curl_url_strerror)     \
+  F(free, curl_free)
 struct CurlLibrary {
-  decltype(&::curl_global_init) global_init = nullptr;
-  decltype(&::curl_easy_init) easy_init = nullptr;
-  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
-  decltype(&::curl_easy_reset) easy_reset = nullptr;
-  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
-  decltype(&::curl_easy_perform) easy_perform = nullptr;
-  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
-  decltype(&::curl_slist_append) slist_append = nullptr;
-  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
-  decltype(&::curl_url) url = nullptr;
-  decltype(&::curl_url_cleanup) url_cleanup = nullptr;
-  decltype(&::curl_url_get) url_get = nullptr;
-  decltype(&::curl_url_set) url_set = nullptr;
-  decltype(&::curl_url_strerror) url_strerror = nullptr;
-  decltype(&::curl_free) free = nullptr;
+  VORN_LIBRARY_FUNCTIONS(VORN_CURL_FUNCTIONS)
 };
 
 // The loaded library (loaded once, kept for the life of the process); fails with

@@ -4,43 +4,45 @@
 // output.
 #include <jq.h>
 
-#include "support/error.h"
+#include "support/shared_library.h"
 
 namespace ferno {
 
 // The entry points the --jq engine uses, with libjq's own signatures. The jv functions take their
 // jv arguments as libjq documents it (most of them consume them).
+#define VORN_JQ_FUNCTIONS(F)                     \
+  F(init, jq_init)                               \
+  F(set_error_cb, jq_set_error_cb)               \
+  F(set_attr, jq_set_attr)                       \
+  F(set_input_cb, jq_set_input_cb)               \
+  F(set_debug_cb, jq_set_debug_cb)               \
+  F(compile, jq_compile)                         \
+  F(start, jq_start)                             \
+  F(next, jq_next)                               \
+  F(halted, jq_halted)                           \
+  F(get_exit_code, jq_get_exit_code)             \
+  F(get_error_message, jq_get_error_message)     \
+  F(teardown, jq_teardown)                       \
+  F(get_kind, jv_get_kind)                       \
+  F(copy, jv_copy)                               \
+  F(free, jv_free)                               \
+  F(invalid_has_msg, jv_invalid_has_msg)         \
+  F(invalid_get_msg, jv_invalid_get_msg)         \
+  F(parse_sized, jv_parse_sized)                 \
+  F(string, jv_string)                           \
+  F(array, jv_array)                             \
+  F(number_value, jv_number_value)               \
+  F(string_value, jv_string_value)               \
+  F(string_length_bytes, jv_string_length_bytes) \
+  F(array_length, jv_array_length)               \
+  F(array_get, jv_array_get)                     \
+  F(object_iter, jv_object_iter)                 \
+  F(object_iter_next, jv_object_iter_next)       \
+  F(object_iter_valid, jv_object_iter_valid)     \
+  F(object_iter_key, jv_object_iter_key)         \
+  F(object_iter_value, jv_object_iter_value)
 struct JqLibrary {
-  decltype(&::jq_init) init = nullptr;
-  decltype(&::jq_set_error_cb) set_error_cb = nullptr;
-  decltype(&::jq_set_attr) set_attr = nullptr;
-  decltype(&::jq_set_input_cb) set_input_cb = nullptr;
-  decltype(&::jq_set_debug_cb) set_debug_cb = nullptr;
-  decltype(&::jq_compile) compile = nullptr;
-  decltype(&::jq_start) start = nullptr;
-  decltype(&::jq_next) next = nullptr;
-  decltype(&::jq_halted) halted = nullptr;
-  decltype(&::jq_get_exit_code) get_exit_code = nullptr;
-  decltype(&::jq_get_error_message) get_error_message = nullptr;
-  decltype(&::jq_teardown) teardown = nullptr;
-  decltype(&::jv_get_kind) get_kind = nullptr;
-  decltype(&::jv_copy) copy = nullptr;
-  decltype(&::jv_free) free = nullptr;
-  decltype(&::jv_invalid_has_msg) invalid_has_msg = nullptr;
-  decltype(&::jv_invalid_get_msg) invalid_get_msg = nullptr;
-  decltype(&::jv_parse_sized) parse_sized = nullptr;
-  decltype(&::jv_string) string = nullptr;
-  decltype(&::jv_array) array = nullptr;
-  decltype(&::jv_number_value) number_value = nullptr;
-  decltype(&::jv_string_value) string_value = nullptr;
-  decltype(&::jv_string_length_bytes) string_length_bytes = nullptr;
-  decltype(&::jv_array_length) array_length = nullptr;
-  decltype(&::jv_array_get) array_get = nullptr;
-  decltype(&::jv_object_iter) object_iter = nullptr;
-  decltype(&::jv_object_iter_next) object_iter_next = nullptr;
-  decltype(&::jv_object_iter_valid) object_iter_valid = nullptr;
-  decltype(&::jv_object_iter_key) object_iter_key = nullptr;
-  decltype(&::jv_object_iter_value) object_iter_value = nullptr;
+  VORN_LIBRARY_FUNCTIONS(VORN_JQ_FUNCTIONS)
 };
 
 // The loaded library (loaded once, kept for the life of the process); fails with

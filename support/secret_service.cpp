@@ -12,33 +12,22 @@ constexpr const char* kLibraryName = "libsecret-1.so.0";
 
 // libsecret's entry points and the few GLib ones its calls need; GLib is found through libsecret's
 // own dependencies.
+#define VORN_SECRET_FUNCTIONS(F)                \
+  F(storev_sync, secret_password_storev_sync)   \
+  F(lookupv_sync, secret_password_lookupv_sync) \
+  F(clearv_sync, secret_password_clearv_sync)   \
+  F(password_free, secret_password_free)        \
+  F(hash_table_new, g_hash_table_new)           \
+  F(hash_table_insert, g_hash_table_insert)     \
+  F(hash_table_unref, g_hash_table_unref)       \
+  F(str_hash, g_str_hash)                       \
+  F(str_equal, g_str_equal)                     \
+  F(error_free, g_error_free)
 struct SecretLibrary {
-  decltype(&::secret_password_storev_sync) storev_sync = nullptr;
-  decltype(&::secret_password_lookupv_sync) lookupv_sync = nullptr;
-  decltype(&::secret_password_clearv_sync) clearv_sync = nullptr;
-  decltype(&::secret_password_free) password_free = nullptr;
-  decltype(&::g_hash_table_new) hash_table_new = nullptr;
-  decltype(&::g_hash_table_insert) hash_table_insert = nullptr;
-  decltype(&::g_hash_table_unref) hash_table_unref = nullptr;
-  decltype(&::g_str_hash) str_hash = nullptr;
-  decltype(&::g_str_equal) str_equal = nullptr;
-  decltype(&::g_error_free) error_free = nullptr;
+  VORN_LIBRARY_FUNCTIONS(VORN_SECRET_FUNCTIONS)
 };
 
-void bindSecret(SymbolBinder& bind, SecretLibrary& lib) {
-  bind("secret_password_storev_sync", lib.storev_sync);
-  bind("secret_password_lookupv_sync", lib.lookupv_sync);
-  bind("secret_password_clearv_sync", lib.clearv_sync);
-  bind("secret_password_free", lib.password_free);
-  bind("g_hash_table_new", lib.hash_table_new);
-  bind("g_hash_table_insert", lib.hash_table_insert);
-  bind("g_hash_table_unref", lib.hash_table_unref);
-  bind("g_str_hash", lib.str_hash);
-  bind("g_str_equal", lib.str_equal);
-  bind("g_error_free", lib.error_free);
-}
-
-Result<const SecretLibrary*> secretLibrary() { return loadOnce(kLibraryName, "libsecret", &bindSecret); }
+Result<const SecretLibrary*> secretLibrary() { return loadOnce<SecretLibrary>(kLibraryName, "libsecret"); }
 
 // The schema and attribute table of one item, alive for one call (they point into `item`).
 class Query {

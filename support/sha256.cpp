@@ -10,25 +10,19 @@ namespace {
 // Run-time name of the library the header belongs to (Debian's libssl3).
 constexpr const char* kCryptoName = "libcrypto.so.3";
 
+// The digest functions, with libcrypto's own signatures.
+#define VORN_CRYPTO_FUNCTIONS(F)      \
+  F(md_ctx_new, EVP_MD_CTX_new)       \
+  F(md_ctx_free, EVP_MD_CTX_free)     \
+  F(sha256, EVP_sha256)               \
+  F(digest_init, EVP_DigestInit_ex)   \
+  F(digest_update, EVP_DigestUpdate)  \
+  F(digest_final, EVP_DigestFinal_ex)
 struct CryptoLibrary {
-  decltype(&::EVP_MD_CTX_new) md_ctx_new = nullptr;
-  decltype(&::EVP_MD_CTX_free) md_ctx_free = nullptr;
-  decltype(&::EVP_sha256) sha256 = nullptr;
-  decltype(&::EVP_DigestInit_ex) digest_init = nullptr;
-  decltype(&::EVP_DigestUpdate) digest_update = nullptr;
-  decltype(&::EVP_DigestFinal_ex) digest_final = nullptr;
+  VORN_LIBRARY_FUNCTIONS(VORN_CRYPTO_FUNCTIONS)
 };
 
-void bindCrypto(SymbolBinder& bind, CryptoLibrary& lib) {
-  bind("EVP_MD_CTX_new", lib.md_ctx_new);
-  bind("EVP_MD_CTX_free", lib.md_ctx_free);
-  bind("EVP_sha256", lib.sha256);
-  bind("EVP_DigestInit_ex", lib.digest_init);
-  bind("EVP_DigestUpdate", lib.digest_update);
-  bind("EVP_DigestFinal_ex", lib.digest_final);
-}
-
-Result<const CryptoLibrary*> cryptoLibrary() { return loadOnce(kCryptoName, "libcrypto", &bindCrypto); }
+Result<const CryptoLibrary*> cryptoLibrary() { return loadOnce<CryptoLibrary>(kCryptoName, "libcrypto"); }
 
 std::string toHex(const unsigned char* bytes, std::size_t n) {
   static constexpr char kDigits[] = "0123456789abcdef";

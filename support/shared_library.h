@@ -35,15 +35,25 @@ class SymbolBinder {
   std::string missing_{};
 };
 
-// Opens `soname` and binds the functions `bind` names into a new Library. Fails with
-// "load <what>: <reason>", naming the first missing function as "<soname> has no <name>".
+// The body of a library's struct, from one list of its functions: LIST(F) calls F(member, function)
+// for each, and each becomes a member typed as the library's own function, bound by that function's
+// name. One list, so a member and the name it is bound by cannot drift apart.
+#define VORN_LIBRARY_FUNCTIONS(LIST)   \
+  LIST(VORN_LIBRARY_FUNCTION_MEMBER)   \
+  void bindAll(::ferno::SymbolBinder& bind) { LIST(VORN_LIBRARY_FUNCTION_BIND) }
+#define VORN_LIBRARY_FUNCTION_MEMBER(member, function) decltype(&::function) member = nullptr;
+#define VORN_LIBRARY_FUNCTION_BIND(member, function) bind(#function, member);
+
+// Opens `soname` and binds the functions of a new Library (a struct made with
+// VORN_LIBRARY_FUNCTIONS). Fails with "load <what>: <reason>", naming the first missing function as
+// "<soname> has no <name>".
 template <class Library>
-Result<Library> loadLibrary(const char* soname, std::string_view what, void (*bind)(SymbolBinder&, Library&)) {
+Result<Library> loadLibrary(const char* soname, std::string_view what) {
   auto handle = openSharedLibrary(soname, what);
   if (!handle) return fail(handle.error());
   SymbolBinder binder(*handle);
   Library lib;
-  bind(binder, lib);
+  lib.bindAll(binder);
   if (!binder.missing().empty()) return failf("load {}: {} has no {}", what, soname, binder.missing());
   return lib;
 }
@@ -51,10 +61,10 @@ Result<Library> loadLibrary(const char* soname, std::string_view what, void (*bi
 // loadLibrary on the first call, the result kept for the life of the process (one instantiation per
 // library type); a failure is kept too.
 template <class Library>
-Result<const Library*> loadOnce(const char* soname, std::string_view what, void (*bind)(SymbolBinder&, Library&)) {
+Result<const Library*> loadOnce(const char* soname, std::string_view what) {
   static std::once_flag once;
   static Result<Library> loaded = fail("not loaded");
-  std::call_once(once, [&] { loaded = loadLibrary<Library>(soname, what, bind); });
+  std::call_once(once, [&] { loaded = loadLibrary<Library>(soname, what); });
   if (!loaded) return fail(loaded.error());
   return &*loaded;
 }
