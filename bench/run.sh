@@ -95,11 +95,17 @@ report() {  # report TITLE JSON [PEAKS_FILE [BYTES]]: with BYTES, also the peak 
     | @tsv' "$json" | column -t -s $'\t'
 }
 
-# peak resident memory in MB of one run of a shell command line, labelled as hyperfine labels it.
-# The largest of the processes of the line counts (for a pipe, usually its last command).
-peak() {  # peak LABEL COMMAND_LINE
-  /usr/bin/time -f '%M' -o "$work/peak" sh -c "$2" >/dev/null 2>&1 || true
-  printf '%s\t%s\n' "$1" "$(awk '{ kb = $1 } END { printf "%.1f", kb / 1024 }' "$work/peak")"
+# peak resident memory in MB of a shell command line, labelled as hyperfine labels it: the median
+# of RUNS runs (default 1). The largest of the processes of the line counts (for a pipe, usually its
+# last command).
+peak() {  # peak LABEL COMMAND_LINE [RUNS]
+  local i
+  : >"$work/peaks"
+  for i in $(seq "${3:-1}"); do
+    /usr/bin/time -f '%M' -o "$work/peak" sh -c "$2" >/dev/null 2>&1 || true
+    tail -1 "$work/peak" >>"$work/peaks"
+  done
+  printf '%s\t%s\n' "$1" "$(sort -n "$work/peaks" | awk '{ kb[NR] = $1 } END { printf "%.2f", kb[int((NR + 1) / 2)] / 1024 }')"
 }
 
 warmup=2
@@ -242,11 +248,12 @@ for pages in $page_counts; do
   bench "$work/all.$pages.json" -N "${all[@]}"
   runs=$runs_before
   : >"$work/all.$pages.peaks"
-  for c in "${all[@]}"; do peak "$c" "$c" >>"$work/all.$pages.peaks"; done
+  # The pages add a few hundred KB at most, as much as one run's resident size varies: medians.
+  for c in "${all[@]}"; do peak "$c" "$c" 7 >>"$work/all.$pages.peaks"; done
   report "--all over $pages pages, $(awk -v b="$merged" 'BEGIN { printf "%.2f", b / 1e6 }') MB merged (reference: curl over one connection; peak ×body: of the merged answer)" \
     "$work/all.$pages.json" "$work/all.$pages.peaks" "$merged"
   # What the pages add to the memory of a one-page run (the process itself, libcurl loaded).
-  one=$(peak one "$tokens --all --max-pages 1 -o raw" | cut -f2)
+  one=$(peak one "$tokens --all --max-pages 1 -o raw" 7 | cut -f2)
   many=$(sed -n 2p "$work/all.$pages.peaks" | cut -f2)
   awk -v one="$one" -v many="$many" -v merged="$merged" -v pages="$pages" 'BEGIN {
     printf "vorn --all peak over a one-page run: %.2f MB for %d pages, %.2f× the merged answer\n", many - one, pages, (many - one) * 1048576 / merged }'
