@@ -20,13 +20,6 @@ EmbeddedTree::EmbeddedTree(std::span<const EmbeddedFile> files) : files_(files.b
   std::sort(files_.begin(), files_.end(), [](const EmbeddedFile& a, const EmbeddedFile& b) { return a.path < b.path; });
 }
 
-std::vector<std::string_view> EmbeddedTree::list() const {
-  std::vector<std::string_view> out;
-  out.reserve(files_.size());
-  for (const auto& f : files_) out.push_back(f.path);
-  return out;
-}
-
 bool EmbeddedTree::isDir(std::string_view path) const {
   if (isTop(path)) return true;
   // A folder is a proper prefix of some file path followed by "/". Paths that start with

@@ -35,8 +35,6 @@ class EmbeddedTree {
   // `files` need not be sorted; the tree keeps a sorted copy of the list (the bytes are not copied).
   explicit EmbeddedTree(std::span<const EmbeddedFile> files);
 
-  // Every file path, in ascending byte order.
-  std::vector<std::string_view> list() const;
   // Whether `path` names a file or a folder ("." is the top, always present).
   bool exists(std::string_view path) const;
   bool isDir(std::string_view path) const;

@@ -12,11 +12,6 @@ namespace {
 
 const EmbeddedTree& tree() { return embedded::support_fixture_tree(); }
 
-TEST(EmbeddedTree, ListsEveryFileSortedWithRelativePaths) {
-  EXPECT_EQ(tree().list(), (std::vector<std::string_view>{".hidden", "SKILL.md", "a.txt", "a/x.txt",
-                                                          "docs/bytes.bin", "docs/deep/note.md", "empty.txt"}));
-}
-
 TEST(EmbeddedTree, ReadsBytesExactly) {
   auto skill = tree().read("SKILL.md");
   ASSERT_TRUE(skill);
@@ -91,10 +86,15 @@ TEST(EmbeddedTree, WalkStopsAtTheFirstError) {
 TEST(EmbeddedTree, TreeFromAListInAnyOrder) {
   const EmbeddedFile files[] = {{"z.txt", "z"}, {"b/c.txt", "c"}, {"a.txt", "a"}};
   EmbeddedTree t(files);
-  EXPECT_EQ(t.list(), (std::vector<std::string_view>{"a.txt", "b/c.txt", "z.txt"}));
+  std::vector<std::string_view> seen;
+  ASSERT_TRUE(t.walk(".", [&](const EmbeddedEntry& e) -> Result<WalkStep> {
+    seen.push_back(e.path);
+    return WalkStep::Continue;
+  }));
+  EXPECT_EQ(seen, (std::vector<std::string_view>{".", "a.txt", "b", "b/c.txt", "z.txt"}));
   EXPECT_EQ(*t.read("b/c.txt"), "c");
   EmbeddedTree empty{std::span<const EmbeddedFile>{}};
-  EXPECT_TRUE(empty.list().empty());
+  EXPECT_TRUE(empty.readDir(".") && empty.readDir(".")->empty());
   EXPECT_TRUE(empty.exists("."));
 }
 
