@@ -17,19 +17,22 @@ namespace {
 
 using namespace ferno;
 
-const std::vector<catalog::CatalogCommand>& programEntries() {
-  static const std::vector<catalog::CatalogCommand> entries =
-      catalog::operationEntries(generated::TableSource(generated::VornTables()));
-  return entries;
+const catalog::CatalogTables& programTables() {
+  static const catalog::OwnedCatalogTables owned = [] {
+    auto made = catalog::makeCatalogTables(catalog::operationEntries(generated::TableSource(generated::VornTables())));
+    if (!made) std::abort();
+    return std::move(*made);
+  }();
+  static const catalog::CatalogTables tables = owned.tables();
+  return tables;
 }
 
 const std::vector<std::string> kQueries = {"list keys", "rotate oauth client secret", "polcy"};
 
 void BM_SearchScore(benchmark::State& state) {
-  const std::vector<catalog::CatalogCommand>& all = programEntries();
-  std::vector<std::string> records(all.size());
-  std::vector<catalog::searchView> views;
-  for (size_t i = 0; i < all.size(); ++i) views.push_back(catalog::newSearchView(all[i], records[i]));
+  const catalog::CatalogTables& tables = programTables();
+  std::vector<catalog::searchView> views(tables.size());
+  for (size_t i = 0; i < tables.size(); ++i) catalog::readSearchView(tables.text(tables.parts().Rows[i].Search), views[i]);
   std::vector<catalog::SearchQuery> queries;
   for (const std::string& q : kQueries) queries.push_back(catalog::newSearchQuery(q));
 
@@ -43,12 +46,7 @@ BENCHMARK(BM_SearchScore);
 
 // The whole search over the catalog's tables: every record read, scored and ranked.
 void BM_SearchCatalog(benchmark::State& state) {
-  static const catalog::OwnedCatalogTables owned = [] {
-    auto made = catalog::makeCatalogTables(programEntries());
-    if (!made) std::abort();
-    return std::move(*made);
-  }();
-  const catalog::CatalogTables tables = owned.tables();
+  const catalog::CatalogTables& tables = programTables();
   for (auto _ : state) benchmark::DoNotOptimize(tables.search("list keys", false, 20));
 }
 BENCHMARK(BM_SearchCatalog);

@@ -1,8 +1,6 @@
 #pragma once
 // The agent catalog: the machine-readable description of every generated command. The entries are
-// made from the operations' records and kept as tables (catalog_tables.h); a command built by hand
-// (in tests) can carry its entry as compact JSON in its annotation map, which a walk of the tree
-// collects.
+// made from the operations' records and kept as tables (catalog_tables.h).
 //
 // Unlike the operation model's records (views into a module's static tables), these records own
 // their data: they are decoded back from JSON text.
@@ -16,8 +14,7 @@
 namespace ferno::catalog {
 
 inline constexpr int kCatalogSchemaVersion = 11;
-// Annotation keys: a command's entry, and the root's comma-separated capabilities.
-inline constexpr std::string_view kCommandAnnotation = "ferno.catalog.command";
+// The annotation key of the root's comma-separated capabilities.
 inline constexpr std::string_view kCapabilitiesAnnotation = "ferno.catalog.capabilities";
 inline constexpr std::string_view kKindOperation = "operation";
 inline constexpr std::string_view kKindWorkflow = "workflow";

@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "catalog/catalog.h"
-#include "catalog/search.h"
 
 namespace ferno::catalog::fields {
 
@@ -251,11 +250,6 @@ struct Fields<Catalog> {
       always("output", &Catalog::Output),
       always(kCommandsKey, &Catalog::Commands),
   };
-};
-
-template <>
-struct Fields<SearchResult> {
-  static constexpr std::tuple list{always("score", &SearchResult::Score), always("command", &SearchResult::Command)};
 };
 
 }  // namespace ferno::catalog::fields

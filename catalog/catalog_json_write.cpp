@@ -127,14 +127,6 @@ Status writeCatalogCommand(JsonWriter& w, const CatalogCommand& entry) { return 
 
 Status writeCatalog(JsonWriter& w, const Catalog& catalog) { return writeRecord(w, catalog); }
 
-Status writeSearchResults(JsonWriter& w, const std::vector<SearchResult>& results) {
-  w.beginArray();
-  for (const SearchResult& result : results)
-    if (auto written = writeRecord(w, result); !written) return written;
-  w.endArray();
-  return {};
-}
-
 std::string catalogJSONHead(const Catalog& head) {
   JsonWriter w(JsonStyle::Indented);
   RecordWriter writer(w);

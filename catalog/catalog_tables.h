@@ -2,9 +2,8 @@
 // The catalog as tables: one row per entry (catalog order, hidden ones included) with its JSON
 // text, its summary lines, its search record and the words a look-up matches, all offsets into one
 // text pool. The program's tables are made when it is built (a first build stage writes them as
-// constant data); a tree without them gets the same tables made from its entries. `commands`,
-// `search`, `commands show` and completion read nothing else, so any command handed the tables can
-// answer as they do.
+// constant data); tests make theirs from a few operations. `commands`, `search`, `commands show`
+// and completion read nothing else, so any command handed the tables can answer as they do.
 //
 // The JSON texts follow one another as the indented catalog's list holds them (two levels deep,
 // where search results hold them too), and so do the summaries, so that a whole listing is one
@@ -97,8 +96,7 @@ class CatalogTables {
   Parts p_;
 };
 
-// Tables with their own storage: what the build stage writes out, and what a tree without carried
-// tables is given.
+// Tables with their own storage: what the build stage writes out, and what tests make.
 struct OwnedCatalogTables {
   std::string text;
   std::vector<CatalogRow> rows;

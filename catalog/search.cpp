@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "catalog/byte_record.h"
-#include "catalog/catalog_tree.h"
 #include "support/text.h"
 #include "support/utf8.h"
 
@@ -97,12 +96,6 @@ void appendSearchRecord(std::string& record, const CatalogCommand& entry) {
     for (const std::string* field : {&flag.Name, &flag.Flag, &flag.Help}) appendSearchText(record, toLower(*field));
 }
 
-searchView searchViewOfRecord(std::string_view record) {
-  searchView view;
-  readSearchView(record, view);
-  return view;
-}
-
 void readSearchView(std::string_view record, searchView& view) {
   ByteReader in(record);
   view.path.resize(in.number());
@@ -119,17 +112,6 @@ void readSearchView(std::string_view record, searchView& view) {
     flag.flag = readSearchText(in);
     flag.help = readSearchText(in);
   }
-}
-
-searchView newSearchView(const CatalogCommand& entry, std::string& record) {
-  record.clear();
-  appendSearchRecord(record, entry);
-  return searchViewOfRecord(record);
-}
-
-int scoreField(std::string_view field, std::string_view word, int weight) {
-  const std::string normalized = normalizeSearchText(field);
-  return scoreField(searchText{field, normalized}, word, weight);
 }
 
 int scoreField(const searchText& field, std::string_view word, int weight) {
@@ -187,26 +169,5 @@ SearchQuery newSearchQuery(std::string_view query) {
 }
 
 std::size_t searchResultCount(int limit) { return static_cast<std::size_t>(limit < 1 ? kDefaultSearchLimit : limit); }
-
-std::vector<SearchResult> SearchCatalog(const cli::Command& root, std::string_view query, std::string_view name,
-                                        std::string_view version, bool includeHidden,
-                                        const std::vector<std::string>& extraCapabilities, int limit) {
-  const SearchQuery q = newSearchQuery(query);
-  if (q.words.empty()) return {};
-
-  Catalog catalog = BuildCatalog(root, name, version, includeHidden, extraCapabilities);
-  std::vector<SearchResult> results;
-  std::string record;
-  for (CatalogCommand& entry : catalog.Commands) {
-    const EntryScore score = scoreCatalogCommand(q.words, q.lower, q.normalized, newSearchView(entry, record));
-    if (score.matched) results.push_back(SearchResult{score.score, std::move(entry)});
-  }
-  std::stable_sort(results.begin(), results.end(), [](const SearchResult& a, const SearchResult& b) {
-    if (a.Score != b.Score) return a.Score > b.Score;
-    return pathLess(a.Command.Path, b.Command.Path);
-  });
-  if (results.size() > searchResultCount(limit)) results.resize(searchResultCount(limit));
-  return results;
-}
 
 }  // namespace ferno::catalog

@@ -7,14 +7,8 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "cli/command.h"
 
 namespace ferno::catalog {
-
-struct SearchResult {
-  int Score = 0;
-  CatalogCommand Command;
-};
 
 // The default and the floor of a search's result limit: a limit below 1 means this many.
 inline constexpr int kDefaultSearchLimit = 20;
@@ -38,7 +32,7 @@ struct searchFlagView {
 };
 
 // The searchable fields of one entry. The texts live in the entry's search record (see
-// newSearchView), which must outlive the view.
+// appendSearchRecord), which must outlive the view.
 struct searchView {
   std::vector<std::string_view> path;  // lower-cased elements
   searchText pathText;
@@ -48,18 +42,14 @@ struct searchView {
   std::vector<searchFlagView> flags;
 };
 
-// Writes the entry's search record into `record` (replacing its content) and returns the view of it.
-searchView newSearchView(const CatalogCommand& entry, std::string& record);
 // Appends the entry's search record: its searchable texts, lower-cased and normalised, in the form
-// searchViewOfRecord reads. A program's own catalog carries these records ready made.
+// readSearchView reads. A program's own catalog carries these records ready made.
 void appendSearchRecord(std::string& record, const CatalogCommand& entry);
-// The view of a record made by appendSearchRecord.
-searchView searchViewOfRecord(std::string_view record);
-// The same into `view`, whose lists keep their room: a search reads every record into one view.
+// The view of a record made by appendSearchRecord, into `view`, whose lists keep their room: a
+// search reads every record into one view.
 void readSearchView(std::string_view record, searchView& view);
 
 // `weight` when `word` occurs in `field` or in its normalisation; otherwise 0.
-int scoreField(std::string_view field, std::string_view word, int weight);
 int scoreField(const searchText& field, std::string_view word, int weight);
 // The weight of the most telling field holding the word: operation id 90; name, alias or shortcut
 // 80; start of a path element 60; path template 45; summary, description, service, group or method
@@ -85,11 +75,5 @@ SearchQuery newSearchQuery(std::string_view query);
 
 // How many results a search keeps for `limit` (a limit below 1 means 20).
 std::size_t searchResultCount(int limit);
-
-// The matching entries of the catalog, best first (equal scores in path order), at most `limit`
-// of them (a limit below 1 means 20).
-std::vector<SearchResult> SearchCatalog(const cli::Command& root, std::string_view query, std::string_view name,
-                                        std::string_view version, bool includeHidden,
-                                        const std::vector<std::string>& extraCapabilities, int limit);
 
 }  // namespace ferno::catalog

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "catalog/catalog_json_write.h"
-#include "catalog/catalog_tree.h"
+#include "catalog/catalog_head.h"
 #include "catalog/command_summary.h"
 #include "catalog/catalog_tables.h"
 #include "catalog/search.h"
@@ -37,9 +37,8 @@ Status flushed(const cli::Command& cmd) {
 // the words typed so far (group names first, then operation names).
 cli::CompletionFunc commandPathCompletion(std::shared_ptr<const runtime::Factory> f,
                                           std::shared_ptr<CatalogOptions> options) {
-  return [f, options](cli::Command& cmd, const std::vector<std::string>& args, std::string_view) {
-    auto tables = catalogTables(*f, cmd.root());
-    return tables ? (*tables)->nextPathWords(args, options->includeHidden) : std::vector<std::string>{};
+  return [f, options](cli::Command&, const std::vector<std::string>& args, std::string_view) {
+    return catalogTables(*f).nextPathWords(args, options->includeHidden);
   };
 }
 
@@ -51,10 +50,9 @@ std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const runtime::Fact
   show->setArgsValidator(cli::minimumNArgs(1));
   show->setArgsCompletion(commandPathCompletion(f, options));
   show->setRun([f, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
-    auto tables = catalogTables(*f, cmd.root());
-    if (!tables) return fail(tables.error());
-    const std::optional<std::size_t> row = (*tables)->find(args, options->includeHidden);
-    std::optional<CatalogCommand> entry = row ? (*tables)->entry(*row) : std::nullopt;
+    const catalog::CatalogTables& tables = catalogTables(*f);
+    const std::optional<std::size_t> row = tables.find(args, options->includeHidden);
+    std::optional<CatalogCommand> entry = row ? tables.entry(*row) : std::nullopt;
     if (!entry) return failf("generated command not found: {}", joinStrings(args, " "));
     if (options->json || output::jqRequested(cmd))
       return writeJSON(cmd, [&](JsonWriter& w) { return catalog::writeCatalogCommand(w, *entry); });
@@ -88,20 +86,10 @@ std::unique_ptr<cli::Command> newSchemaCommand() {
 
 }  // namespace
 
-Result<std::shared_ptr<const catalog::CatalogTables>> catalogTables(const runtime::Factory& f, cli::Command& root) {
-  if (f.Catalog)
-    if (const catalog::CatalogTables* carried = f.Catalog())
-      return std::shared_ptr<const catalog::CatalogTables>(std::shared_ptr<const void>(), carried);
-  auto owned = catalog::makeCatalogTables(catalog::BuildCatalog(root.makeTree(), "", "", true, {}).Commands);
-  if (!owned) return fail(owned.error());
-  struct Made {
-    catalog::OwnedCatalogTables owned;
-    catalog::CatalogTables tables{{}};
-  };
-  auto made = std::make_shared<Made>();
-  made->owned = std::move(*owned);
-  made->tables = made->owned.tables();
-  return std::shared_ptr<const catalog::CatalogTables>(made, &made->tables);
+const catalog::CatalogTables& catalogTables(const runtime::Factory& f) {
+  static const catalog::CatalogTables kNone({});
+  const catalog::CatalogTables* carried = f.Catalog ? f.Catalog() : nullptr;
+  return carried ? *carried : kNone;
 }
 
 void addJSONFlag(cli::Command& cmd, bool& value, std::string usage) {
@@ -126,14 +114,13 @@ std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const runtime::
   commands->flags().bind<bool>(options->includeHidden, "include-hidden", false, "Include hidden commands");
   commands->setArgsValidator(cli::noArgs());
   commands->setRun([f, options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
-    auto tables = catalogTables(*f, cmd.root());
-    if (!tables) return fail(tables.error());
+    const catalog::CatalogTables& tables = catalogTables(*f);
     // The catalog is long: a person reads it in the pager.
     return runtime::writePaged(*f, cmd.out(), [&]() -> Status {
-      if (!options->json && !output::jqRequested(cmd)) return (*tables)->writeListing(cmd.out(), options->includeHidden);
-      const catalog::Catalog head = catalog::catalogHead(cmd.root(), f->Manifest->CLI.Name, catalogVersion(*f), {});
+      if (!options->json && !output::jqRequested(cmd)) return tables.writeListing(cmd.out(), options->includeHidden);
+      const catalog::Catalog head = catalog::catalogHead(cmd.root(), f->Manifest->CLI.Name, catalogVersion(*f));
       return output::printJSONResult(
-          cmd, [&](OutStream& out) { return (*tables)->writeCatalogJSON(out, head, options->includeHidden); });
+          cmd, [&](OutStream& out) { return tables.writeCatalogJSON(out, head, options->includeHidden); });
     });
   });
   commands->addCommand(newShowCommand(f));
@@ -148,11 +135,10 @@ std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const runtime::Fa
   search->flags().bind<int>(options->limit, "limit", catalog::kDefaultSearchLimit, "Maximum number of results");
   search->setArgsValidator(cli::minimumNArgs(1));
   search->setRun([f, options](cli::Command& cmd, const std::vector<std::string>& args) -> Status {
-    auto tables = catalogTables(*f, cmd.root());
-    if (!tables) return fail(tables.error());
-    const auto matches = (*tables)->search(joinStrings(args, " "), false, options->limit);
-    if (!options->json && !output::jqRequested(cmd)) return (*tables)->writeSearchListing(cmd.out(), matches);
-    return output::printJSONResult(cmd, [&](OutStream& out) { return (*tables)->writeSearchJSON(out, matches); });
+    const catalog::CatalogTables& tables = catalogTables(*f);
+    const auto matches = tables.search(joinStrings(args, " "), false, options->limit);
+    if (!options->json && !output::jqRequested(cmd)) return tables.writeSearchListing(cmd.out(), matches);
+    return output::printJSONResult(cmd, [&](OutStream& out) { return tables.writeSearchJSON(out, matches); });
   });
   return search;
 }

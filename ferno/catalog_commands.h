@@ -1,7 +1,7 @@
 #pragma once
 // The agent-facing catalog commands: `commands` (with `show` and `schema`) and `search`. Each run
-// step reads the catalog the factory carries, else that of the tree it belongs to, named after the
-// manifest's CLI and carrying the program's version.
+// step reads the catalog the factory carries, named after the manifest's CLI and carrying the
+// program's version.
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,9 +19,8 @@ namespace ferno {
 std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const runtime::Factory> f);
 std::unique_ptr<cli::Command> newSearchCommand(std::shared_ptr<const runtime::Factory> f);
 
-// The tables the factory carries; without them, tables made from the entries attached to the
-// commands of the tree under `root` (trees built by tests).
-Result<std::shared_ptr<const catalog::CatalogTables>> catalogTables(const runtime::Factory& f, cli::Command& root);
+// The tables the factory carries; without them, tables without entries.
+const catalog::CatalogTables& catalogTables(const runtime::Factory& f);
 
 // The local bool flag "json" bound to `value`.
 void addJSONFlag(cli::Command& cmd, bool& value, std::string usage);

@@ -48,13 +48,13 @@ std::unique_ptr<cli::Command> newMcpServerCommand(std::shared_ptr<const runtime:
   serve->flags().bind<bool>(options->readOnly, "read-only", false, "expose only GET operations");
   serve->setArgsValidator(cli::noArgs());
   serve->setRun([f, options](cli::Command& cmd, const std::vector<std::string>&) -> Status {
-    auto tables = catalogTables(*f, cmd.root());
-    if (!tables) return fail(tables.error());
-    auto tools = mcp::selectTools(**tables, {options->groups, options->readOnly});
+    // The carried tables live as long as the program.
+    const std::shared_ptr<const catalog::CatalogTables> tables(std::shared_ptr<const void>(), &catalogTables(*f));
+    auto tools = mcp::selectTools(*tables, {options->groups, options->readOnly});
     if (!tools) return fail(tools.error());
     const std::vector<std::string> inherited = inheritedFlags(cmd);
     const Context ctx = cmd.context();
-    mcp::Server server(*tables, std::move(*tools), {f->Manifest->CLI.Name, VersionInfo(f->Build).version},
+    mcp::Server server(tables, std::move(*tools), {f->Manifest->CLI.Name, VersionInfo(f->Build).version},
                        [f, inherited, ctx](const mcp::CommandLine& line) {
                          std::vector<std::string> args = inherited;
                          args.insert(args.end(), line.Args.begin(), line.Args.end());

@@ -4,7 +4,7 @@
 #include "catalog/catalog_json_write.h"
 #include "catalog/capabilities.h"
 #include "catalog/catalog_tables.h"
-#include "catalog/catalog_tree.h"
+#include "catalog/catalog_head.h"
 #include "cli/args.h"
 #include "ferno/catalog_commands.h"
 #include "ferno/errors.h"
@@ -44,20 +44,17 @@ verifyReport verifyGenerated(cli::Command& root, const runtime::Factory& f) {
   const std::shared_ptr<const config::Manifest>& manifest = f.Manifest;
   const std::string name = manifest ? manifest->CLI.Name : std::string();
   const std::string version = VersionInfo(f.Build).version;
-  catalog::Catalog catalog = catalog::catalogHead(root, name, version, {});
-  // Tables fail to be made only as an entry's JSON fails to be written, which is what
-  // `commands_json` checks.
-  auto tables = catalogTables(f, root);
-  if (tables) catalog.Commands = (*tables)->entries(false);
-  const Status written = tables ? serializable(catalog) : Status(fail(tables.error()));
+  const catalog::CatalogTables& tables = catalogTables(f);
+  catalog::Catalog catalog = catalog::catalogHead(root, name, version);
+  catalog.Commands = tables.entries(false);
 
   record(report, "root_help", verifyRootHelp(&root, name));
   record(report, "commands_schema", verifyCommandsSchema(root, catalog));
-  record(report, "commands_json", written);
+  record(report, "commands_json", serializable(catalog));
   record(report, "catalog_nonempty",
          catalog.Commands.empty() ? Status(fail("visible generated command catalog is empty")) : Status());
   for (const catalog::CatalogCommand& entry : catalog.Commands) {
-    Status outcome = manifest ? verifyCatalogEntry(root, **tables, entry) : Status(fail("manifest is nil"));
+    Status outcome = manifest ? verifyCatalogEntry(root, tables, entry) : Status(fail("manifest is nil"));
     record(report, "commands_show:" + joinedPath(entry.Path), outcome);
   }
   record(report, "auth_status_unauthenticated", verifyAuthStatusUnauthenticated(f));
@@ -66,8 +63,8 @@ verifyReport verifyGenerated(cli::Command& root, const runtime::Factory& f) {
     record(report, "skill_install", outcome);
   }
   if (catalog::HasCapability(root, kWorkflowCapability)) {
-    catalog::Catalog all = catalog::catalogHead(root, name, version, {});
-    if (tables) all.Commands = (*tables)->entries(true);
+    catalog::Catalog all = catalog::catalogHead(root, name, version);
+    all.Commands = tables.entries(true);
     record(report, "workflow_contract", verifyWorkflowContract(all));
   }
   return report;

@@ -1,7 +1,6 @@
 #include "generated/modules.h"
 
 #include "catalog/capabilities.h"
-#include "catalog/catalog_tree.h"
 #include "embedded/vorn_skill.h"
 #include "generated/vorn_module.h"
 #include "mivo/command/skill_command.h"

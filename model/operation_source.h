@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "model/spec.h"
@@ -48,25 +47,6 @@ class OperationSource {
     (void)flag;
     return std::nullopt;
   }
-};
-
-// Records built in code (tests, tools); they and `service` must outlive the source and its commands.
-class SpecListSource final : public OperationSource {
- public:
-  SpecListSource(std::string_view service, std::span<const CommandSpec> specs) : service_(service), specs_(specs) {}
-  std::string_view service() const override { return service_; }
-  std::size_t size() const override { return specs_.size(); }
-  OperationHead head(std::size_t op) const override {
-    const CommandSpec& s = specs_[op];
-    return {s.Group, s.Use, s.Hidden, s.Deprecated, !s.Shortcuts.empty(), s.Short};
-  }
-  std::shared_ptr<const CommandSpec> spec(std::size_t op) const override {
-    return std::shared_ptr<const CommandSpec>(std::shared_ptr<const void>(), &specs_[op]);
-  }
-
- private:
-  std::string_view service_;
-  std::span<const CommandSpec> specs_;
 };
 
 }  // namespace ferno::model

@@ -61,8 +61,8 @@ struct Factory {
   // A pager for output written to `out`, or nullptr for direct output (not a terminal, paging
   // off, a pager that cannot start). Empty function: never a pager.
   std::function<std::unique_ptr<Pager>(OutStream& out)> StartPager;
-  // The agent catalog's tables, which the program carries; empty, or returning nullptr: the catalog
-  // commands make them from the entries attached to the tree's commands (trees built by tests).
+  // The agent catalog's tables, which the program carries; empty, or returning nullptr: a catalog
+  // without entries.
   std::function<const catalog::CatalogTables*()> Catalog;
   // The token that replaces the stored credential of the resolved host (VORN_TOKEN), read when
   // asked; "" when there is none (unset or empty). Empty function: none.

@@ -1,18 +1,19 @@
-// Catalog entries made from specs: key order, omission and copy rules, and the trip through the
-// annotation text.
+// Catalog entries made from specs: key order, omission and copy rules, the trip through compact
+// text and the tables, and catalog order.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "catalog/catalog_command.h"
 #include "catalog/catalog_json_read.h"
 #include "catalog/catalog_json_write.h"
-#include "catalog/catalog_tree.h"
+#include "catalog/catalog_tables.h"
 #include "catalog/sensitive_param.h"
-#include "tests/catalog/catalog_tree_fixture.h"
 
 namespace ferno::catalog {
 namespace {
 
-using testing::kService;
+constexpr std::string_view kService = "Test Service";
 
 constexpr std::string_view kAliases[] = {"new-widget", "mkw"};
 // Unordered here; the entry lists them in byte order.
@@ -243,15 +244,20 @@ TEST(CatalogEntry, EveryFieldInOrderWithMapsSortedAndBodyShapeEmbeddedAsWritten)
   EXPECT_EQ(indented(catalogCommand(kService, {}, kFullSpec)), kFullEntry);
 }
 
-TEST(CatalogEntry, SurvivesTheAnnotationUnchanged) {
-  cli::Command cmd("create-widget");
-  ASSERT_TRUE(AttachCatalogCommand(cmd, kService, kFullSpec));
-  const std::string& annotation = cmd.annotations().at(std::string(kCommandAnnotation));
-  EXPECT_EQ(annotation.find('\n'), std::string::npos) << "the annotation is compact";
-  EXPECT_NE(annotation.find(R"("body_shape":{"size":1.50,"name":"\u003cgear\u003e","tags":[1e2]})"), std::string::npos)
-      << annotation;
+TEST(CatalogEntry, SurvivesItsCompactTextAndTheTablesUnchanged) {
+  const CatalogCommand made = catalogCommand(kService, {"widgets", "create-widget"}, kFullSpec);
+  auto text = compactCatalogCommand(made);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->find('\n'), std::string::npos) << "the text is compact";
+  EXPECT_NE(text->find(R"("body_shape":{"size":1.50,"name":"\u003cgear\u003e","tags":[1e2]})"), std::string::npos)
+      << *text;
+  auto decoded = decodeCatalogCommand(*text);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(compactCatalogCommand(*decoded).value_or(""), *text);
 
-  auto entry = catalogCommandFromAnnotation(cmd, {"widgets", "create-widget"});
+  auto tables = makeCatalogTables({made});
+  ASSERT_TRUE(tables);
+  auto entry = tables->tables().entry(0);
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->Path, (std::vector<std::string>{"widgets", "create-widget"}));
   entry->Path.clear();
@@ -286,15 +292,15 @@ TEST(CatalogEntry, PrivateSecurityKeepsCredentialsRequiredAndListsScopes) {
   EXPECT_EQ(entry.Auth.Scopes, (std::vector<std::string>{"widgets:write"}));
 }
 
-TEST(CatalogEntry, InvalidBodyShapeFailsToAttach) {
+TEST(CatalogEntry, InvalidBodyShapeCannotBeWritten) {
   const model::CommandExample broken[] = {{.Command = "x", .BodyShape = "{not json"}};
   const model::CommandSpec spec = {.Use = "ping", .Examples = broken, .Method = "GET", .PathTpl = "/ping"};
-  cli::Command cmd("ping");
-  EXPECT_FALSE(AttachCatalogCommand(cmd, kService, spec));
-  EXPECT_FALSE(cmd.annotations().contains(std::string(kCommandAnnotation)));
+  const CatalogCommand entry = catalogCommand(kService, {"g", "ping"}, spec);
+  EXPECT_FALSE(compactCatalogCommand(entry));
+  EXPECT_FALSE(makeCatalogTables({entry}));
 }
 
-TEST(CatalogEntry, UnreadableAnnotationsGiveNoEntry) {
+TEST(CatalogEntry, UnreadableTextsGiveNoEntry) {
   for (std::string_view text : {"", "{", "[]", R"({"kind":1})", R"({"flags":[{"required":"yes"}]})", "{} {}",
                                  R"({"path":["a",1]})", R"({"http":"x"})", R"({"auth":{"required":"yes"}})",
                                  R"({"examples":[null]})", R"({"examples":[{"output_hints":[]}]})",
@@ -302,10 +308,14 @@ TEST(CatalogEntry, UnreadableAnnotationsGiveNoEntry) {
                                  R"({"body":{"schema":{"properties":{"a":null}}}})", R"({"known_errors":[{"status":1.5}]})",
                                  R"({"output":{"streaming":[]}})", R"({"workflow":{"steps":[{"http":1}]}})"}) {
     SCOPED_TRACE(text);
-    cli::Command cmd("x");
-    cmd.setAnnotation(std::string(kCommandAnnotation), std::string(text));
-    EXPECT_FALSE(catalogCommandFromAnnotation(cmd, {"x"}));
+    EXPECT_FALSE(decodeCatalogCommand(text));
   }
+}
+
+TEST(CatalogEntry, PathOrderPutsPrefixFirstAndComparesBytes) {
+  std::vector<std::vector<std::string>> paths = {{"b"}, {"a", "b"}, {"a"}, {"B"}, {"a", "a-b"}, {"a", "a"}};
+  std::sort(paths.begin(), paths.end(), pathLess);
+  EXPECT_EQ(paths, (std::vector<std::vector<std::string>>{{"B"}, {"a"}, {"a", "a"}, {"a", "a-b"}, {"a", "b"}, {"b"}}));
 }
 
 // The members every entry has, as an entry decoded from {} writes them.

@@ -4,13 +4,12 @@
 
 #include <deque>
 
+#include "catalog/catalog_tables.h"
 #include "catalog/search.h"
-#include "tests/catalog/catalog_tree_fixture.h"
+#include "tests/testkit/spec_list_source.h"
 
 namespace ferno::catalog {
 namespace {
-
-using testing::addOperation;
 
 TEST(NormalizeSearchText, SplitsWordsAndCamelCase) {
   const std::pair<std::string_view, std::string_view> cases[] = {
@@ -29,9 +28,13 @@ TEST(NormalizeSearchText, SplitsWordsAndCamelCase) {
 }
 
 TEST(ScoreField, WordInsideTheFieldOrItsNormalisation) {
-  EXPECT_EQ(scoreField("listapis", "apis", 90), 90);
-  EXPECT_EQ(scoreField("list-apis", "list apis", 80), 80);  // only the normalisation holds it
-  EXPECT_EQ(scoreField("list-apis", "keys", 80), 0);
+  auto score = [](std::string_view field, std::string_view word, int weight) {
+    const std::string normalized = normalizeSearchText(field);
+    return scoreField(searchText{field, normalized}, word, weight);
+  };
+  EXPECT_EQ(score("listapis", "apis", 90), 90);
+  EXPECT_EQ(score("list-apis", "list apis", 80), 80);  // only the normalisation holds it
+  EXPECT_EQ(score("list-apis", "keys", 80), 0);
 }
 
 constexpr std::string_view kApiIDHelp = "The API ID. (path, required)";
@@ -48,40 +51,32 @@ const model::CommandSpec kGetApi = {.Group = "APIs", .Use = "get-api", .Short = 
                                     .Params = kApiID};
 const model::CommandSpec kPurgeApis = {.Group = "APIs", .Use = "purge-apis", .OperationID = "purgeApis",
                                        .Hidden = true, .Method = "DELETE", .PathTpl = "/vorn/apis"};
-const model::CommandSpec kSpin = {.Group = "Gizmos", .Use = "spin", .Shortcuts = kWhirl, .Short = "Spin a thing",
+const model::CommandSpec kSpin = {.Group = "Widgets", .Use = "spin", .Shortcuts = kWhirl, .Short = "Spin a thing",
                                   .OperationID = "rotateThing", .Method = "GET", .PathTpl = "/t", .Params = kSpeed};
-const model::CommandSpec kDeleteAlpha = {.Group = "Misc", .Use = "delete-alpha", .OperationID = "deleteAlpha",
+const model::CommandSpec kDeleteAlpha = {.Group = "Alpha", .Use = "delete-alpha", .OperationID = "deleteAlpha",
                                          .Method = "POST", .PathTpl = "/x"};
-const model::CommandSpec kDeleteZeta = {.Group = "Misc", .Use = "delete-zeta", .OperationID = "deleteZeta",
+const model::CommandSpec kDeleteZeta = {.Group = "Zeta", .Use = "delete-zeta", .OperationID = "deleteZeta",
                                         .Method = "POST", .PathTpl = "/y"};
 
-struct SearchTree {
-  cli::Command root{"test"};
-  SearchTree() {
-    // Added out of path order on purpose.
-    addOperation(root, "zeta", kDeleteZeta);
-    addOperation(root, "widgets", kSpin);
-    addOperation(root, "apis", kGetApi);
-    addOperation(root, "apis", kListApis);
-    addOperation(root, "apis", kPurgeApis);
-    addOperation(root, "alpha", kDeleteAlpha);
-  }
-};
+// Out of path order on purpose.
+const model::CommandSpec kSearchSpecs[] = {kDeleteZeta, kSpin, kGetApi, kListApis, kPurgeApis, kDeleteAlpha};
 
 using Ranked = std::vector<std::pair<std::string, int>>;
 
-Ranked search(const cli::Command& root, std::string_view query, int limit = 20) {
+Ranked search(std::span<const model::CommandSpec> specs, std::string_view query, int limit = 20) {
+  const OwnedCatalogTables owned = testkit::operationTables(testkit::SpecListSource("Test Service", specs));
+  const CatalogTables tables = owned.tables();
   Ranked out;
-  for (const SearchResult& r : SearchCatalog(root, query, "test", "", false, {}, limit)) {
+  for (const CatalogTables::Match& match : tables.search(query, false, limit)) {
     std::string path;
-    for (const std::string& word : r.Command.Path) path += (path.empty() ? "" : " ") + word;
-    out.emplace_back(path, r.Score);
+    for (const TextRef& word : tables.words(tables.parts().Rows[match.row].Path))
+      path += (path.empty() ? "" : " ") + std::string(tables.text(word));
+    out.emplace_back(path, match.score);
   }
   return out;
 }
 
-TEST(SearchCatalog, QueriesRankAsExpected) {
-  SearchTree t;
+TEST(CatalogSearch, QueriesRankAsExpected) {
   struct Case {
     std::string_view query;
     Ranked expected;
@@ -113,24 +108,22 @@ TEST(SearchCatalog, QueriesRankAsExpected) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
-    EXPECT_EQ(search(t.root, c.query), c.expected);
+    EXPECT_EQ(search(kSearchSpecs, c.query), c.expected);
   }
 }
 
-TEST(SearchCatalog, LimitBelowOneMeansTwenty) {
-  cli::Command root("test");
+TEST(CatalogSearch, LimitBelowOneMeansTwenty) {
   std::deque<std::string> storage;
-  std::deque<model::CommandSpec> specs;
+  std::vector<model::CommandSpec> specs;
   for (int i = 0; i < 25; ++i) {
     const std::string& use = storage.emplace_back("bulk-" + std::to_string(100 + i));
     const std::string& id = storage.emplace_back("bulk" + std::to_string(100 + i));
-    addOperation(root, "bulk", specs.emplace_back(model::CommandSpec{.Group = "Bulk", .Use = use, .OperationID = id,
-                                                                     .Method = "GET", .PathTpl = "/b"}));
+    specs.push_back(model::CommandSpec{.Group = "Bulk", .Use = use, .OperationID = id, .Method = "GET", .PathTpl = "/b"});
   }
-  EXPECT_EQ(search(root, "bulk", 0).size(), 20u);
-  EXPECT_EQ(search(root, "bulk", -3).size(), 20u);
-  EXPECT_EQ(search(root, "bulk", 30).size(), 25u);
-  const Ranked first = search(root, "bulk", 2);
+  EXPECT_EQ(search(specs, "bulk", 0).size(), 20u);
+  EXPECT_EQ(search(specs, "bulk", -3).size(), 20u);
+  EXPECT_EQ(search(specs, "bulk", 30).size(), 25u);
+  const Ranked first = search(specs, "bulk", 2);
   EXPECT_EQ(first, (Ranked{{"bulk bulk-100", 90}, {"bulk bulk-101", 90}}));
 }
 

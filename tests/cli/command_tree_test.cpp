@@ -37,8 +37,8 @@ TEST(CommandTree, ChildrenSortedByName) {
 TEST(CommandTree, AnnotationsAndGroups) {
   SampleTree t;
   Command& getKey = t.cmd({"keys", "get-key"});
-  getKey.setAnnotation("ferno.catalog.command", "{}");
-  EXPECT_EQ(getKey.annotations().at("ferno.catalog.command"), "{}");
+  getKey.setAnnotation("x.note", "{}");
+  EXPECT_EQ(getKey.annotations().at("x.note"), "{}");
   EXPECT_TRUE(t.root->hasGroup("modules"));
   EXPECT_FALSE(t.root->hasGroup("nope"));
   EXPECT_EQ(t.root->groups().front().title, "Authentication:");

@@ -11,7 +11,6 @@
 #include "catalog/capabilities.h"
 #include "catalog/catalog_command.h"
 #include "catalog/catalog_tables.h"
-#include "catalog/catalog_tree.h"
 #include "cli/args.h"
 #include "config/active_manifest.h"
 #include "config/manifest.h"
@@ -22,6 +21,7 @@
 #include "support/json_value.h"
 #include "support/out_stream.h"
 #include "tests/testkit/scoped_env.h"
+#include "tests/testkit/spec_list_source.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace ferno {
@@ -108,7 +108,7 @@ class VerifyTest : public ::testing::Test {
   Outcome verify(bool broken, bool withSkill, std::vector<std::string> extra = {}) {
     MountFunc mount = [&](cli::Command& root, const std::shared_ptr<const Factory>&) -> Status {
       std::span<const model::CommandSpec> specs(kSpecs, broken ? 1 : 2);
-      if (Status built = runtime::BuildFlat(root, std::make_shared<model::SpecListSource>("Test API", specs)); !built) return built;
+      if (Status built = runtime::BuildFlat(root, std::make_shared<testkit::SpecListSource>("Test API", specs)); !built) return built;
       if (broken) {
         // The body flags under other names: the catalog promises a required JSON body.
         auto create = cli::newCommand("create-thing", "Create a thing");
@@ -140,8 +140,7 @@ class VerifyTest : public ::testing::Test {
   testkit::TempDir dir_;
   testkit::ScopedEnv env_;
   SkillProbe probe_;
-  const catalog::OwnedCatalogTables owned_ =
-      *catalog::makeCatalogTables(catalog::operationEntries(model::SpecListSource("Test API", kSpecs)));
+  const catalog::OwnedCatalogTables owned_ = testkit::operationTables(testkit::SpecListSource("Test API", kSpecs));
   const catalog::CatalogTables tables_ = owned_.tables();
 };
 
@@ -207,7 +206,7 @@ TEST_F(VerifyTest, TreeIsCheckedAgainstTheCarriedTables) {
   auto f = runtime::newFactory(*manifest, out, err, noInput);
   f->Catalog = [&tables] { return &tables; };
   MountFunc mount = [](cli::Command& root, const std::shared_ptr<const Factory>&) -> Status {
-    return runtime::BuildFlat(root, std::make_shared<model::SpecListSource>("Test API", std::span(kSpecs, 1)));
+    return runtime::BuildFlat(root, std::make_shared<testkit::SpecListSource>("Test API", std::span(kSpecs, 1)));
   };
   EXPECT_EQ(run(f, mount, {"__ferno", "verify"}), 1);
   EXPECT_EQ(err.str(), "");

@@ -10,6 +10,7 @@
 #include "config/hosts.h"
 #include "runtime/build_flat.h"
 #include "support/out_stream.h"
+#include "tests/testkit/spec_list_source.h"
 
 namespace ferno::runtime {
 namespace {
@@ -27,7 +28,7 @@ std::vector<std::string> childNames(const cli::Command& cmd) {
 }
 
 std::shared_ptr<const OperationSource> source(std::span<const CommandSpec> specs) {
-  return std::make_shared<SpecListSource>("Test API", specs);
+  return std::make_shared<testkit::SpecListSource>("Test API", specs);
 }
 
 CommandSpec op(std::string_view group, std::string_view use) {
