@@ -30,6 +30,18 @@ CatalogFlag catalogFlag(const model::ParamSpec& param) {
   return flag;
 }
 
+// An owned copy of a schema tree.
+SchemaSpec catalogSchema(const model::SchemaSpec& schema) {
+  SchemaSpec out;
+  out.Ref = schema.Ref;
+  out.Type = schema.Type;
+  for (const model::SchemaProperty& property : schema.Properties)
+    out.Properties.push_back(SchemaProperty{std::string(property.Name), catalogSchema(property.Schema)});
+  out.Required = strings(schema.Required);
+  if (schema.Items) out.Items = std::make_shared<const SchemaSpec>(catalogSchema(*schema.Items));
+  return out;
+}
+
 CommandExample catalogExample(const model::CommandExample& example) {
   CommandExample out;
   out.Summary = example.Summary;
@@ -42,17 +54,6 @@ CommandExample catalogExample(const model::CommandExample& example) {
 }
 
 }  // namespace
-
-SchemaSpec catalogSchema(const model::SchemaSpec& schema) {
-  SchemaSpec out;
-  out.Ref = schema.Ref;
-  out.Type = schema.Type;
-  for (const model::SchemaProperty& property : schema.Properties)
-    out.Properties.push_back(SchemaProperty{std::string(property.Name), catalogSchema(property.Schema)});
-  out.Required = strings(schema.Required);
-  if (schema.Items) out.Items = std::make_shared<const SchemaSpec>(catalogSchema(*schema.Items));
-  return out;
-}
 
 CatalogOutput catalogOutputForSpec(const model::CommandSpec& spec) {
   const model::OutputHints& hints = spec.Output;

@@ -22,7 +22,4 @@ std::vector<CatalogCommand> operationEntries(const model::OperationSource& sourc
 // and streaming hints), as the catalog entry and the dry-run record publish it.
 CatalogOutput catalogOutputForSpec(const model::CommandSpec& spec);
 
-// An owned copy of a schema tree.
-SchemaSpec catalogSchema(const model::SchemaSpec& schema);
-
 }  // namespace ferno::catalog

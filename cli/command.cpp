@@ -87,8 +87,6 @@ Command& Command::setAnnotation(std::string key, std::string value) {
 
 const std::map<std::string, std::string>& Command::annotations() const { return extrasOrEmpty().annotations; }
 
-std::map<std::string, std::string>& Command::annotations() { return extras().annotations; }
-
 const std::string& Command::longHelp() const { return long_; }
 
 const std::string& Command::example() const { return example_; }
@@ -364,13 +362,6 @@ std::vector<Flag*> Command::allFlags() const {
   std::vector<Flag*> out = localFlags();
   for (Flag* f : inheritedFlags()) out.push_back(f);
   return out;
-}
-
-void Command::resetFlags() {
-  for (Flag* f : flags_.all()) f->reset();
-  if (extras_)
-    for (Flag* f : extras_->persistentFlags.all()) f->reset();
-  for (const auto& c : children_) c->resetFlags();
 }
 
 Command& Command::setArgs(std::vector<std::string> args) {

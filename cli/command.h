@@ -106,7 +106,6 @@ class Command {
   Command& setGroupId(std::string id);
   const std::string& groupId() const { return groupId_; }
   Command& setAnnotation(std::string key, std::string value);
-  std::map<std::string, std::string>& annotations();
   const std::map<std::string, std::string>& annotations() const;
   // With a version, the command gets -v/--version ("version for <name>") printing the template.
   // (Every command has -h/--help, "help for <name>".) Each built-in flag gives its one-letter form
@@ -198,8 +197,6 @@ class Command {
   std::vector<Flag*> inheritedFlags() const;
   // All flags the command accepts.
   std::vector<Flag*> allFlags() const;
-  // Every flag back to its default, here and below (for running one tree more than once).
-  void resetFlags();
 
   // --- Input and output. Unset streams are taken from the parent; the root defaults to the
   // process streams. The references must outlive the command.

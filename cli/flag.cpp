@@ -133,12 +133,6 @@ Status Flag::set(std::string_view text) {
   return {};
 }
 
-void Flag::reset() {
-  slot_->reset();
-  changed_ = false;
-  appendNext_ = false;
-}
-
 Flag& Flag::markHidden(bool hidden) {
   hidden_ = hidden;
   return *this;
@@ -154,17 +148,11 @@ Flag::Extras& Flag::extras() { return madeOnWrite(extras_); }
 const Flag::Extras& Flag::extrasOrEmpty() const { return readOrEmpty(extras_); }
 
 const std::string& Flag::deprecated() const { return extrasOrEmpty().deprecated; }
-const std::map<std::string, std::vector<std::string>>& Flag::annotations() const { return extrasOrEmpty().annotations; }
 const CompletionFunc& Flag::completion() const { return extrasOrEmpty().completion; }
 
 Flag& Flag::markDeprecated(std::string message) {
   extras().deprecated = std::move(message);
   hidden_ = true;
-  return *this;
-}
-
-Flag& Flag::setAnnotation(std::string key, std::vector<std::string> values) {
-  extras().annotations[std::move(key)] = std::move(values);
   return *this;
 }
 

@@ -4,7 +4,6 @@
 // (cli/flag_set.h) holds a command's flags.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -142,7 +141,6 @@ class FlagSlot {
   virtual Status set(std::string_view text, bool append) = 0;
   virtual std::string text() const = 0;
   virtual std::string defaultText() const = 0;
-  virtual void reset() = 0;
 };
 
 template <class V>
@@ -179,7 +177,6 @@ class TypedFlagSlot final : public FlagValueSlot<FlagValueOf<T>> {
   }
   std::string text() const override { return Traits::format(*this->target_); }
   std::string defaultText() const override { return Traits::format(this->def_); }
-  void reset() override { *this->target_ = this->def_; }
 };
 
 // Asking a flag for a value of another type is a programming error: std::logic_error.
@@ -224,13 +221,10 @@ class Flag {
   // ones append) and marks the flag changed. Errors name the flag:
   // invalid argument "x" for "-c, --count" flag: parsing "x": invalid syntax
   Status set(std::string_view text);
-  // Back to the default value, not changed.
-  void reset();
 
   bool hidden() const { return hidden_; }
   bool required() const { return required_; }
   const std::string& deprecated() const;  // empty when not deprecated
-  const std::map<std::string, std::vector<std::string>>& annotations() const;
   const CompletionFunc& completion() const;
 
   // Marks return the flag for chaining: flags.add<std::string>(...).markRequired().markHidden();
@@ -238,7 +232,6 @@ class Flag {
   Flag& markRequired(bool required = true);
   // Deprecated flags are hidden from help; using one prints "Flag --x has been deprecated, <msg>".
   Flag& markDeprecated(std::string message);
-  Flag& setAnnotation(std::string key, std::vector<std::string> values);
   Flag& setCompletion(CompletionFunc fn);
   // Completion from a fixed list (enum values).
   Flag& setCompletionValues(std::vector<std::string> values);
@@ -259,7 +252,6 @@ class Flag {
   // and commands took 30 KB instead of 37 KB).
   struct Extras {
     std::string deprecated;
-    std::map<std::string, std::vector<std::string>> annotations;
     CompletionFunc completion;
   };
   std::unique_ptr<Extras> extras_;

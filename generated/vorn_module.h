@@ -1,20 +1,12 @@
 #pragma once
 // The Vorn Gateway API module: its tables (generated/vorn_tables.h) and the function that mounts
 // them.
-#include <span>
-#include <string_view>
-
 #include "cli/command.h"
 #include "generated/vorn_tables.h"
-#include "model/spec.h"
 #include "runtime/factory.h"
 #include "support/error.h"
 
 namespace ferno::generated {
-
-// Every record of the module, made once (for tools and tests; the program makes the records of the
-// commands it builds only).
-std::span<const model::CommandSpec> VornSpecs();
 
 // Mounts the module's group and operation commands under `root` (which must define the command
 // group "modules"), taking their dependencies from `f` (none: the real parts for the active

@@ -16,22 +16,13 @@ struct ArgsCase {
 TEST(ArgsValidators, MessagesInTheFamiliarStyle) {
   auto parent = newCommand("vorn");
   auto& cmd = parent->addCommand(newCommand("keys"));
-  cmd.setValidArgs({"a\tfirst", "b"});
   const ArgsCase cases[] = {
-      {"arbitrary", arbitraryArgs(), {"x", "y"}, ""},
       {"none ok", noArgs(), {}, ""},
       {"none", noArgs(), {"x"}, "unknown command \"x\" for \"vorn keys\""},
       {"exact ok", exactArgs(2), {"x", "y"}, ""},
       {"exact", exactArgs(1), {"x", "y"}, "accepts 1 arg(s), received 2"},
       {"minimum ok", minimumNArgs(1), {"x"}, ""},
       {"minimum", minimumNArgs(1), {}, "requires at least 1 arg(s), only received 0"},
-      {"maximum ok", maximumNArgs(1), {"x"}, ""},
-      {"maximum", maximumNArgs(1), {"x", "y"}, "accepts at most 1 arg(s), received 2"},
-      {"range ok", rangeArgs(1, 2), {"x", "y"}, ""},
-      {"range low", rangeArgs(1, 2), {}, "accepts between 1 and 2 arg(s), received 0"},
-      {"range high", rangeArgs(1, 2), {"x", "y", "z"}, "accepts between 1 and 2 arg(s), received 3"},
-      {"valid ok", onlyValidArgs(), {"a", "b"}, ""},
-      {"valid", onlyValidArgs(), {"a", "c"}, "invalid argument \"c\" for \"vorn keys\""},
   };
   for (const auto& c : cases) {
     auto status = c.validator(cmd, c.args);

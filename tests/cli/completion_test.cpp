@@ -139,9 +139,10 @@ TEST(CompletionCommand, ScriptsNameTheRootTheyRunUnder) {
   };
   for (const Row& row : rows) {
     out.clear();
-    root->resetFlags();
-    root->setArgs(row.args);
-    ASSERT_TRUE(root->execute());
+    // A fresh tree each time: a tree's flags keep the values of its last run.
+    auto fresh = spineLikeRoot(out);
+    fresh->setArgs(row.args);
+    ASSERT_TRUE(fresh->execute());
     for (const auto& piece : row.contains) EXPECT_NE(out.str().find(piece), std::string::npos) << piece;
   }
   root->setArgs({"__ferno", "completion", "bash", "extra"});

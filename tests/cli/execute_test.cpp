@@ -261,14 +261,5 @@ TEST(Execute, ARunStepMayExecuteTheTreeAgain) {
   EXPECT_EQ(t.ran, (std::vector<std::string>{"vorn search inner"}));
 }
 
-TEST(Execute, ResetFlagsAllowsARunFromScratch) {
-  SampleTree t;
-  ASSERT_TRUE(t.run({"keys", "get-key", "--key-id", "k1", "-o", "yaml"}).status);
-  t.root->resetFlags();
-  EXPECT_FALSE(t.cmd({"keys", "get-key"}).flagChanged("key-id"));
-  EXPECT_EQ(t.root->persistentFlags().lookup("output")->value<std::string>(), "table");
-  EXPECT_EQ(t.errorOf({"keys", "get-key"}), "required flag(s) \"key-id\" not set");
-}
-
 }  // namespace
 }  // namespace ferno::cli

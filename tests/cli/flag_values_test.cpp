@@ -101,10 +101,6 @@ TEST(FlagValues, BoundVariablesGetDefaultAndValues) {
   EXPECT_EQ(limit, 5);
   EXPECT_EQ(agents, (std::vector<std::string>{"codex,claude-code", "*"}));
   EXPECT_EQ(set.lookup("hostname")->value<std::string>(), "h1");
-
-  set.lookup("agent")->reset();
-  EXPECT_TRUE(agents.empty());
-  EXPECT_FALSE(set.lookup("agent")->changed());
 }
 
 TEST(FlagValues, RedefinitionIsRefusedAndKeptAsTheSetsStatus) {
@@ -153,10 +149,9 @@ TEST(FlagValues, MarksByName) {
   EXPECT_EQ(missing.error().text(), "no such flag -zz");
 }
 
-TEST(FlagValues, AnnotationsAndCompletionAreKept) {
+TEST(FlagValues, CompletionIsKept) {
   FlagSet set;
-  auto& f = set.add<std::string>("format", "", "").setAnnotation("enum", {"pem", "der"}).setCompletionValues({"pem", "der"});
-  EXPECT_EQ(f.annotations().at("enum"), (std::vector<std::string>{"pem", "der"}));
+  auto& f = set.add<std::string>("format", "", "").setCompletionValues({"pem", "der"});
   ASSERT_TRUE(f.completion());
 }
 

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "generated/vorn_module.h"
+#include "generated/module_tables.h"
+#include "generated/vorn_tables.h"
 #include "module_data.h"
+#include "tests/testkit/module_specs.h"
 
 namespace ferno::generated {
 namespace {
+
+using testkit::VornSpecs;
 
 using rapidjson::Value;
 using model::CommandSpec;

@@ -10,16 +10,20 @@
 #include "embedded/vorn_skill.h"
 #include "ferno/app.h"
 #include "generated/modules.h"
-#include "generated/vorn_module.h"
+#include "generated/module_tables.h"
+#include "generated/vorn_tables.h"
 #include "mivo/skill_bundle.h"
 #include "mivo/skill_validation.h"
 #include "module_data.h"
+#include "tests/testkit/module_specs.h"
 #include "support/out_stream.h"
 #include "tests/testkit/scoped_env.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace ferno::generated {
 namespace {
+
+using testkit::VornSpecs;
 
 std::string groupWord(std::string_view group) {
   std::string out;
