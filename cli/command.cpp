@@ -38,7 +38,6 @@ const Command::Extras& Command::extrasOrEmpty() const { return readOrEmpty(extra
 const std::string& Command::deprecated() const { return extrasOrEmpty().deprecated; }
 const std::string& Command::version() const { return extrasOrEmpty().version; }
 const CompletionFunc& Command::argsCompletion() const { return extrasOrEmpty().argsCompletion; }
-const std::vector<std::string>& Command::validArgs() const { return extrasOrEmpty().validArgs; }
 const std::vector<CommandGroup>& Command::groups() const { return extrasOrEmpty().groups; }
 
 Command::~Command() = default;
@@ -152,11 +151,6 @@ Command& Command::setArgsValidator(ArgsValidator validator) {
 
 Command& Command::setArgsCompletion(CompletionFunc fn) {
   extras().argsCompletion = std::move(fn);
-  return *this;
-}
-
-Command& Command::setValidArgs(std::vector<std::string> values) {
-  extras().validArgs = std::move(values);
   return *this;
 }
 

@@ -123,11 +123,9 @@ class Command {
   // Runs before the run step of this command and of its descendants; the nearest one wins.
   Command& setPersistentPreRun(RunFunc hook);
   Command& setArgsValidator(ArgsValidator validator);
-  // Completion of positional arguments: a function, or a fixed list.
+  // Completion of positional arguments.
   Command& setArgsCompletion(CompletionFunc fn);
   const CompletionFunc& argsCompletion() const;
-  Command& setValidArgs(std::vector<std::string> values);
-  const std::vector<std::string>& validArgs() const;
   // A failing command prints no usage text when this or an ancestor silences usage.
   Command& setSilenceUsage(bool silence = true);
   bool silenceUsage() const { return silenceUsage_; }

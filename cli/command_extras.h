@@ -17,7 +17,6 @@ struct Command::Extras {
   std::string versionTemplate;
   RunFunc persistentPreRun;
   CompletionFunc argsCompletion;
-  std::vector<std::string> validArgs;
   std::vector<CommandGroup> groups;
   FlagSet persistentFlags;
   GlobalFlags globalFlags;  // bound to the global flags when this is a root with them

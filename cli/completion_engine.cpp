@@ -117,10 +117,6 @@ CompletionResult complete(Command& root, const std::vector<std::string>& words, 
     for (const ChildSummary& c : cmd.childSummaries())
       if (c.available || c.name == "help") out.add(c.name + "\t" + c.shortHelp);
   }
-  if (!cmd.validArgs().empty()) {
-    known = true;
-    for (const auto& v : cmd.validArgs()) out.add(v);
-  }
   if (cmd.argsCompletion()) {
     known = true;
     for (const auto& v : cmd.argsCompletion()(cmd, args, toComplete)) out.add(v);

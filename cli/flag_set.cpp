@@ -56,26 +56,4 @@ bool FlagSet::changed(std::string_view name) const {
   return flag && flag->changed();
 }
 
-Status FlagSet::markHidden(std::string_view name) {
-  Flag* flag = lookup(name);
-  if (!flag) return failf("no such flag -{}", name);
-  flag->markHidden();
-  return {};
-}
-
-Status FlagSet::markRequired(std::string_view name) {
-  Flag* flag = lookup(name);
-  if (!flag) return failf("no such flag -{}", name);
-  flag->markRequired();
-  return {};
-}
-
-Status FlagSet::markDeprecated(std::string_view name, std::string message) {
-  Flag* flag = lookup(name);
-  if (!flag) return failf("no such flag -{}", name);
-  if (message.empty()) return failf("deprecated message for flag {} must be set", quote(name));
-  flag->markDeprecated(std::move(message));
-  return {};
-}
-
 }  // namespace ferno::cli

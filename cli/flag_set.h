@@ -54,11 +54,6 @@ class FlagSet {
   // Whether the named flag exists and was given.
   bool changed(std::string_view name) const;
 
-  // Marks by name; fail with "no such flag -<name>" when the flag does not exist.
-  Status markHidden(std::string_view name);
-  Status markRequired(std::string_view name);
-  Status markDeprecated(std::string_view name, std::string message);
-
   // Flags in definition order.
   const std::vector<Flag*>& all() const { return ordered_; }
   bool empty() const { return ordered_.empty(); }

@@ -136,19 +136,6 @@ TEST(FlagValues, BuiltInFlagsComeLastAndGiveUpTheirShorthand) {
   EXPECT_EQ(set.all(), (std::vector<Flag*>{&host, &help, &version}));
 }
 
-TEST(FlagValues, MarksByName) {
-  FlagSet set;
-  set.add<std::string>("a", "", "");
-  ASSERT_TRUE(set.markRequired("a"));
-  ASSERT_TRUE(set.markDeprecated("a", "use b"));
-  EXPECT_TRUE(set.lookup("a")->required());
-  EXPECT_TRUE(set.lookup("a")->hidden());
-  EXPECT_EQ(set.lookup("a")->deprecated(), "use b");
-  auto missing = set.markHidden("zz");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().text(), "no such flag -zz");
-}
-
 TEST(FlagValues, CompletionIsKept) {
   FlagSet set;
   auto& f = set.add<std::string>("format", "", "").setCompletionValues({"pem", "der"});
