@@ -125,14 +125,6 @@ OperationValueMap readParamValues(const cli::Command& cmd, std::span<const Param
   return values;
 }
 
-Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec) {
-  return buildCmd(spec, defaultOperationRunHooks());
-}
-
-Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks) {
-  return buildCmd(spec, hooks, nullptr);
-}
-
 namespace {
 
 // The parts only the command's own use needs: help texts and flags.
@@ -157,10 +149,6 @@ Status setUpOperationCommand(cli::Command& cmd, OperationCommandState& state) {
   return {};
 }
 
-}  // namespace
-
-namespace {
-
 // The command with its run step; its flags and help texts follow from `setUpOperationCommand`.
 std::pair<std::unique_ptr<cli::Command>, std::shared_ptr<OperationCommandState>> newOperationCommand(
     const CommandSpec& spec, const OperationRunHooks& hooks, std::shared_ptr<const void> specStorage) {
@@ -178,13 +166,6 @@ std::pair<std::unique_ptr<cli::Command>, std::shared_ptr<OperationCommandState>>
 }
 
 }  // namespace
-
-Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
-                                               std::shared_ptr<const void> specStorage) {
-  auto [cmd, state] = newOperationCommand(spec, hooks, std::move(specStorage));
-  if (auto ok = setUpOperationCommand(*cmd, *state); !ok) return fail(ok.error());
-  return std::move(cmd);
-}
 
 std::unique_ptr<cli::Command> buildMountedCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
                                               std::shared_ptr<const void> specStorage) {

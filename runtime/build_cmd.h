@@ -11,17 +11,11 @@
 
 namespace ferno::runtime {
 
-// One operation command with its flags and run step. Fails only when the spec defines a flag name
-// twice (its parameter flags collide with each other or with their secret siblings).
-Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec);
-Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks);
-// For a spec derived at run time (a shortcut's): the command keeps `specStorage`, which the spec's
-// views point into, alive as long as it lives.
-Result<std::unique_ptr<cli::Command>> buildCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
-                                               std::shared_ptr<const void> specStorage);
-
-// The same command for a module's tree, where one bad spec must not stop the others: a spec that
-// cannot be built gives a command of its name whose every run fails with the reason.
+// One operation command with its flags and run step, for a module's tree, where one bad spec must
+// not stop the others: a spec that defines a flag name twice (its parameter flags collide with each
+// other or with their secret siblings) gives a command of its name whose every run fails with the
+// reason. For a spec derived at run time (a shortcut's), the command keeps `specStorage`, which the
+// spec's views point into, alive as long as it lives.
 std::unique_ptr<cli::Command> buildMountedCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
                                               std::shared_ptr<const void> specStorage = nullptr);
 

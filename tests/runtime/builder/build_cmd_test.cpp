@@ -10,6 +10,9 @@
 namespace ferno::runtime {
 namespace {
 
+// The command as a module's tree gets it.
+std::unique_ptr<cli::Command> build(const CommandSpec& spec) { return buildMountedCmd(spec, defaultOperationRunHooks()); }
+
 struct FlagCase {
   std::string_view in;
   std::string_view type;
@@ -50,9 +53,8 @@ TEST(ParamFlags, KindAndDefaultFollowTypeAndDefault) {
     const ParamSpec params[] = {{.Name = "p", .Flag = "p", .In = c.in, .ValueType = c.type, .Help = "help text",
                                  .Default = c.def}};
     CommandSpec spec{.Use = "op", .Method = "GET", .PathTpl = "/{p}", .Params = params};
-    auto cmd = buildCmd(spec);
-    ASSERT_TRUE(cmd.has_value());
-    const cli::Flag* flag = (*cmd)->flags().lookup("p");
+    auto cmd = build(spec);
+    const cli::Flag* flag = cmd->flags().lookup("p");
     ASSERT_NE(flag, nullptr);
     const std::string label = std::string(c.in) + " " + std::string(c.type) + " " + std::string(c.def);
     EXPECT_EQ(flag->kind(), c.kind) << label;
@@ -89,9 +91,8 @@ TEST(ParamFlags, RequiredMarking) {
         {.Name = "p", .Flag = "p", .In = c.in, .ValueType = "string", .Required = c.required, .Default = c.def}};
     CommandSpec spec{.Use = "op", .Method = "POST", .PathTpl = "/{p}", .Params = params,
                      .RequestBody = c.hasBody ? &body : nullptr};
-    auto cmd = buildCmd(spec);
-    ASSERT_TRUE(cmd.has_value());
-    EXPECT_EQ((*cmd)->flags().lookup("p")->required(), c.wantMarked)
+    auto cmd = build(spec);
+    EXPECT_EQ(cmd->flags().lookup("p")->required(), c.wantMarked)
         << c.in << " required=" << c.required << " default=" << c.def << " body=" << c.hasBody;
   }
 }
@@ -100,10 +101,9 @@ TEST(ParamFlags, DeprecatedParameterFlag) {
   const ParamSpec params[] = {{.Name = "old", .Flag = "old", .In = "query", .ValueType = "string", .Deprecated = true},
                               {.Name = "new", .Flag = "new", .In = "query", .ValueType = "string"}};
   CommandSpec spec{.Use = "op", .Method = "GET", .Params = params};
-  auto cmd = buildCmd(spec);
-  ASSERT_TRUE(cmd.has_value());
-  EXPECT_EQ((*cmd)->flags().lookup("old")->deprecated(), "this flag is deprecated");
-  EXPECT_EQ((*cmd)->flags().lookup("new")->deprecated(), "");
+  auto cmd = build(spec);
+  EXPECT_EQ(cmd->flags().lookup("old")->deprecated(), "this flag is deprecated");
+  EXPECT_EQ(cmd->flags().lookup("new")->deprecated(), "");
 }
 
 TEST(ParamFlags, EnumMembersAreTheCompletionValues) {
@@ -111,12 +111,11 @@ TEST(ParamFlags, EnumMembersAreTheCompletionValues) {
   const ParamSpec params[] = {{.Name = "mode", .Flag = "mode", .In = "query", .ValueType = "string", .Enum = modes},
                               {.Name = "plain", .Flag = "plain", .In = "query", .ValueType = "string"}};
   CommandSpec spec{.Use = "op", .Method = "GET", .Params = params};
-  auto cmd = buildCmd(spec);
-  ASSERT_TRUE(cmd.has_value());
-  const cli::Flag* mode = (*cmd)->flags().lookup("mode");
+  auto cmd = build(spec);
+  const cli::Flag* mode = cmd->flags().lookup("mode");
   ASSERT_TRUE(static_cast<bool>(mode->completion()));
-  EXPECT_EQ(mode->completion()(**cmd, {}, ""), (std::vector<std::string>{"detailed", "summary"}));
-  EXPECT_FALSE(static_cast<bool>((*cmd)->flags().lookup("plain")->completion()));
+  EXPECT_EQ(mode->completion()(*cmd, {}, ""), (std::vector<std::string>{"detailed", "summary"}));
+  EXPECT_FALSE(static_cast<bool>(cmd->flags().lookup("plain")->completion()));
 }
 
 TEST(ParamFlags, ValueMapHoldsTheBoundVariableUnderTheName) {
@@ -140,36 +139,37 @@ TEST(ParamFlags, ValueMapHoldsTheBoundVariableUnderTheName) {
   EXPECT_EQ(std::get<std::string>(values.at("apiID")), "a1");
 }
 
-TEST(BuildCmd, RefusesASpecWhoseFlagsCollide) {
+TEST(BuildCmd, ASpecWhoseFlagsCollideGivesACommandThatFailsWithTheReason) {
   const ParamSpec params[] = {{.Name = "a", .Flag = "same", .In = "query", .ValueType = "string"},
                               {.Name = "b", .Flag = "same", .In = "query", .ValueType = "int64"}};
   CommandSpec spec{.Use = "op", .Method = "GET", .Params = params};
-  auto cmd = buildCmd(spec);
-  ASSERT_FALSE(cmd.has_value());
-  EXPECT_EQ(cmd.error().text(), "build command \"op\": flag --same is defined more than once");
+  cli::Command root("vorn");
+  root.addCommand(build(spec)).setSilenceErrors();
+  root.setArgs({"op", "--same", "x"});
+  const Status ran = root.execute();
+  ASSERT_FALSE(ran);
+  EXPECT_EQ(ran.error().text(), "build command \"op\": flag --same is defined more than once");
 }
 
 TEST(BuildCmd, CommandTextsAndMarks) {
   static constexpr std::string_view aliases[] = {"ls"};
   CommandSpec spec{.Use = "list-keys", .Aliases = aliases, .Short = "List keys.", .Long = "All the keys.",
                    .Example = "vorn keys list-keys", .Method = "GET"};
-  auto cmd = buildCmd(spec);
-  ASSERT_TRUE(cmd.has_value());
-  EXPECT_EQ((*cmd)->use(), "list-keys");
-  EXPECT_EQ((*cmd)->aliases(), std::vector<std::string>{"ls"});
-  EXPECT_EQ((*cmd)->shortHelp(), "List keys.");
-  EXPECT_EQ((*cmd)->longHelp(), "All the keys.");
-  EXPECT_EQ((*cmd)->example(), "vorn keys list-keys");
-  EXPECT_FALSE((*cmd)->hidden());
-  EXPECT_EQ((*cmd)->deprecated(), "");
-  EXPECT_TRUE((*cmd)->runnable());
+  auto cmd = build(spec);
+  EXPECT_EQ(cmd->use(), "list-keys");
+  EXPECT_EQ(cmd->aliases(), std::vector<std::string>{"ls"});
+  EXPECT_EQ(cmd->shortHelp(), "List keys.");
+  EXPECT_EQ(cmd->longHelp(), "All the keys.");
+  EXPECT_EQ(cmd->example(), "vorn keys list-keys");
+  EXPECT_FALSE(cmd->hidden());
+  EXPECT_EQ(cmd->deprecated(), "");
+  EXPECT_TRUE(cmd->runnable());
 
   spec.Hidden = true;
   spec.Deprecated = true;
-  auto marked = buildCmd(spec);
-  ASSERT_TRUE(marked.has_value());
-  EXPECT_TRUE((*marked)->hidden());
-  EXPECT_EQ((*marked)->deprecated(), "this command is deprecated");
+  auto marked = build(spec);
+  EXPECT_TRUE(marked->hidden());
+  EXPECT_EQ(marked->deprecated(), "this command is deprecated");
 }
 
 TEST(BuildCmd, ScopesReplaceTheLongHelp) {
@@ -178,14 +178,12 @@ TEST(BuildCmd, ScopesReplaceTheLongHelp) {
   static constexpr SecurityHint withoutScopes{.Public = true};
   CommandSpec spec{.Use = "list-keys", .Short = "List keys.", .Long = "Not shown.", .Method = "GET",
                    .Security = &withScopes};
-  auto cmd = buildCmd(spec);
-  ASSERT_TRUE(cmd.has_value());
-  EXPECT_EQ((*cmd)->longHelp(), "List keys.\n\nRequired scopes: read, write");
+  auto cmd = build(spec);
+  EXPECT_EQ(cmd->longHelp(), "List keys.\n\nRequired scopes: read, write");
 
   spec.Security = &withoutScopes;
-  auto plain = buildCmd(spec);
-  ASSERT_TRUE(plain.has_value());
-  EXPECT_EQ((*plain)->longHelp(), "Not shown.");
+  auto plain = build(spec);
+  EXPECT_EQ(plain->longHelp(), "Not shown.");
 }
 
 }  // namespace

@@ -75,9 +75,7 @@ class RunStep : public ::testing::Test {
   Status run(const CommandSpec& spec, std::vector<std::string> args) {
     root_ = cli::newCommand("vorn", "root");
     cli::addGlobalFlags(*root_, "VORN_HOST");
-    auto cmd = buildCmd(spec, rec_.hooks());
-    EXPECT_TRUE(cmd.has_value());
-    root_->addCommand(std::move(*cmd));
+    root_->addCommand(buildMountedCmd(spec, rec_.hooks()));
     args.insert(args.begin(), std::string(spec.Use));
     root_->setOut(out_).setErr(err_).setArgs(args);
     if (context_) root_->setContext(*context_);

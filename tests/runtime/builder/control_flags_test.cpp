@@ -12,9 +12,7 @@ namespace ferno::runtime {
 namespace {
 
 std::unique_ptr<cli::Command> build(const CommandSpec& spec) {
-  auto cmd = buildCmd(spec);
-  EXPECT_TRUE(cmd.has_value()) << (cmd ? "" : cmd.error().text());
-  return cmd ? std::move(*cmd) : nullptr;
+  return buildMountedCmd(spec, defaultOperationRunHooks());
 }
 
 ParamSpec queryParam(std::string_view flag) {

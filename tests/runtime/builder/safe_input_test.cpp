@@ -111,9 +111,7 @@ class SafeInputRun : public ::testing::Test {
         .isTerminal = {},
     };
     root_ = cli::newCommand("vorn", "root");
-    auto cmd = buildCmd(kRevoke, hooks);
-    EXPECT_TRUE(cmd.has_value());
-    root_->addCommand(std::move(*cmd));
+    root_->addCommand(buildMountedCmd(kRevoke, hooks));
     args.insert(args.begin(), "revoke");
     in_ = std::make_unique<StringInStream>(stdinText);
     root_->setOut(out_).setErr(err_).setIn(*in_).setArgs(args);
