@@ -201,13 +201,7 @@ JsonWriter& JsonWriter::key(std::string_view k) {
     top.empty = false;
     indent();
   }
-  if (palette_) [[unlikely]] {
-    out_ += palette_->Key;
-    appendJSONString(out_, k);
-    out_ += palette_->Reset;
-  } else {
-    appendJSONString(out_, k);
-  }
+  paintString(&Palette::Key, k);
   out_ += style_ == JsonStyle::Indented ? ": " : ":";
   afterKey_ = true;
   return *this;
@@ -215,13 +209,7 @@ JsonWriter& JsonWriter::key(std::string_view k) {
 
 JsonWriter& JsonWriter::string(std::string_view s) {
   beforeValue();
-  if (palette_) [[unlikely]] {
-    out_ += palette_->String;
-    appendJSONString(out_, s);
-    out_ += palette_->Reset;
-  } else {
-    appendJSONString(out_, s);
-  }
+  paintString(&Palette::String, s);
   maybeFlush();
   return *this;
 }
@@ -245,50 +233,50 @@ JsonWriter& JsonWriter::stringLiteral(std::string_view literal) {
 
 JsonWriter& JsonWriter::integer(std::int64_t v) {
   beforeValue();
-  if (palette_) [[unlikely]] paint(palette_->Number, std::to_string(v));
-  else out_ += std::to_string(v);
+  paint(&Palette::Number, std::to_string(v));
   return *this;
 }
 
 JsonWriter& JsonWriter::unsignedInteger(std::uint64_t v) {
   beforeValue();
-  if (palette_) [[unlikely]] paint(palette_->Number, std::to_string(v));
-  else out_ += std::to_string(v);
+  paint(&Palette::Number, std::to_string(v));
   return *this;
 }
 
 JsonWriter& JsonWriter::number(double v) {
   beforeValue();
-  if (palette_) [[unlikely]] paint(palette_->Number, formatJSONNumber(v));
-  else out_ += formatJSONNumber(v);
+  paint(&Palette::Number, formatJSONNumber(v));
   return *this;
 }
 
 JsonWriter& JsonWriter::numberLiteral(std::string_view literal) {
   beforeValue();
-  if (palette_) [[unlikely]] paint(palette_->Number, literal);
-  else out_ += literal;
+  paint(&Palette::Number, literal);
   return *this;
 }
 
 JsonWriter& JsonWriter::boolean(bool v) {
   beforeValue();
-  if (palette_) [[unlikely]] paint(palette_->Literal, v ? "true" : "false");
-  else out_ += v ? "true" : "false";
+  paint(&Palette::Literal, v ? "true" : "false");
   return *this;
 }
 
 JsonWriter& JsonWriter::null() {
   beforeValue();
-  if (palette_) [[unlikely]] paint(palette_->Literal, "null");
-  else out_ += "null";
+  paint(&Palette::Literal, "null");
   return *this;
 }
 
-void JsonWriter::paint(std::string_view sgr, std::string_view text) {
-  out_ += sgr;
+void JsonWriter::paint(std::string_view Palette::*colour, std::string_view text) {
+  if (palette_) [[unlikely]] out_ += palette_->*colour;
   out_ += text;
-  out_ += palette_->Reset;
+  if (palette_) [[unlikely]] out_ += palette_->Reset;
+}
+
+void JsonWriter::paintString(std::string_view Palette::*colour, std::string_view s) {
+  if (palette_) [[unlikely]] out_ += palette_->*colour;
+  appendJSONString(out_, s);
+  if (palette_) [[unlikely]] out_ += palette_->Reset;
 }
 
 JsonWriter& JsonWriter::newline() {

@@ -96,7 +96,9 @@ class JsonWriter {
   void maybeFlush();
   void genericValue(const rapidjson::Value& v, JsonNumbers numbers);
   void plainValue(const rapidjson::Value& v, JsonNumbers numbers);
-  void paint(std::string_view sgr, std::string_view text);
+  // `text` as it is, or a JSON string of `s`, in the palette's `colour` when there is a palette.
+  void paint(std::string_view Palette::*colour, std::string_view text);
+  void paintString(std::string_view Palette::*colour, std::string_view s);
 
   // What plainValue walks with, kept from value to value so that a list costs no allocation per
   // element: the open containers, and the sorted members of the open objects, innermost last.
