@@ -2,24 +2,17 @@
 
 #include <fmt/format.h>
 
+#include "support/utf8.h"
+
 namespace ferno {
 namespace {
 
-// Decodes one UTF-8 sequence at s[i]; returns the code point and its length, or -1 when invalid.
+// The code point at s[i] and its length, or -1 (length 1) for a byte that starts no valid UTF-8
+// sequence (a U+FFFD written out in the text decodes as itself, three bytes long).
 std::pair<long, size_t> decodeRune(std::string_view s, size_t i) {
-  auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return {b0, 1};
-  size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 0;
-  if (len == 0 || b0 > 0xF4 || i + len > s.size()) return {-1, 1};
-  long cp = b0 & (0x7F >> len);
-  for (size_t k = 1; k < len; ++k) {
-    auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return {-1, 1};
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  static constexpr long minFor[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < minFor[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {-1, 1};
-  return {cp, len};
+  const utf8::Decoded d = utf8::decode(s, i);
+  if (d.rune == utf8::kRuneError && d.size == 1) return {-1, 1};
+  return {static_cast<long>(d.rune), d.size};
 }
 
 // C0 controls, DEL and the C1 controls.

@@ -18,6 +18,12 @@ TEST(Quote, EscapesLikeAGoVerb) {
       {"\xff", R"("\xff")"},
       {"h\xc3\xa9llo", "\"h\xc3\xa9llo\""},
       {"\xe2\x80\xa8", R"("\u2028")"},
+      // Bytes that start no valid sequence are shown one by one; a written-out U+FFFD is itself.
+      {"\xc0\xaf", R"("\xc0\xaf")"},                  // overlong
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},         // a surrogate
+      {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},  // above U+10FFFF
+      {"\xe2\x82", R"("\xe2\x82")"},                  // cut short
+      {"\xef\xbf\xbd", "\"\xef\xbf\xbd\""},
   };
   for (const auto& c : cases) EXPECT_EQ(quote(c.in), c.want) << c.in;
 }
