@@ -23,7 +23,8 @@ struct YamlLibrary {
 };
 
 // The loaded library (loaded once, kept for the life of the process); fails with
-// "load libyaml: <reason>" when the shared library or one of its entry points is missing.
-Result<const YamlLibrary*> yamlLibrary();
+// "load libyaml: <reason>" when the shared library or one of its entry points is missing. The name
+// is the run-time one of the library the headers belong to (Debian's libyaml-0-2 package).
+inline Result<const YamlLibrary*> yamlLibrary() { return loadOnce<YamlLibrary>("libyaml-0.so.2", "libyaml"); }
 
 }  // namespace ferno::config

@@ -29,7 +29,9 @@ struct ArchiveLibrary {
 };
 
 // Loaded once and kept; "load libarchive: <reason>" when the library or one of its functions is
-// missing.
-Result<const ArchiveLibrary*> archiveLibrary();
+// missing. The name is the run-time one of the library the headers belong to (Debian's libarchive13).
+inline Result<const ArchiveLibrary*> archiveLibrary() {
+  return loadOnce<ArchiveLibrary>("libarchive.so.13", "libarchive");
+}
 
 }  // namespace ferno

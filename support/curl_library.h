@@ -32,7 +32,10 @@ struct CurlLibrary {
 };
 
 // The loaded library (loaded once, kept for the life of the process); fails with
-// "load libcurl: <reason>" when the shared library or one of its entry points is missing.
-Result<const CurlLibrary*> curlLibrary();
+// "load libcurl: <reason>" when the shared library or one of its entry points is missing. The name
+// is the run-time one of the library the headers belong to (Debian's libcurl4 package). Lazy
+// binding matters here: libcurl has thirty-odd dependencies, and binding all of them up front costs
+// more than the whole exchange (the curl program itself binds lazily).
+inline Result<const CurlLibrary*> curlLibrary() { return loadOnce<CurlLibrary>("libcurl.so.4", "libcurl"); }
 
 }  // namespace ferno
