@@ -81,20 +81,12 @@ bool sameEntry(const catalog::CatalogCommand& a, const catalog::CatalogCommand& 
 bool isJSONBody(std::string_view mediaType) { return runtime::supportsJSONBodyBuilder(mediaType); }
 
 cli::Command* findCommand(cli::Command& root, const std::vector<std::string>& names) {
-  cli::Command* current = &root;
-  for (const std::string& name : names) {
-    cli::Command* next = nullptr;
-    current->makeChildren();
-    for (cli::Command* child : current->commands()) {
-      if (child->name() == name) {
-        next = child;
-        break;
-      }
-    }
-    if (!next) return nullptr;
-    current = next;
-  }
-  return current;
+  cli::Command* found = root.findCommand(names);
+  // A word that resolved through an alias leaves a name on the way that differs from it.
+  std::size_t depth = names.size();
+  for (const cli::Command* c = found; c && c != &root; c = c->parent())
+    if (c->nameView() != names[--depth]) return nullptr;
+  return found;
 }
 
 std::string skillName(std::string_view cliName) {

@@ -24,8 +24,8 @@ Status verifyAuthStatusUnauthenticated(const runtime::Factory& f);
 Status verifySkillInstall(cli::Command& root, const config::Manifest& manifest);
 Status verifyWorkflowContract(const catalog::Catalog& catalog);
 
-// Walks down from the root by exact command names (aliases do not count), making the children of
-// each command it passes; nullptr when a name is not found.
+// Walks down from the root by exact command names (aliases do not count), making the children it
+// needs; nullptr when a name is not found.
 cli::Command* findCommand(cli::Command& root, const std::vector<std::string>& names);
 
 // The folder name the skill gets when installed: lower case letters and digits, runs of blanks,

@@ -270,6 +270,22 @@ TEST(VerifyHelpers, SkillName) {
   }
 }
 
+TEST(VerifyHelpers, FindCommandByExactNamesOnly) {
+  cli::Command root("vorn");
+  root.addCommand(cli::newCommand("keys")).setAliases({"k"}).addCommand(cli::newCommand("get-key")).setAliases({"gk"});
+  ASSERT_TRUE(runtime::BuildFlat(root, std::make_shared<testkit::SpecListSource>("Test API", kSpecs)));
+  EXPECT_EQ(findCommand(root, {}), &root);
+  ASSERT_NE(findCommand(root, {"keys", "get-key"}), nullptr);
+  EXPECT_EQ(findCommand(root, {"keys", "get-key"})->commandPath(), "vorn keys get-key");
+  ASSERT_NE(findCommand(root, {"things", "create-thing"}), nullptr);  // made by the group's source
+  EXPECT_EQ(findCommand(root, {"things", "create-thing"})->commandPath(), "vorn things create-thing");
+  for (const std::vector<std::string>& names : std::vector<std::vector<std::string>>{
+           {"k", "get-key"}, {"keys", "gk"}, {"keys", "nope"}, {"nope"}, {"keys", "get-key", "x"}}) {
+    SCOPED_TRACE(::testing::PrintToString(names));
+    EXPECT_EQ(findCommand(root, names), nullptr);
+  }
+}
+
 TEST(VerifyHelpers, ReportEscapesAndLeavesOutEmptyErrors) {
   verifyReport report;
   report.OK = false;
