@@ -20,7 +20,14 @@ struct UrlFree {
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlFree>;
 
-UrlHandle newUrl(const CurlLibrary& curl) { return UrlHandle(curl.url(), UrlFree{&curl}); }
+// A URL parser of the loaded libcurl (reached again through the handle's deleter); fails with the
+// library's load error or "allocate URL parser".
+Result<UrlHandle> newUrl() {
+  VORN_ASSIGN_OR_RETURN(const CurlLibrary* curl, curlLibrary());
+  UrlHandle u(curl->url(), UrlFree{curl});
+  if (!u) return fail("allocate URL parser");
+  return u;
+}
 
 std::string part(const CurlLibrary& curl, CURLU* u, CURLUPart which, unsigned flags) {
   char* text = nullptr;
@@ -33,24 +40,19 @@ std::string part(const CurlLibrary& curl, CURLU* u, CURLUPart which, unsigned fl
 }  // namespace
 
 Status checkURL(std::string_view url) {
-  auto curl = curlLibrary();
-  if (!curl) return fail(curl.error());
-  UrlHandle u = newUrl(**curl);
-  if (!u) return fail("allocate URL parser");
+  VORN_ASSIGN_OR_RETURN(UrlHandle u, newUrl());
+  const CurlLibrary& lib = *u.get_deleter().curl;
   std::string text(url);
   if (text.find('\0') != std::string::npos)
     return failf("parse {}: invalid control character in URL", quote(redactURL(url)));
-  CURLUcode rc = (*curl)->url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
-  if (rc != CURLUE_OK) return failf("parse {}: {}", quote(redactURL(url)), asciiLower((*curl)->url_strerror(rc)));
+  CURLUcode rc = lib.url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  if (rc != CURLUE_OK) return failf("parse {}: {}", quote(redactURL(url)), asciiLower(lib.url_strerror(rc)));
   return {};
 }
 
 Result<std::string> resolveReference(std::string_view base, std::string_view location) {
-  auto curl = curlLibrary();
-  if (!curl) return fail(curl.error());
-  const CurlLibrary& lib = **curl;
-  UrlHandle u = newUrl(lib);
-  if (!u) return fail("allocate URL parser");
+  VORN_ASSIGN_OR_RETURN(UrlHandle u, newUrl());
+  const CurlLibrary& lib = *u.get_deleter().curl;
   std::string b(base), loc(location);
   if (lib.url_set(u.get(), CURLUPART_URL, b.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
       loc.find('\0') != std::string::npos)
@@ -65,11 +67,10 @@ Result<std::string> resolveReference(std::string_view base, std::string_view loc
 }
 
 std::string origin(std::string_view url) {
-  auto curl = curlLibrary();
-  if (!curl) return "";
-  const CurlLibrary& lib = **curl;
-  UrlHandle u = newUrl(lib);
-  if (!u) return "";
+  Result<UrlHandle> made = newUrl();
+  if (!made) return "";
+  UrlHandle u = std::move(*made);
+  const CurlLibrary& lib = *u.get_deleter().curl;
   std::string text(url);
   if (lib.url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return "";
   std::string scheme = part(lib, u.get(), CURLUPART_SCHEME, 0);
@@ -81,11 +82,8 @@ std::string origin(std::string_view url) {
 
 Result<URLParts> splitURL(std::string_view url) {
   if (auto ok = checkURL(url); !ok) return fail(ok.error());
-  auto curl = curlLibrary();
-  if (!curl) return fail(curl.error());
-  const CurlLibrary& lib = **curl;
-  UrlHandle u = newUrl(lib);
-  if (!u) return fail("allocate URL parser");
+  VORN_ASSIGN_OR_RETURN(UrlHandle u, newUrl());
+  const CurlLibrary& lib = *u.get_deleter().curl;
   std::string text(url);
   // The path as written: dot segments are the server's to interpret.
   if (lib.url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS) != CURLUE_OK)
