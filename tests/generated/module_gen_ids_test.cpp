@@ -1,5 +1,6 @@
-// The generator's check of the ids file against the module data: a mapping that names something the
-// module lacks fails the build with a message that says what and where.
+// The generator's checks of the module data and of the ids file against it: data that breaks a rule,
+// or a mapping that names something the module lacks, fails the build with a message that says what
+// and where.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -111,6 +112,45 @@ TEST(ModuleGenIds, AMappingThatNamesWhatTheModuleLacksFailsTheBuild) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("module_gen: " + (dir / "ids.json") + ": "), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(c.message + "\n"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.cpp"));
+  }
+}
+
+TEST(ModuleGenData, DataThatBreaksARuleFailsTheBuild) {
+  struct Case {
+    std::string from, to;  // kModule with its first `from` replaced by `to`; an empty `from`: `to` alone
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", "1", R"~(data: must be an object with "module" and "operations")~"},
+      {"", "[]", R"~(data: must be an object with "module" and "operations")~"},
+      {R"~("method": "PUT")~", R"~("method": "put")~", R"~(operation 2 (put-thing): method "put" is not an upper-case HTTP method)~"},
+      {R"~("use": "put-thing")~", R"~("use": "put-things")~",
+       R"~(operation 2 (put-things): use does not follow from operation id "putThing")~"},
+      {R"~("group": "Things", "use": "put-thing")~", R"~("group": "Thing", "use": "put-thing")~",
+       R"~(operation 2 (put-thing): out of order after "Things" / "list-things")~"},
+      {R"~("flag": "count")~", R"~("flag": "cnt")~", R"~(operation 0 (get-thing) param 2: flag "cnt" does not follow from name "count")~"},
+      {R"~("help": "How many. (query)")~", R"~("help": "How many.")~",
+       R"~(operation 0 (get-thing) param 2: help must be a text followed by " (query)")~"},
+      {R"~("type": "int64",)~", R"~("type": "int64", "default": " 5",)~",
+       R"~(operation 0 (get-thing) param 2: default is not a decimal integer)~"},
+      {R"~("output": {}})~", R"~("output": {}, "outputs": {}})~", R"~(operation 0: unknown key "outputs")~"},
+      {R"~("output": {}})~", R"~("output": {"list_path": 1}})~", R"~(operation 0 (get-thing): "list_path" must be a string)~"},
+      {R"~("output": {}})~", R"~("output": {"pagination": {}}})~", R"~(operation 0 (get-thing): missing "strategy")~"},
+      {R"~("output": {}})~", R"~("output": {"streaming": []}})~", R"~(operation 0 (get-thing) streaming: must be an object)~"},
+      {R"~("items": {"type": "string"})~", R"~("items": {"type": "text"})~",
+       R"~(operation 2 (put-thing) response schema[]: unknown schema type "text")~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string data = kModule;
+    if (c.from.empty()) data = c.to;
+    else data.replace(data.find(c.from), c.from.size(), c.to);
+    testkit::TempDir dir;
+    write(dir / "module.json", data);
+    const auto result = testkit::runCommand(VORN_MODULE_GEN, {dir / "module.json", dir / "out.cpp", dir / "out.md"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "module_gen: " + (dir / "module.json") + ": " + c.message + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.cpp"));
   }
 }
