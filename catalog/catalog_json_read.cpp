@@ -1,4 +1,4 @@
-// Reading a catalog entry back from its annotation text.
+// Reading a catalog entry back from its JSON text (a row of the tables, or a compact copy).
 #include "catalog/catalog_json_read.h"
 
 #include <array>

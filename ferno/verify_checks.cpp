@@ -78,8 +78,6 @@ bool sameEntry(const catalog::CatalogCommand& a, const catalog::CatalogCommand& 
 
 }  // namespace
 
-bool isJSONBody(std::string_view mediaType) { return runtime::supportsJSONBodyBuilder(mediaType); }
-
 cli::Command* findCommand(cli::Command& root, const std::vector<std::string>& names) {
   cli::Command* found = root.findCommand(names);
   // A word that resolved through an alias leaves a name on the way that differs from it.
@@ -139,7 +137,7 @@ Status verifyCatalogEntry(cli::Command& root, const catalog::CatalogTables& tabl
     if (!definesFlag(*cmd, flag.Flag)) return failf("{} catalog requires missing --{} flag", quote(path), flag.Flag);
   }
   if (entry.Body && entry.Body->Required) {
-    if (isJSONBody(entry.Body->MediaType)) {
+    if (runtime::supportsJSONBodyBuilder(entry.Body->MediaType)) {
       for (const char* control : {"file", "set", "set-str"}) {
         if (!definesFlag(*cmd, control)) return failf("{} required body missing --{} flag", quote(path), control);
       }

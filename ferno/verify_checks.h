@@ -32,7 +32,4 @@ cli::Command* findCommand(cli::Command& root, const std::vector<std::string>& na
 // "-", "." and "_" as one "-", no "-" at either end; "cli" when nothing is left.
 std::string skillName(std::string_view cliName);
 
-// Whether a body of this media type is JSON (empty, application/json or +json).
-bool isJSONBody(std::string_view mediaType);
-
 }  // namespace ferno
