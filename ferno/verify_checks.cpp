@@ -164,7 +164,6 @@ Status verifyAuthStatusUnauthenticated(const runtime::Factory& f) {
     isolated->Err = &discarded;
     isolated->In = &noInput;
     isolated->Hosts = [path = (fs::path(*dir) / "hosts.yml").string()] { return config::loadHostsAt(path); };
-    isolated->Catalog = nullptr;
     std::unique_ptr<cli::Command> tree = NewApp(isolated);
     tree->setArgs({"auth", "status"}).setSilenceErrors();
     Status ran = tree->execute();
