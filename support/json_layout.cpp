@@ -263,11 +263,7 @@ int jsonEscapedUnit(std::string_view s, std::size_t pos) {
   if (pos + 6 > s.size() || s[pos] != '\\' || s[pos + 1] != 'u') return -1;
   int v = 0;
   for (std::size_t k = pos + 2; k < pos + 6; ++k) {
-    const char c = s[k];
-    int h = -1;
-    if (c >= '0' && c <= '9') h = c - '0';
-    else if (c >= 'a' && c <= 'f') h = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') h = c - 'A' + 10;
+    const int h = asciiHexValue(s[k]);
     if (h < 0) return -1;
     v = v * 16 + h;
   }
