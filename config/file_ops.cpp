@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
-#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,31 +17,11 @@
 
 #include <fmt/format.h>
 
-#include "support/fd_io.h"
 #include "support/os_error.h"
+#include "support/temp_file.h"
 
 namespace ferno::config {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the result; the destructor then does nothing.
-  int close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
 
 // Where the bytes must go: the target of a symbolic link, else the path itself.
 std::string writeTarget(const std::string& path) {
@@ -102,28 +81,15 @@ Status makeDirsFollowingLinks(const std::string& dir, mode_t mode) {
 }
 
 Status replaceFileAtomically(const std::string& path, std::string_view data, mode_t mode) {
-  namespace fs = std::filesystem;
   const std::string target = writeTarget(path);
-  const fs::path parent = directoryOf(target);
-  std::string tmpl =
-      (parent / (temporaryPrefix(target) + std::string(kTemporaryUniqueLength, 'X'))).string();
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-
-  int raw = ::mkstemp(name.data());  // created 0600, owner only
-  if (raw < 0) return fail(osError("open", tmpl, errno));
-  const std::string tmp(name.data());
-  FileDescriptor fd(raw);
-  auto discard = [&](Error e) {
-    ::unlink(tmp.c_str());
-    return fail(std::move(e));
-  };
-
-  if (::fchmod(fd.get(), mode) != 0) return discard(osError("chmod", tmp, errno));
-  if (!writeFully(fd.get(), data)) return discard(osError("write", tmp, errno));
-  if (::fsync(fd.get()) != 0) return discard(osError("sync", tmp, errno));
-  if (fd.close() != 0) return discard(osError("close", tmp, errno));
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return discard(osError("rename", target, errno));
+  const std::filesystem::path parent = directoryOf(target);
+  // Made 0600 (owner only) before it is given `mode`; removed on every failure.
+  VORN_ASSIGN_OR_RETURN(TempFile tmp, TempFile::create(parent, temporaryPrefix(target), mode, "open"));
+  VORN_TRY(tmp.write(data));
+  VORN_TRY(tmp.sync());
+  VORN_TRY(tmp.close());
+  if (::rename(tmp.path().c_str(), target.c_str()) != 0) return fail(osError("rename", target, errno));
+  tmp.keep();
   syncDirectory(parent.string());
   return {};
 }

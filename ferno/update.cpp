@@ -6,7 +6,6 @@
 #include "cli/args.h"
 #include "ferno/update_asset_template.h"
 #include "ferno/update_checks.h"
-#include "ferno/update_files.h"
 #include "ferno/update_payload.h"
 #include "ferno/update_release.h"
 #include "ferno/update_replace.h"
@@ -15,6 +14,7 @@
 #include "support/file_read.h"
 #include "support/out_stream.h"
 #include "support/quote.h"
+#include "support/temp_file.h"
 #include "support/text.h"
 
 namespace ferno {

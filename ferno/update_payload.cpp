@@ -8,10 +8,10 @@
 
 #include "ferno/update_payload.h"
 #include "ferno/update_checks.h"
-#include "ferno/update_files.h"
 #include "ferno/update_libraries.h"
 #include "ferno/update_zip_types.h"
 #include "support/quote.h"
+#include "support/temp_file.h"
 #include "support/text.h"
 
 namespace ferno {

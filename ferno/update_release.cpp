@@ -10,7 +10,6 @@
 
 #include "ferno/update_release.h"
 #include "ferno/update_checks.h"
-#include "ferno/update_files.h"
 #include "ferno/update_libraries.h"
 #include "http/curl_transport.h"
 #include "runtime/operation.h"
@@ -18,6 +17,7 @@
 #include "support/json_value.h"
 #include "support/quote.h"
 #include "support/sha256.h"
+#include "support/temp_file.h"
 #include "support/text.h"
 
 namespace ferno {

@@ -11,7 +11,7 @@
 
 #include "ferno/update_replace.h"
 #include "ferno/update_checks.h"
-#include "ferno/update_files.h"
+#include "support/temp_file.h"
 
 namespace ferno {
 namespace {

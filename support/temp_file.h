@@ -1,5 +1,6 @@
 #pragma once
-// Temporary files of the update: made with a random name, removed unless the caller keeps them.
+// Temporary files made with a random name, removed unless the caller keeps them (an update's
+// downloads, a file written in full before it is renamed over the one it replaces).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,8 +14,10 @@ namespace ferno {
 
 class TempFile {
  public:
-  // A new file "<dir>/<prefix><random>" opened for writing with the permission bits `mode`.
-  static Result<TempFile> create(const std::filesystem::path& dir, std::string_view prefix, mode_t mode);
+  // A new file "<dir>/<prefix><random>" opened for writing with the permission bits `mode`. Fails
+  // with "<failure> <dir>/<prefix>XXXXXX: <reason>".
+  static Result<TempFile> create(const std::filesystem::path& dir, std::string_view prefix, mode_t mode,
+                                 std::string_view failure = "create");
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;
   TempFile(const TempFile&) = delete;
@@ -24,6 +27,8 @@ class TempFile {
   const std::string& path() const { return path_; }
   Status write(std::string_view data);
   Status chmod(mode_t mode);
+  // Flushes what was written to the disk.
+  Status sync();
   Status close();
   // Stops the removal; the caller now owns the file.
   std::string keep();

@@ -1,4 +1,4 @@
-#include "ferno/update_files.h"
+#include "support/temp_file.h"
 
 #include <cerrno>
 #include <vector>
@@ -11,12 +11,13 @@
 
 namespace ferno {
 
-Result<TempFile> TempFile::create(const std::filesystem::path& dir, std::string_view prefix, mode_t mode) {
+Result<TempFile> TempFile::create(const std::filesystem::path& dir, std::string_view prefix, mode_t mode,
+                                  std::string_view failure) {
   std::string pattern = (dir / (std::string(prefix) + "XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return fail(osError("create", pattern, errno));
+  if (fd < 0) return fail(osError(failure, pattern, errno));
   TempFile file(std::string(name.data()), fd);
   if (Status set = file.chmod(mode); !set) return fail(set.error());
   return file;
@@ -39,6 +40,11 @@ Status TempFile::write(std::string_view data) {
 
 Status TempFile::chmod(mode_t mode) {
   if (::fchmod(fd_, mode) != 0) return fail(osError("chmod", path_, errno));
+  return {};
+}
+
+Status TempFile::sync() {
+  if (::fsync(fd_) != 0) return fail(osError("sync", path_, errno));
   return {};
 }
 
