@@ -77,6 +77,23 @@ bool anyNeedsEscape(std::string_view s, bool allowNewlineAndTab) {
 
 bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
 
+// What the style of a string hangs on, by byte: one lookup in place of searches of short lists.
+enum ByteClass : std::uint8_t {
+  kNotPrintable = 1,  // a control character or not ASCII: only the full decision knows its style
+  kIndicator = 2,     // may not start a plain scalar
+  kWordStart = 4,     // starts one of the words resolvesToOtherType looks for
+};
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    if (c < 0x20 || c >= 0x7F) t[c] |= kNotPrintable;
+  for (unsigned char c : std::string_view("-?:,[]{}#&*!|>'\"%@`")) t[c] |= kIndicator;
+  for (unsigned char c : std::string_view("~nNtTfFyYoO.+-<=")) t[c] |= kWordStart;
+  return t;
+}();
+
+std::uint8_t classOf(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
+
 // Whether a plain scalar with this text would read as something other than a string (null, a
 // boolean of YAML 1.1 or 1.2, a number, an infinity, a timestamp, a merge key). Errs on the side of
 // quoting.
@@ -84,10 +101,11 @@ bool resolvesToOtherType(std::string_view s) {
   static constexpr std::array<std::string_view, 17> kWords = {
       "~",    "null", "true", "false", "yes", "no",  "on",   "off", "y",
       "n",    ".inf", "+.inf", "-.inf", ".nan", "<<", "=",  ""};
-  // Every word is short and starts with one of these: other text needs no lower-cased copy.
-  static constexpr std::string_view kFirst = "~nNtTfFyYoO.+-<=";
-  if (s.size() <= 5 && (s.empty() || kFirst.find(s[0]) != std::string_view::npos)) {
-    const std::string lower = asciiLower(s);
+  // Every word is short and starts with a kWordStart byte: other text needs no lower-cased copy.
+  if (s.size() <= 5 && (s.empty() || (classOf(s[0]) & kWordStart))) {
+    char buffer[5];
+    for (std::size_t i = 0; i < s.size(); ++i) buffer[i] = asciiLower(s[i]);
+    const std::string_view lower(buffer, s.size());
     for (auto w : kWords)
       if (lower == w) return true;
   }
@@ -100,8 +118,7 @@ bool resolvesToOtherType(std::string_view s) {
 // Whether a plain scalar may start with `head` (the text's first bytes, at least three where it has
 // them) and end with `last`.
 bool plainEndsAllowed(std::string_view head, char last) {
-  static constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@`";
-  if (kIndicators.find(head[0]) != std::string_view::npos) return false;
+  if (classOf(head[0]) & kIndicator) return false;
   if (head.front() == ' ' || last == ' ') return false;
   if (head.starts_with("...")) return false;
   return last != ':';
@@ -181,16 +198,48 @@ void appendSingleQuoted(std::string& out, std::string_view s) {
   out.push_back('\'');
 }
 
-// yamlScalar, appended to `out`.
-void appendYamlScalar(std::string& out, std::string_view s) {
-  if (s.empty() || anyNeedsEscape(s, false) || resolvesToOtherType(s)) {
-    appendDoubleQuoted(out, s);
-  } else if (plainAllowed(s)) {
-    out.append(s);
-  } else {
-    appendSingleQuoted(out, s);
+enum class Style { Plain, SingleQuoted, DoubleQuoted, Unknown };
+
+// Strings up to this size are judged in one pass; most values and keys are this short.
+constexpr std::size_t kQuickBytes = 64;
+
+// The style of a short string of printable ASCII, decided in one pass as appendYamlScalar decides it
+// (such a string has no line break, so never takes the literal style); Unknown for other text.
+Style quickStyle(std::string_view s) {
+  if (s.empty()) return Style::DoubleQuoted;
+  if (s.size() > kQuickBytes) return Style::Unknown;
+  char before = 0;
+  bool broken = false;  // breaksPlain
+  for (const char c : s) {
+    if (classOf(c) & kNotPrintable) return Style::Unknown;
+    broken |= (before == ':' && c == ' ') || (before == ' ' && c == '#');
+    before = c;
+  }
+  if (resolvesToOtherType(s)) return Style::DoubleQuoted;
+  return !broken && plainEndsAllowed(s, s.back()) ? Style::Plain : Style::SingleQuoted;
+}
+
+void appendInStyle(std::string& out, std::string_view s, Style style) {
+  switch (style) {
+    case Style::Plain: out.append(s); break;
+    case Style::SingleQuoted: appendSingleQuoted(out, s); break;
+    default: appendDoubleQuoted(out, s); break;
   }
 }
+
+// The style appendYamlScalar chooses for any text.
+Style fullStyle(std::string_view s) {
+  if (s.empty() || anyNeedsEscape(s, false) || resolvesToOtherType(s)) return Style::DoubleQuoted;
+  return plainAllowed(s) ? Style::Plain : Style::SingleQuoted;
+}
+
+Style styleOf(std::string_view s) {
+  const Style quick = quickStyle(s);
+  return quick != Style::Unknown ? quick : fullStyle(s);
+}
+
+// yamlScalar, appended to `out`.
+void appendYamlScalar(std::string& out, std::string_view s) { appendInStyle(out, s, styleOf(s)); }
 
 // Whether a string with line breaks can be written as a literal block scalar.
 bool literalAllowed(std::string_view s) {
@@ -239,6 +288,24 @@ struct StringFacts {
 // Text goes to the sink in pieces of a quarter megabyte: few calls into the stream, and a buffer
 // small enough to stay in the cache and add little to the memory a large answer takes.
 constexpr std::size_t kYamlFlushBytes = std::size_t{256} << 10;
+
+// How the members of a mapping with these keys (in document order) are written: which members, in
+// what order, and their keys as written. Records of a list almost always repeat their keys, so the
+// sort is done once for them.
+struct KeyOrder {
+  std::string keys;                 // the keys in document order, one after another
+  std::vector<std::uint32_t> ends;  // where each of them ends in `keys`
+  std::vector<std::uint32_t> order;  // the members written, by their index in the document
+  std::string written;              // their keys as written (yamlScalar), one after another
+  std::vector<std::uint32_t> writtenEnds;
+};
+
+// Mappings with more members or longer keys are sorted each time: the cache stays small.
+constexpr std::size_t kKeyOrderMembers = 64;
+constexpr std::size_t kKeyOrderBytes = 4096;
+constexpr std::size_t kKeyOrderSlots = 64;
+
+}  // namespace
 
 class YamlEmitter {
  public:
@@ -336,10 +403,18 @@ class YamlEmitter {
   struct Open {
     const rapidjson::Value* container;
     std::size_t members = 0;  // a mapping's members start here in members_, in writing order
+    std::size_t keys = 0;     // and their written keys here in keys_
     std::size_t count = 0;    // how many entries
     std::size_t next = 0;
     int indent = 0;
     bool firstInline = false;
+    bool writtenKeys = false;  // whether its entries carry their keys as written
+  };
+  // A member of an open mapping, with its key as written when the mapping's keys were kept.
+  struct Entry {
+    const rapidjson::Value::Member* member;
+    std::size_t keyBegin;
+    std::size_t keyEnd;
   };
 
   static bool needsIndicator(std::string_view s) { return s.front() == ' ' || s.front() == '\n'; }
@@ -454,32 +529,131 @@ class YamlEmitter {
       return;
     }
     if (!afterDash) out_.push_back(' ');
-    if (v.IsString() && literalAllowed(stringOf(v))) {
-      literal(stringOf(v), indent, needsIndicator(stringOf(v)));
+    if (v.IsString()) {
+      stringLine(stringOf(v), indent);
       return;
     }
     scalarLine(v);
   }
 
+  // A string value and its line break (or its literal block), as scalarLine or literal writes it.
+  void stringLine(std::string_view s, int indent) {
+    Style style = quickStyle(s);
+    if (style == Style::Unknown) {
+      if (literalAllowed(s)) {
+        literal(s, indent, needsIndicator(s));
+        return;
+      }
+      style = fullStyle(s);
+    }
+    if (palette_) [[unlikely]] out_ += palette_->String;
+    appendInStyle(out_, s, style);
+    if (palette_) [[unlikely]] out_ += palette_->Reset;
+    out_.push_back('\n');
+    maybeFlush();
+  }
+
   void mapping(const rapidjson::Value& obj, int indent, bool firstInline) {
-    // The members of every open mapping share one buffer, so a mapping costs no allocation.
+    // The members of every open mapping share one buffer, and their written keys another, so a
+    // mapping costs no allocation.
     const std::size_t base = members_.size();
-    appendSortedMembers(obj, members_);
-    const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
-    const std::size_t n = members_.size() - base;
+    const std::size_t keysBase = keys_.size();
+    const std::size_t n = obj.MemberCount();
+    KeyOrder* order = n >= 2 && n <= kKeyOrderMembers ? &orders_[slotOf(obj)] : nullptr;
+    if (order && sameKeys(obj, *order)) {
+      const auto* member = &*obj.MemberBegin();
+      std::uint32_t start = 0;
+      for (std::size_t i = 0; i < order->order.size(); ++i) {
+        const std::uint32_t end = order->writtenEnds[i];
+        members_.push_back(Entry{&member[order->order[i]], keysBase + start, keysBase + end});
+        start = end;
+      }
+      keys_.append(order->written);
+    } else {
+      sorted_.clear();
+      appendSortedMembers(obj, sorted_);
+      naturalSort(sorted_);
+      if (order && !remember(obj, *order)) order = nullptr;
+      for (const auto* m : sorted_) {
+        if (!order) {
+          members_.push_back(Entry{m, 0, 0});
+          continue;
+        }
+        // The keys are written here once, kept for the mappings that repeat them.
+        const std::size_t start = keys_.size();
+        appendYamlScalar(keys_, stringOf(m->name));
+        members_.push_back(Entry{m, start, keys_.size()});
+        order->order.push_back(static_cast<std::uint32_t>(m - &*obj.MemberBegin()));
+        order->written.append(keys_, start, keys_.size() - start);
+        order->writtenEnds.push_back(static_cast<std::uint32_t>(order->written.size()));
+      }
+    }
+    open_.push_back(Open{&obj, base, keysBase, members_.size() - base, 0, indent, firstInline, order != nullptr});
+  }
+
+  // Stable natural order of members already in byte order.
+  static void naturalSort(std::vector<const rapidjson::Value::Member*>& members) {
+    const auto first = members.begin();
+    const std::size_t n = members.size();
     auto less = [](const auto* a, const auto* b) { return naturalLess(stringOf(a->name), stringOf(b->name)); };
     if (n <= 16) {
       for (std::size_t i = 1; i < n; ++i)
         for (std::size_t j = i; j > 0 && less(first[j], first[j - 1]); --j) std::swap(first[j], first[j - 1]);
     } else {
       // Most keys come in natural order already once in byte order.
-    if (!std::is_sorted(first, members_.end(), less)) std::stable_sort(first, members_.end(), less);
+      if (!std::is_sorted(first, members.end(), less)) std::stable_sort(first, members.end(), less);
     }
-    open_.push_back(Open{&obj, base, n, 0, indent, firstInline});
+  }
+
+  // The cache slot for a mapping's keys, chosen by their count and the edges of its first and last
+  // key; sameKeys tells whether the slot holds them.
+  static std::size_t slotOf(const rapidjson::Value& obj) {
+    const std::string_view first = stringOf(obj.MemberBegin()->name);
+    const std::string_view last = stringOf((obj.MemberEnd() - 1)->name);
+    std::size_t h = obj.MemberCount();
+    for (const std::string_view k : {first, last}) {
+      h = h * 131 + k.size();
+      if (!k.empty()) h = h * 131 + static_cast<unsigned char>(k.front()) * 7 + static_cast<unsigned char>(k.back());
+    }
+    return (h ^ (h >> 6)) % kKeyOrderSlots;
+  }
+
+  static bool sameKeys(const rapidjson::Value& obj, const KeyOrder& order) {
+    if (order.ends.size() != obj.MemberCount()) return false;
+    std::uint32_t start = 0;
+    const auto* member = &*obj.MemberBegin();
+    for (std::size_t i = 0; i < order.ends.size(); ++i) {
+      const std::string_view name = stringOf(member[i].name);
+      const std::uint32_t end = order.ends[i];
+      if (name.size() != end - start || std::memcmp(name.data(), order.keys.data() + start, name.size()) != 0) return false;
+      start = end;
+    }
+    return true;
+  }
+
+  // Starts recording the order of a mapping with these keys into `order`; false (and `order` left
+  // empty) when its keys are too long to keep.
+  static bool remember(const rapidjson::Value& obj, KeyOrder& order) {
+    order.keys.clear();
+    order.ends.clear();
+    order.order.clear();
+    order.written.clear();
+    order.writtenEnds.clear();
+    for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) {
+      const std::string_view name = stringOf(it->name);
+      if (order.keys.size() + name.size() > kKeyOrderBytes) {
+        order.keys.clear();
+        order.ends.clear();
+        return false;
+      }
+      order.keys.append(name);
+      order.ends.push_back(static_cast<std::uint32_t>(order.keys.size()));
+    }
+    return true;
   }
 
   void sequence(const rapidjson::Value& arr, int indent, bool firstInline) {
-    open_.push_back(Open{&arr, 0, arr.Size(), 0, indent, firstInline});
+    open_.push_back(Open{&arr, 0, 0, arr.Size(), 0, indent, firstInline, false});
   }
 
   // Writes the entries of the open mappings and sequences, innermost first, until none is open.
@@ -488,7 +662,10 @@ class YamlEmitter {
       Open& top = open_.back();
       const bool isMapping = top.container->IsObject();
       if (top.next == top.count) {
-        if (isMapping) members_.resize(top.members);
+        if (isMapping) {
+          members_.resize(top.members);
+          keys_.resize(top.keys);
+        }
         open_.pop_back();
         continue;
       }
@@ -499,8 +676,10 @@ class YamlEmitter {
         value((*top.container)[static_cast<rapidjson::SizeType>(top.next++)], indent, true);  // may open a collection: `top` is stale after
         continue;
       }
-      const auto* m = members_[top.members + top.next++];
-      keyPart(stringOf(m->name), indent);
+      const Entry& e = members_[top.members + top.next++];
+      const auto* m = e.member;
+      if (top.writtenKeys) writtenKeyPart(std::string_view(keys_).substr(e.keyBegin, e.keyEnd - e.keyBegin), indent);
+      else keyPart(stringOf(m->name), indent);
       value(m->value, indent, false);
     }
   }
@@ -511,7 +690,19 @@ class YamlEmitter {
     if (palette_) [[unlikely]] out_ += palette_->Key;
     const std::size_t textAt = out_.size();
     appendYamlScalar(out_, name);
-    const std::size_t keySize = out_.size() - textAt;
+    keyEnd(keyAt, out_.size() - textAt, indent);
+  }
+
+  // The same for a key already written as a scalar.
+  void writtenKeyPart(std::string_view text, int indent) {
+    const std::size_t keyAt = out_.size();
+    if (palette_) [[unlikely]] out_ += palette_->Key;
+    out_.append(text);
+    keyEnd(keyAt, text.size(), indent);
+  }
+
+  // After the key's text (starting at `keyAt` with its colour, `keySize` bytes without it).
+  void keyEnd(std::size_t keyAt, std::size_t keySize, int indent) {
     if (palette_) [[unlikely]] out_ += palette_->Reset;
     if (keySize > 1000) {
       // Implicit keys are limited in length; long ones use the explicit form.
@@ -526,10 +717,11 @@ class YamlEmitter {
   OutStream* sink_;
   const Palette* palette_;
   std::vector<Open> open_;
-  std::vector<const rapidjson::Value::Member*> members_;
+  std::vector<Entry> members_;
+  std::string keys_;
+  std::vector<const rapidjson::Value::Member*> sorted_;  // a mapping's members while they are sorted
+  std::array<KeyOrder, kKeyOrderSlots> orders_;
 };
-
-}  // namespace
 
 std::string yamlScalar(std::string_view s) {
   std::string out;
@@ -612,34 +804,43 @@ void appendYAML(std::string& out, const rapidjson::Value& v) {
   YamlEmitter(out).document(v);
 }
 
+YamlSequenceWriter::YamlSequenceWriter(OutStream& out, const Palette* palette)
+    : emitter_(std::make_unique<YamlEmitter>(buffer_, &out, palette)) {}
+
+YamlSequenceWriter::~YamlSequenceWriter() = default;
+
 void YamlSequenceWriter::item(const rapidjson::Value& v) {
   if (empty_) buffer_.reserve(kYamlFlushBytes + (kYamlFlushBytes >> 2));
   empty_ = false;
-  YamlEmitter(buffer_, &out_, palette_).sequenceItem(v);
+  emitter_->sequenceItem(v);
 }
 
 bool YamlSequenceWriter::finish() {
-  YamlEmitter emitter(buffer_, &out_, palette_);
-  if (empty_) emitter.document(rapidjson::Value(rapidjson::kArrayType));
-  return emitter.flush();
+  if (empty_) emitter_->document(rapidjson::Value(rapidjson::kArrayType));
+  return emitter_->flush();
 }
+
+YamlMappingWriter::YamlMappingWriter(OutStream& out, const Palette* palette)
+    : emitter_(std::make_unique<YamlEmitter>(buffer_, &out, palette)) {}
+
+YamlMappingWriter::~YamlMappingWriter() = default;
 
 void YamlMappingWriter::key(std::string_view k) {
   if (buffer_.capacity() < kYamlFlushBytes) buffer_.reserve(kYamlFlushBytes + (kYamlFlushBytes >> 2));
-  YamlEmitter(buffer_, &out_, palette_).memberKey(k);
+  emitter_->memberKey(k);
 }
 
-void YamlMappingWriter::value(const rapidjson::Value& v) { YamlEmitter(buffer_, &out_, palette_).memberValue(v); }
+void YamlMappingWriter::value(const rapidjson::Value& v) { emitter_->memberValue(v); }
 
 void YamlMappingWriter::stringLiteral(std::string_view literal, std::size_t pieceBytes) {
-  YamlEmitter(buffer_, &out_, palette_).memberStringLiteral(literal, pieceBytes);
+  emitter_->memberStringLiteral(literal, pieceBytes);
 }
 
-void YamlMappingWriter::beginSequence(bool empty) { YamlEmitter(buffer_, &out_, palette_).memberSequence(empty); }
+void YamlMappingWriter::beginSequence(bool empty) { emitter_->memberSequence(empty); }
 
-void YamlMappingWriter::item(const rapidjson::Value& v) { YamlEmitter(buffer_, &out_, palette_).memberSequenceItem(v); }
+void YamlMappingWriter::item(const rapidjson::Value& v) { emitter_->memberSequenceItem(v); }
 
-bool YamlMappingWriter::finish() { return YamlEmitter(buffer_, &out_, palette_).flush(); }
+bool YamlMappingWriter::finish() { return emitter_->flush(); }
 
 bool writeYAML(OutStream& out, const rapidjson::Value& v, const Palette* palette) {
   std::string buffer;

@@ -1,5 +1,6 @@
 #pragma once
 // YAML output: scalar quoting and a block-style writer for generic JSON values.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <rapidjson/fwd.h>
@@ -31,19 +32,22 @@ void appendYAML(std::string& out, const rapidjson::Value& v);
 // With a palette, keys and scalars are coloured by kind.
 bool writeYAML(OutStream& out, const rapidjson::Value& v, const Palette* palette = nullptr);
 
+class YamlEmitter;
+
 // A top-level sequence written one item at a time, exactly as writeYAML writes an array document,
 // for documents too large to hold decoded at once: item() for each element in order, then finish().
 class YamlSequenceWriter {
  public:
-  explicit YamlSequenceWriter(OutStream& out, const Palette* palette = nullptr) : out_(out), palette_(palette) {}
+  explicit YamlSequenceWriter(OutStream& out, const Palette* palette = nullptr);
+  ~YamlSequenceWriter();
   void item(const rapidjson::Value& v);
   // Writes "[]" when there was no item; false when the stream failed.
   bool finish();
 
  private:
-  OutStream& out_;
-  const Palette* palette_;
   std::string buffer_;
+  // One for all items: what it learns from one item (the order of its keys) serves the next.
+  std::unique_ptr<YamlEmitter> emitter_;
   bool empty_ = true;
 };
 
@@ -53,7 +57,8 @@ class YamlSequenceWriter {
 // sequence; then finish(). There must be at least one member.
 class YamlMappingWriter {
  public:
-  explicit YamlMappingWriter(OutStream& out, const Palette* palette = nullptr) : out_(out), palette_(palette) {}
+  explicit YamlMappingWriter(OutStream& out, const Palette* palette = nullptr);
+  ~YamlMappingWriter();
   void key(std::string_view k);
   void value(const rapidjson::Value& v);
   // The member's value is the string this JSON string literal holds (quotes included, as it stands
@@ -67,9 +72,8 @@ class YamlMappingWriter {
   bool finish();
 
  private:
-  OutStream& out_;
-  const Palette* palette_;
   std::string buffer_;
+  std::unique_ptr<YamlEmitter> emitter_;
 };
 
 }  // namespace ferno

@@ -1,5 +1,6 @@
 // Answers from the server through every output format. Pretty JSON of a JSON answer must itself be
-// JSON, and the quick part index must agree with the exact one on every text.
+// JSON, the quick part index must agree with the exact one on every text, and the items of a list
+// written one after another must read as each written alone.
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "output/render_json.h"
 #include "support/json_value.h"
 #include "support/out_stream.h"
+#include "support/yaml_writer.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -39,6 +41,24 @@ void checkPartsAgree(std::string_view body) {
   }
 }
 
+// What the YAML writer keeps from one item for the next (the order of its keys) must not change
+// how the next is written.
+void checkItemsAlone(const rapidjson::Value& list) {
+  std::string alone;
+  for (const auto& item : list.GetArray()) {
+    ferno::StringOutStream out;
+    ferno::YamlSequenceWriter writer(out);
+    writer.item(item);
+    (void)writer.finish();
+    alone += out.str();
+  }
+  ferno::StringOutStream together;
+  ferno::YamlSequenceWriter writer(together);
+  for (const auto& item : list.GetArray()) writer.item(item);
+  (void)writer.finish();
+  if (!list.Empty() && together.str() != alone) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       rendered.Parse(text.c_str(), text.size());
       if (rendered.HasParseError()) std::abort();
     }
+    if (input.IsArray()) checkItemsAlone(input);
   }
   return 0;
 }

@@ -157,6 +157,17 @@ TEST(YamlScalar, QuotesOnlyWhereNeeded) {
       {"abcdefghijklmnopqré日本", "abcdefghijklmnopqré日本"},
       {"abcdefghijklmnopqr: x", "'abcdefghijklmnopqr: x'"},
       {"abcdefghijklmnop #x", "'abcdefghijklmnop #x'"},
+      // Either side of 64 bytes, where short text is judged in one pass.
+      {std::string(62, 'a') + ": ", "'" + std::string(62, 'a') + ": '"},
+      {std::string(63, 'a') + ": ", "'" + std::string(63, 'a') + ": '"},
+      {std::string(62, 'a') + " #", "'" + std::string(62, 'a') + " #'"},
+      {std::string(63, 'a') + " #", "'" + std::string(63, 'a') + " #'"},
+      {std::string(64, 'a'), std::string(64, 'a')},
+      {std::string(65, 'a'), std::string(65, 'a')},
+      {std::string(63, 'a') + "\x01", "\"" + std::string(63, 'a') + "\\x01\""},
+      {std::string(64, 'a') + "\x01", "\"" + std::string(64, 'a') + "\\x01\""},
+      {"-" + std::string(63, 'a'), "'-" + std::string(63, 'a') + "'"},
+      {"-" + std::string(64, 'a'), "'-" + std::string(64, 'a') + "'"},
   };
   for (const auto& c : cases) EXPECT_EQ(yamlScalar(c.input), c.want) << c.want;
 }
@@ -288,6 +299,68 @@ TEST(YamlMappingWriter, StringLiteralInPiecesWritesWhatTheDecodedStringWrites) {
         SCOPED_TRACE(pieceBytes);
         EXPECT_EQ(member(palette, [&](YamlMappingWriter& m) { m.stringLiteral(literal, pieceBytes); }), want);
       }
+    }
+  }
+}
+
+TEST(YamlSequenceWriter, EachItemAsIfWrittenAlone) {
+  // Items whose keys resemble the item's before: the order of keys learnt from one item must serve
+  // only an item with exactly its keys.
+  const std::string longKey(1500, 'k');
+  const std::string many = [] {
+    std::string o = "{";
+    for (int i = 70; i >= 1; --i) o += (i == 70 ? "\"k" : ",\"k") + std::to_string(i) + "\": " + std::to_string(i);
+    return o + "}";
+  }();
+  const std::vector<std::string> lists = {
+      R"([{"b": 1, "a": 2}, {"a": 3, "b": 4}, {"b": 5, "a": 6}])",
+      R"([{"a": 1, "m": 2, "z": 3}, {"a": 1, "n": 2, "z": 3}, {"a": 1, "m": 2, "z": 3}])",
+      R"([{"ab": 1, "key_1x": 2}, {"ab": 1, "key_2x": 2}, {"ab": 1, "key_0x": 2}])",
+      R"([{"x": 0, "ab": 1, "c": 2, "y": 3}, {"x": 0, "a": 1, "bc": 2, "y": 3}])",
+      R"([{"a": 1, "b": 2, "a": 3}, {"a": 1, "b": 2, "b": 3}, {"a": 1, "b": 2, "a": 4}, {"b": 1, "a": 2, "b": 3}])",
+      R"([{"b": {"d": 1, "c": 2}, "a": 1}, {"b": {"c": 3, "d": 4}, "a": 2}, {"a": {"d": 5, "c": 6}, "b": 3}])",
+      R"([{"k": {"b": 1, "a": 2}}, {"b": 1, "a": 2}, [{"b": 3, "a": 4}, {"a": 5, "b": 6}], {"a": 7, "b": 8}])",
+      R"([{"item10": 1, "item2": 2, "item1": 3}, {"item10": 4, "item2": 5, "item1": 6}, {"item2": 7, "item10": 8, "item1": 9}])",
+      R"([{"true": 1, "a: b": 2, "": 3, "é": 4}, {"true": 5, "a: b": 6, "": 7, "é": 8}, {"": 9, "a: b": 0, "true": 1, "é": 2}])",
+      "[{\"" + longKey + "\": 1, \"b\": 2}, {\"x\": {\"" + longKey + "\": 3, \"b\": 4}}, {\"" + longKey + "\": 5, \"b\": 6}]",
+      "[" + many + ", " + many + ", {\"a\": 1, \"b\": 2}, " + many + "]",
+  };
+  static constexpr Palette kPainted{"<k>", "<s>", "<n>", "<l>", "", "", "", "</>"};
+  for (const Palette* palette : {static_cast<const Palette*>(nullptr), &kPainted}) {
+    for (const std::string& list : lists) {
+      SCOPED_TRACE(list.substr(0, 120));
+      const auto doc = decodeJSON(list);
+      ASSERT_TRUE(doc);
+      std::string alone;
+      for (const auto& item : doc->GetArray()) {
+        ferno::StringOutStream out;
+        YamlSequenceWriter writer(out, palette);
+        writer.item(item);
+        EXPECT_TRUE(writer.finish());
+        alone += out.str();
+      }
+      ferno::StringOutStream together;
+      YamlSequenceWriter writer(together, palette);
+      for (const auto& item : doc->GetArray()) writer.item(item);
+      EXPECT_TRUE(writer.finish());
+      EXPECT_EQ(together.str(), alone);
+      // The same items as the elements of a wrapped list, and as one document.
+      ferno::StringOutStream wrapped;
+      YamlMappingWriter mapping(wrapped, palette);
+      mapping.key("keys");
+      mapping.beginSequence(false);
+      for (const auto& item : doc->GetArray()) mapping.item(item);
+      EXPECT_TRUE(mapping.finish());
+      std::string indented = palette ? "<k>keys</>:\n" : "keys:\n";
+      for (std::size_t at = 0; at < alone.size();) {
+        const std::size_t end = alone.find('\n', at) + 1;
+        indented += (alone[at] == '\n' ? "" : "  ") + alone.substr(at, end - at);
+        at = end;
+      }
+      EXPECT_EQ(wrapped.str(), indented);
+      ferno::StringOutStream whole;
+      EXPECT_TRUE(writeYAML(whole, *doc, palette));
+      EXPECT_EQ(whole.str(), alone);
     }
   }
 }
