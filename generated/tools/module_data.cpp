@@ -66,6 +66,10 @@ struct Obj {
   }
 };
 
+bool oneOf(const std::string& value, std::initializer_list<const char*> set) {
+  return std::any_of(set.begin(), set.end(), [&](const char* s) { return value == s; });
+}
+
 // `v` as an object of none but the `allowed` keys. The errors about its keys name `where` followed by
 // `what`, when given; those about its members name `where` alone.
 Obj object(const Value& v, const std::string& where, std::initializer_list<const char*> allowed,
@@ -74,8 +78,7 @@ Obj object(const Value& v, const std::string& where, std::initializer_list<const
   if (!v.IsObject()) bad(at, "must be an object");
   for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
     std::string key = it->name.GetString();
-    if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
-      bad(at, "unknown key \"" + key + "\"");
+    if (!oneOf(key, allowed)) bad(at, "unknown key \"" + key + "\"");
   }
   return {v, where};
 }
@@ -117,13 +120,11 @@ void checkDefault(const Param& p, const std::string& where) {
 Param readParam(const Value& v, const std::string& where) {
   const Obj o =
       object(v, where, {"name", "flag", "in", "type", "required", "default", "enum", "help", "format", "deprecated"});
-  Param p{o.str("name", true),    o.str("flag", true), o.str("in", true), o.str("type", true),
-          o.str("help", true),    o.str("default"),    o.str("format"),   o.flag("required"),
-          o.flag("deprecated"), o.strs("enum")};
-  static const std::set<std::string> locations = {"path", "query", "header", "formData", "variable"};
-  if (!locations.count(p.in)) bad(where, "unknown location \"" + p.in + "\"");
-  static const std::set<std::string> types = {"string", "bool", "int64", "float64", "[]string", "[]bool", "[]int64", "[]float64"};
-  if (!types.count(p.type)) bad(where, "unknown value type \"" + p.type + "\"");
+  Param p{o.str("name", true), o.str("flag", true), o.str("in", true), o.str("type", true), o.str("help", true),
+          o.str("default"), o.str("format"), o.flag("required"), o.flag("deprecated"), o.strs("enum")};
+  if (!oneOf(p.in, {"path", "query", "header", "formData", "variable"})) bad(where, "unknown location \"" + p.in + "\"");
+  if (!oneOf(p.type, {"string", "bool", "int64", "float64", "[]string", "[]bool", "[]int64", "[]float64"}))
+    bad(where, "unknown value type \"" + p.type + "\"");
   if (p.flag != kebab(p.name, false)) bad(where, "flag \"" + p.flag + "\" does not follow from name \"" + p.name + "\"");
   checkDefault(p, where);
   // The help text ends with the parameter's facts, so that they can never disagree.
@@ -244,15 +245,14 @@ Op readOp(const Value& v, const std::string& where, Schemas& schemas) {
                             "security", "notes", "prerequisites", "known_errors"});
   const std::string use = o.str("use", true);
   o.where += " (" + use + ")";
-  Op op{use,          o.str("group", true),       o.str("short", true),  o.str("long"),
-        o.str("example"), o.strs("aliases"),     o.str("operation_id", true), o.flag("hidden"),
-        o.flag("deprecated"), o.str("method", true), o.str("path", true),  o.str("default_hostname"),
-        o.strs("notes"),  o.strs("prerequisites")};
+  Op op{use, o.str("group", true), o.str("short", true), o.str("long"), o.str("example"), o.strs("aliases"),
+        o.str("operation_id", true), o.flag("hidden"), o.flag("deprecated"), o.str("method", true),
+        o.str("path", true), o.str("default_hostname"), o.strs("notes"), o.strs("prerequisites")};
 
   if (op.use != kebab(op.operationID, true))
     bad(o.where, "use does not follow from operation id \"" + op.operationID + "\"");
-  static const std::set<std::string> methods = {"GET", "POST", "PUT", "PATCH", "DELETE"};
-  if (!methods.count(op.method)) bad(o.where, "method \"" + op.method + "\" is not an upper-case HTTP method");
+  if (!oneOf(op.method, {"GET", "POST", "PUT", "PATCH", "DELETE"}))
+    bad(o.where, "method \"" + op.method + "\" is not an upper-case HTTP method");
   if (op.group.empty() || op.shortHelp.empty()) bad(o.where, "group and short help must not be empty");
 
   readParams(o, op);
@@ -352,8 +352,8 @@ struct IdReader {
 int Schemas::add(const Value& v, const std::string& where) {
   const Obj o = object(v, where, {"ref", "type", "properties", "required", "items"});
   Node n{.ref = o.str("ref"), .type = o.str("type")};
-  static const std::set<std::string> types = {"", "object", "array", "string", "integer", "number", "boolean"};
-  if (!types.count(n.type)) bad(where, "unknown schema type \"" + n.type + "\"");
+  if (!oneOf(n.type, {"", "object", "array", "string", "integer", "number", "boolean"}))
+    bad(where, "unknown schema type \"" + n.type + "\"");
   if (const Value* props = o.get("properties")) {
     if (!props->IsObject()) bad(where, "\"properties\" must be an object");
     for (auto it = props->MemberBegin(); it != props->MemberEnd(); ++it) {
