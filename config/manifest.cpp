@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "config/manifest_layout.h"
 #include "config/workflow.h"
 #include "config/yaml_decode.h"
 #include "support/text.h"
@@ -17,105 +18,46 @@ using namespace yamldecode;
 std::string trimmed(std::string_view s) { return std::string(trimSpace(s)); }
 std::string trimmedLower(std::string_view s) { return toLower(trimSpace(s)); }
 
-CLIInfo decodeCLI(const YamlNode& n) {
-  CLIInfo c;
-  readFields(n, "CLIInfo", c,
-             {{"name", &CLIInfo::Name}, {"short", &CLIInfo::Short}, {"config_dir", &CLIInfo::ConfigDir},
-              {"config_dir_env", &CLIInfo::ConfigDirEnv}, {"host_env", &CLIInfo::HostEnv},
-              {"command_path", &CLIInfo::CommandPath}});
-  return c;
-}
+// Reads the manifest's layout from YAML nodes: keys not in it are ignored, a missing key or a null
+// leaves the zero value, and a node of the wrong kind throws YamlTypeError, naming the key of a
+// plain field.
+class YamlReader {
+ public:
+  explicit YamlReader(const YamlNode& root) : node_(&root) {}
 
-std::optional<AuthValidate> decodeValidate(const YamlNode& n) {
-  if (absent(n)) return std::nullopt;
-  AuthValidate v;
-  readFields(n, "AuthValidate", v, {{"method", &AuthValidate::Method}, {"path", &AuthValidate::Path}});
-  readFields(field(n, "display"), "AuthValidateDisplay", v.Display,
-             {{"username_field", &AuthValidateDisplay::UsernameField},
-              {"fallback_field", &AuthValidateDisplay::FallbackField}});
-  if (const YamlNode& assert = field(n, "assert"); !absent(assert)) {
-    readFields(assert, "AuthValidateAssert", v.Assert.emplace(),
-               {{"field", &AuthValidateAssert::Field}, {"non_empty", &AuthValidateAssert::NonEmpty}});
+  template <class T>
+  void field(const char* key, const char*, T& value) {
+    readField(*node_, key, [&](const YamlNode& n) { readInto(n, value); });
   }
-  return v;
-}
-
-std::optional<AuthLogin> decodeLogin(const YamlNode& n) {
-  if (absent(n)) return std::nullopt;
-  AuthLogin login;
-  readFields(n, "AuthLogin", login,
-             {{"type", &AuthLogin::Type}, {"start_path", &AuthLogin::StartPath},
-              {"token_path", &AuthLogin::TokenPath}, {"refresh_path", &AuthLogin::RefreshPath}});
-  return login;
-}
-
-AuthInfo decodeAuth(const YamlNode& n) {
-  AuthInfo a;
-  readFields(n, "AuthInfo", a, {{"default_type", &AuthInfo::DefaultType}, {"api_key_header", &AuthInfo::APIKeyHeader}});
-  a.Validate = decodeValidate(field(n, "validate"));
-  a.Login = decodeLogin(field(n, "login"));
-  return a;
-}
-
-UpdateInfo decodeUpdate(const YamlNode& n) {
-  requireMapping(n, "UpdateInfo");
-  UpdateInfo u;
-  if (const YamlNode& gh = field(n, "github"); !absent(gh)) {
-    readFields(gh, "GitHubUpdate", u.GitHub.emplace(),
-               {{"owner", &GitHubUpdate::Owner}, {"repo", &GitHubUpdate::Repo}, {"asset", &GitHubUpdate::Asset}});
+  template <class T, class Walk>
+  void record(const char* key, const char*, const char* into, const char*, T& value, Walk walk) {
+    within(yamldecode::field(*node_, key), into, [&] { walk(value); });
   }
-  return u;
-}
+  template <class T, class Walk>
+  void optional(const char* key, const char*, const char* into, const char*, std::optional<T>& value, Walk walk) {
+    const YamlNode& n = yamldecode::field(*node_, key);
+    if (!absent(n)) within(n, into, [&] { walk(value.emplace()); });
+  }
+  template <class T, class Walk>
+  void list(const char* key, const char*, const char* listInto, const char* into, const char*, std::vector<T>& values,
+            Walk walk) {
+    const YamlNode& n = yamldecode::field(*node_, key);
+    if (absent(n)) return;
+    requireSequence(n, listInto);
+    for (const YamlNode* item : n.items) within(*item, into, [&] { walk(values.emplace_back()); });
+  }
 
-WorkflowInput decodeInput(const YamlNode& n) {
-  WorkflowInput in;
-  readFields(n, "WorkflowInput", in,
-             {{"name", &WorkflowInput::Name}, {"flag", &WorkflowInput::Flag}, {"type", &WorkflowInput::Type},
-              {"help", &WorkflowInput::Help}, {"required", &WorkflowInput::Required},
-              {"default", &WorkflowInput::Default}, {"enum", &WorkflowInput::Enum},
-              {"format", &WorkflowInput::Format}, {"deprecated", &WorkflowInput::Deprecated}});
-  return in;
-}
+ private:
+  template <class Fn>
+  void within(const YamlNode& n, const char* into, Fn fn) {
+    requireMapping(n, into);
+    const YamlNode* outer = std::exchange(node_, &n);
+    fn();
+    node_ = outer;
+  }
 
-WorkflowStep decodeStep(const YamlNode& n) {
-  WorkflowStep s;
-  readFields(n, "WorkflowStep", s,
-             {{"id", &WorkflowStep::ID}, {"uses", &WorkflowStep::Uses}, {"params", &WorkflowStep::Params},
-              {"set", &WorkflowStep::Set}, {"set_str", &WorkflowStep::SetStr}});
-  return s;
-}
-
-template <class T, class Decode>
-std::vector<T> decodeList(const YamlNode& n, std::string_view into, Decode decode) {
-  std::vector<T> out;
-  if (absent(n)) return out;
-  requireSequence(n, into);
-  for (const YamlNode* item : n.items) out.push_back(decode(*item));
-  return out;
-}
-
-WorkflowCommand decodeCommand(const YamlNode& n) {
-  WorkflowCommand c;
-  readFields(n, "WorkflowCommand", c,
-             {{"use", &WorkflowCommand::Use}, {"aliases", &WorkflowCommand::Aliases},
-              {"short", &WorkflowCommand::Short}, {"long", &WorkflowCommand::Long},
-              {"example", &WorkflowCommand::Example}, {"hidden", &WorkflowCommand::Hidden},
-              {"deprecated", &WorkflowCommand::Deprecated}});
-  c.Inputs = decodeList<WorkflowInput>(field(n, "inputs"), "[]WorkflowInput", decodeInput);
-  c.Steps = decodeList<WorkflowStep>(field(n, "steps"), "[]WorkflowStep", decodeStep);
-  readFields(field(n, "output"), "WorkflowOutput", c.Output,
-             {{"from", &WorkflowOutput::From}, {"list_path", &WorkflowOutput::ListPath},
-              {"default_columns", &WorkflowOutput::DefaultColumns},
-              {"response_media_type", &WorkflowOutput::ResponseMediaType}});
-  return c;
-}
-
-WorkflowInfo decodeWorkflow(const YamlNode& n) {
-  WorkflowInfo w;
-  readFields(n, "WorkflowInfo", w, {{"version", &WorkflowInfo::Version}});
-  w.Commands = decodeList<WorkflowCommand>(field(n, "commands"), "[]WorkflowCommand", decodeCommand);
-  return w;
-}
+  const YamlNode* node_;
+};
 
 Result<Manifest> decodeManifest(std::string_view bytes) {
   auto doc = YamlDocument::parse(bytes);
@@ -124,11 +66,8 @@ Result<Manifest> decodeManifest(std::string_view bytes) {
     const YamlNode& root = doc->root();
     requireMapping(root, "Manifest");
     Manifest m;
-    m.CLI = decodeCLI(field(root, "cli"));
-    m.Auth = decodeAuth(field(root, "auth"));
-    m.Update = decodeUpdate(field(root, "update"));
-    readFields(field(root, "skill"), "SkillInfo", m.Skill, {{"bundle", &SkillInfo::Bundle}});
-    m.Workflow = decodeWorkflow(field(root, "workflow"));
+    YamlReader reader(root);
+    walkManifest(reader, m);
     return m;
   } catch (const std::exception& e) {  // a YamlTypeError, or whatever else a decoder meets
     return fail(wrap(Error(e.what()), "parse cli.yaml"));
