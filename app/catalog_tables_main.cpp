@@ -71,7 +71,7 @@ std::string source(const ferno::catalog::OwnedCatalogTables& t) {
          "\n"
          "}  // namespace\n"
          "\n"
-         "const catalog::CatalogTables& programCatalogTables() { return kTables; }\n"
+         "const catalog::CatalogTables* programCatalog() { return &kTables; }\n"
          "\n"
          "}  // namespace ferno::app\n";
 }

@@ -4,6 +4,7 @@
 
 namespace ferno::app {
 
-const catalog::CatalogTables& programCatalogTables();
+// The carried tables, for Factory::Catalog.
+const catalog::CatalogTables* programCatalog();
 
 }  // namespace ferno::app

@@ -2,13 +2,10 @@
 #include <cstdlib>
 
 #include "cli/global_flags.h"
-#include "config/active_manifest.h"
 #include "ferno/app.h"
 #include "ferno/errors.h"
-#include "ferno/version.h"
 #include "support/interrupt.h"
 #include "support/out_stream.h"
-#include "support/standard_streams.h"
 
 namespace ferno {
 namespace {
@@ -24,54 +21,38 @@ cli::Execution executeInterruptibly(cli::Command& root) {
   return execution;
 }
 
-// Builds the tree into `root` (left to the caller, who decides how it is taken down) and runs it.
-int runTree(std::unique_ptr<cli::Command>& root, std::shared_ptr<const Factory> f, const MountFunc& mount,
-            std::vector<std::string> args) {
-  if (mount && !f->Mount) {
-    auto withMount = std::make_shared<Factory>(*f);
-    withMount->Mount = mount;
-    f = std::move(withMount);
-  }
-  root = NewApp(f);
-  root->setArgs(std::move(args));
-  if (mount) {
-    if (Status mounted = mount(*root, f); !mounted) return FormatError(mounted.error(), "table", *f->Err);
-  }
-  return Execute(*root, f.get());
-}
-
-}  // namespace
-
-int Execute(cli::Command& root, const Factory* f) {
+// Runs the command tree and turns its outcome into an exit status; errors in `f`'s colours.
+int Execute(cli::Command& root, const Factory& f) {
   root.setSilenceErrors();
   cli::Execution execution = executeInterruptibly(root);
   if (execution.status) return 0;
   const Error& err = execution.status.error();
   if (const SilentExit* silent = find<SilentExit>(err)) return silent->code;
   const std::string& output = cli::globalFlags(root).output;
-  return FormatError(err, output.empty() ? "table" : output, root.err(), f ? runtime::colourOf(*f, root.err()) : nullptr);
+  return FormatError(err, output.empty() ? "table" : output, root.err(), runtime::colourOf(f, root.err()));
 }
 
-int run(std::shared_ptr<const Factory> f, const MountFunc& mount, std::vector<std::string> args) {
+// Builds the tree into `root` (left to the caller, who decides how it is taken down), mounts f's
+// modules and runs it.
+int runTree(std::unique_ptr<cli::Command>& root, const std::shared_ptr<const Factory>& f, std::vector<std::string> args) {
+  root = NewApp(f);
+  root->setArgs(std::move(args));
+  if (f->Mount) {
+    if (Status mounted = f->Mount(*root, f); !mounted) return FormatError(mounted.error(), "table", *f->Err);
+  }
+  return Execute(*root, *f);
+}
+
+}  // namespace
+
+int run(std::shared_ptr<const Factory> f, std::vector<std::string> args) {
   std::unique_ptr<cli::Command> root;
-  return runTree(root, f, mount, std::move(args));
+  return runTree(root, f, std::move(args));
 }
 
-int run(std::string_view manifestBytes, const MountFunc& mount, const std::string& version,
-        const std::string& commit, const std::string& date, std::vector<std::string> args, OutStream& out,
-        OutStream& err) {
-  Result<std::shared_ptr<config::Manifest>> manifest = config::Load(manifestBytes);
-  if (!manifest) return FormatError(manifest.error(), "table", err);
-  std::shared_ptr<Factory> f = runtime::newFactory(*manifest, out, err, standardInput());
-  if (!version.empty()) f->Build.version = version;
-  if (!commit.empty()) f->Build.commit = commit;
-  if (!date.empty()) f->Build.date = date;
-  return run(f, mount, std::move(args));
-}
-
-void runAndExit(std::shared_ptr<const Factory> f, const MountFunc& mount, std::vector<std::string> args) {
+void runAndExit(std::shared_ptr<const Factory> f, std::vector<std::string> args) {
   std::unique_ptr<cli::Command> root;
-  const int code = runTree(root, f, mount, std::move(args));
+  const int code = runTree(root, f, std::move(args));
   f->Out->flush();
   f->Err->flush();
   std::fflush(nullptr);

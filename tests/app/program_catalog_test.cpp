@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "app/program_catalog.h"
-#include "app/program_mount.h"
 #include "catalog/catalog_command.h"
 #include "catalog/catalog_tables.h"
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
+#include "generated/modules.h"
 #include "mcp/tool_schema.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"
@@ -38,6 +38,7 @@ std::shared_ptr<Factory> programFactory(Catalog catalog, OutStream& out, OutStre
   static StringInStream noInput;
   auto f = runtime::newFactory(*manifest, out, err, noInput);
   f->Catalog = catalog == Catalog::Carried ? programCatalog : testkit::moduleCatalogTables;
+  f->Mount = generated::MountModules;
   return f;
 }
 
@@ -45,7 +46,7 @@ Outcome runVorn(Catalog catalog, std::vector<std::string> args, bool badOutput =
   StringOutStream kept, err;
   testkit::BrokenOutput broken;
   OutStream& out = badOutput ? static_cast<OutStream&>(broken) : kept;
-  const int status = run(programFactory(catalog, out, err), MountProgram, std::move(args));
+  const int status = run(programFactory(catalog, out, err), std::move(args));
   return {status, kept.str(), err.str()};
 }
 
@@ -55,7 +56,7 @@ TEST(ProgramCatalog, IsTheCatalogOfTheModule) {
   // The program's tables carry each entry's MCP tool too.
   auto made = catalog::makeCatalogTables(live, mcp::toolJSON);
   ASSERT_TRUE(made);
-  const catalog::CatalogTables& carried = programCatalogTables();
+  const catalog::CatalogTables& carried = *programCatalog();
   EXPECT_EQ(carried.size(), 65u);
   const auto& p = carried.parts();
   EXPECT_TRUE(p.Text == made->text) << "the catalog made at build time is stale";

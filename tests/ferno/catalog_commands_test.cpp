@@ -26,7 +26,8 @@ int runModule(std::vector<std::string> args, OutStream& out, OutStream& err) {
   static StringInStream noInput("");
   auto f = runtime::newFactory(*manifest, out, err, noInput);
   f->Catalog = testkit::moduleCatalogTables;
-  return run(f, generated::MountModules, std::move(args));
+  f->Mount = generated::MountModules;
+  return run(f, std::move(args));
 }
 
 Outcome runVorn(std::vector<std::string> args) {

@@ -51,7 +51,8 @@ class FactoryTest : public ::testing::Test {
     f->Out = &out;
     f->Err = &err;
     f->In = &in;
-    const int status = run(f, generated::MountModules, std::move(args));
+    f->Mount = generated::MountModules;
+    const int status = run(f, std::move(args));
     return {status, out.str(), err.str()};
   }
 

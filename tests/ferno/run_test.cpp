@@ -5,6 +5,7 @@
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
 #include "ferno/errors.h"
+#include "support/in_stream.h"
 #include "support/out_stream.h"
 
 namespace ferno {
@@ -16,9 +17,14 @@ struct Outcome {
 };
 
 Outcome runWith(std::vector<std::string> args, const MountFunc& mount = {},
-                std::string_view manifest = config::kEmbeddedManifest) {
+                std::string_view manifestText = config::kEmbeddedManifest) {
+  auto manifest = config::Load(manifestText);
+  EXPECT_TRUE(manifest) << manifest.error().text();
   ferno::StringOutStream out, err;
-  int status = run(manifest, mount, "", "", "", std::move(args), out, err);
+  StringInStream noInput;
+  auto f = runtime::newFactory(*manifest, out, err, noInput);
+  f->Mount = mount;
+  int status = run(f, std::move(args));
   return {status, out.str(), err.str()};
 }
 
@@ -79,11 +85,7 @@ TEST(Run, JsonOutputGivesTheEnvelopeOnStandardError) {
   EXPECT_EQ(o.err, "{\n  \"error\": {\n    \"code\": \"general\",\n    \"message\": \"unknown flag: --nope\"\n  }\n}\n");
 }
 
-TEST(Run, ManifestAndMountFailuresAreGeneralErrors) {
-  Outcome bad = runWith({"--help"}, {}, "cli:\n  short: x\n");
-  EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "Error: cli.name is required\n");
-
+TEST(Run, MountFailuresAreGeneralErrors) {
   Outcome mount = runWith({"-o", "json"}, [](cli::Command&, const std::shared_ptr<const Factory>&) -> Status { return fail("mount broke"); });
   EXPECT_EQ(mount.status, 1);
   EXPECT_EQ(mount.err, "Error: mount broke\n");

@@ -201,10 +201,8 @@ class UpdateTest : public ::testing::Test {
     InStream& in = failingInput ? static_cast<InStream&>(broken) : given;
     auto f = runtime::newFactory(*manifest, out, err, in);
     f->Build.version = current;
-    auto root = NewApp(f);
     args.insert(args.begin(), "update");
-    root->setArgs(std::move(args));
-    int status = Execute(*root);
+    int status = run(f, std::move(args));
     return {status, out.str(), err.str()};
   }
 
@@ -516,14 +514,16 @@ TEST_F(UpdateTest, SymbolicLinkKeepsPointingAtTheReplacedFile) {
 }
 
 TEST(UpdateMount, OnlyWithAGitHubSection) {
+  StringInStream noInput;
   ferno::StringOutStream out, err;
-  int status = run(config::kEmbeddedManifest, {}, "", "", "", {"update"}, out, err);
+  int status = run(runtime::newFactory(*config::Load(config::kEmbeddedManifest), out, err, noInput), {"update"});
   EXPECT_EQ(status, 1);
   EXPECT_THAT(err.str(), HasSubstr("unknown command \"update\" for \"vorn\""));
 
   ferno::StringOutStream helpOut, helpErr;
-  run("cli:\n  name: vorn\nupdate:\n  github:\n    owner: o\n    repo: r\n    asset: a\n", {}, "", "", "",
-      {"update", "--help"}, helpOut, helpErr);
+  auto withUpdate = config::Load("cli:\n  name: vorn\nupdate:\n  github:\n    owner: o\n    repo: r\n    asset: a\n");
+  ASSERT_TRUE(withUpdate) << withUpdate.error().text();
+  run(runtime::newFactory(*withUpdate, helpOut, helpErr, noInput), {"update", "--help"});
   EXPECT_THAT(helpOut.str(), HasSubstr("Update this CLI from GitHub Releases"));
   EXPECT_THAT(helpOut.str(), HasSubstr("--yes    Update without prompting"));
 }

@@ -133,7 +133,8 @@ class VerifyTest : public ::testing::Test {
     auto f = runtime::newFactory(*manifest, out, err, noInput);
     // The catalog of both operations, as a program carries it.
     f->Catalog = [this] { return &tables_; };
-    int status = run(f, mount, std::move(args));
+    f->Mount = mount;
+    int status = run(f, std::move(args));
     return {status, out.str(), err.str()};
   }
 
@@ -205,10 +206,10 @@ TEST_F(VerifyTest, TreeIsCheckedAgainstTheCarriedTables) {
   StringInStream noInput("");
   auto f = runtime::newFactory(*manifest, out, err, noInput);
   f->Catalog = [&tables] { return &tables; };
-  MountFunc mount = [](cli::Command& root, const std::shared_ptr<const Factory>&) -> Status {
+  f->Mount = [](cli::Command& root, const std::shared_ptr<const Factory>&) -> Status {
     return runtime::BuildFlat(root, std::make_shared<testkit::SpecListSource>("Test API", std::span(kSpecs, 1)));
   };
-  EXPECT_EQ(run(f, mount, {"__ferno", "verify"}), 1);
+  EXPECT_EQ(run(f, {"__ferno", "verify"}), 1);
   EXPECT_EQ(err.str(), "");
   auto report = decodeJSON(out.str());
   ASSERT_TRUE(report) << out.str();

@@ -16,6 +16,7 @@
 #include "mivo/skill_validation.h"
 #include "module_data.h"
 #include "tests/testkit/module_specs.h"
+#include "support/in_stream.h"
 #include "support/out_stream.h"
 #include "tests/testkit/scoped_env.h"
 #include "tests/testkit/temp_dir.h"
@@ -99,7 +100,10 @@ class SkillInstall : public ::testing::Test {
 
   Outcome run(std::vector<std::string> args) {
     ferno::StringOutStream out, err;
-    int status = ferno::run(config::kEmbeddedManifest, MountModules, "", "", "", std::move(args), out, err);
+    StringInStream noInput;
+    auto f = runtime::newFactory(*config::Load(config::kEmbeddedManifest), out, err, noInput);
+    f->Mount = MountModules;
+    int status = ferno::run(f, std::move(args));
     return {status, out.str(), err.str()};
   }
 };

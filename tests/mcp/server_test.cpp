@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/program_mount.h"
+#include "app/program_catalog.h"
 #include "mcp/tool_schema.h"
 #include "support/in_stream.h"
 #include "support/out_stream.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/program_mount.h"
+#include "app/program_catalog.h"
 #include "output/jq_program.h"
 #include "support/out_stream.h"
 #include "support/json_value.h"

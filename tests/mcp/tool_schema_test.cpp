@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/program_mount.h"
+#include "app/program_catalog.h"
 #include "support/json_value.h"
 
 namespace ferno::mcp {
