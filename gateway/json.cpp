@@ -34,12 +34,6 @@ std::string toJson(const Value& value) {
   return {buffer.GetString(), buffer.GetSize()};
 }
 
-Doc copyOf(const Value& value) {
-  Doc doc;
-  doc.CopyFrom(value, doc.GetAllocator());
-  return doc;
-}
-
 Value str(std::string_view text, Alloc& alloc) {
   return Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), alloc);
 }

@@ -19,7 +19,6 @@ std::optional<Doc> parseJson(std::string_view text);
 Doc literal(std::string_view text);
 // Compact JSON text of a value.
 std::string toJson(const Value& value);
-Doc copyOf(const Value& value);
 
 Value str(std::string_view text, Alloc& alloc);
 // Adds or replaces the member `key` of an object.

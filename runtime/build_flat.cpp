@@ -157,11 +157,6 @@ std::vector<std::unique_ptr<cli::Command>> makeAll(const cli::ChildSource& sourc
 
 }  // namespace
 
-Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::shared_ptr<const OperationSource> specs,
-                                                               const OperationRunHooks& hooks) {
-  return makeAll(ModuleGroups(std::move(specs), std::make_shared<const OperationRunHooks>(hooks)));
-}
-
 Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> specs, OperationRunHooks runHooks) {
   // One copy for every group of the module, moved from the caller's.
   auto hooks = std::make_shared<const OperationRunHooks>(std::move(runHooks));

@@ -2,7 +2,6 @@
 // Mounting a module: its group commands, each making its operation commands when the tree asks.
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "cli/command.h"
 #include "model/operation_source.h"
@@ -14,18 +13,15 @@ namespace ferno::runtime {
 // The command group every module command is listed under in the root's help ("Modules:").
 inline constexpr std::string_view kModulesGroupID = "modules";
 
-// Mounts a module under `root`: its group commands (group "modules"), made when the tree asks for
-// them, with their operation commands, then its shortcut commands. Fails without touching the root when a group command's name is taken
-// by another group of the module or by a command of the root:
+// Mounts a module under `root`: its group commands (group "modules", in order of first appearance),
+// made when the tree asks for them, each making its operation commands (in spec order) when the tree
+// asks for them, so a run builds only the operation it names; then its shortcut commands. Fails
+// without touching the root when a group command's name is taken by another group of the module or
+// by a command of the root:
 //   flat mount command "certs" conflicts with another generated command
 //   flat mount command "auth" conflicts with existing root command
 // The commands keep `specs` alive.
 Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> specs,
                  OperationRunHooks hooks = defaultOperationRunHooks());
-
-// The group commands of a module, in order of first appearance, not yet attached anywhere. Each
-// makes its operation commands, in spec order, when the tree asks for them (cli::ChildSource), so a
-// run builds only the operation it names.
-Result<std::vector<std::unique_ptr<cli::Command>>> buildGroups(std::shared_ptr<const OperationSource> specs, const OperationRunHooks& hooks = defaultOperationRunHooks());
 
 }  // namespace ferno::runtime

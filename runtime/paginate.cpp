@@ -22,7 +22,8 @@ std::optional<rapidjson::Document> decodePage(std::string_view page) {
   return std::move(*doc);
 }
 
-// The list of a page: the page itself or the array at the list path; nullptr when there is none.
+// The list of a page: the page itself when the list path is empty, else the array at the list path
+// of the page object; nullptr when there is none.
 const rapidjson::Value* listOf(const std::optional<rapidjson::Document>& page, std::string_view listPath) {
   if (!page) return nullptr;
   const rapidjson::Value* list = nullptr;
@@ -32,15 +33,6 @@ const rapidjson::Value* listOf(const std::optional<rapidjson::Document>& page, s
     list = getNestedPath(*page, listPath);
   }
   return list != nullptr && list->IsArray() ? list : nullptr;
-}
-
-std::vector<std::string> itemsOf(const std::optional<rapidjson::Document>& page, std::string_view listPath) {
-  std::vector<std::string> items;
-  const rapidjson::Value* list = listOf(page, listPath);
-  if (list == nullptr) return items;
-  items.reserve(list->Size());
-  for (const auto& element : list->GetArray()) items.push_back(toJSON(element, JsonStyle::Compact, JsonNumbers::Float64));
-  return items;
 }
 
 // The merged array "[item,item,...]" (or "null" without items) inside the object the list path
@@ -64,16 +56,20 @@ Result<std::string> wrapMergedArray(std::string array, std::string_view listPath
   return array;
 }
 
+// The value at `path` in the page object; nullptr for an empty path, a page that is not an object
+// or nothing there.
 const rapidjson::Value* fieldOf(const std::optional<rapidjson::Document>& page, std::string_view path) {
   if (path.empty() || !page || !page->IsObject()) return nullptr;
   return getNestedPath(*page, path);
 }
 
+// The text at `path` in the page object; "" when missing or not a text.
 std::string stringField(const std::optional<rapidjson::Document>& page, std::string_view path) {
   const rapidjson::Value* v = fieldOf(page, path);
   return v != nullptr && v->IsString() ? std::string(stringOf(*v)) : std::string();
 }
 
+// The boolean at `path` in the page object and true; {false, false} when missing or not a boolean.
 std::pair<bool, bool> boolField(const std::optional<rapidjson::Document>& page, std::string_view path) {
   const rapidjson::Value* v = fieldOf(page, path);
   if (v == nullptr || !v->IsBool()) return {false, false};
@@ -89,20 +85,6 @@ std::string hasNextPagePath(std::string_view tokenField) {
 }
 
 }  // namespace
-
-std::vector<std::string> extractItemsRaw(std::string_view page, std::string_view listPath) {
-  return itemsOf(decodePage(page), listPath);
-}
-
-std::string extractJSONString(std::string_view page, std::string_view path) {
-  if (path.empty()) return {};
-  return stringField(decodePage(page), path);
-}
-
-std::pair<bool, bool> extractJSONBool(std::string_view page, std::string_view path) {
-  if (path.empty()) return {false, false};
-  return boolField(decodePage(page), path);
-}
 
 std::string setQueryParam(std::string_view pathWithQuery, std::string_view name, std::string_view value) {
   const auto question = pathWithQuery.find('?');

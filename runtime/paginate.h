@@ -2,8 +2,6 @@
 // Fetching every page of a paginated operation (--all) and merging the items into one document.
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "http/body_encoding.h"
 #include "http/client_options.h"
@@ -27,16 +25,6 @@ Result<std::string> PaginateAll(const Context& ctx, std::string_view host, std::
                                 std::string_view pathWithQuery, const http::BodyValue& body,
                                 std::string_view listPath, int pageLimit, const http::ClientOptions& client,
                                 const PaginationHint& hint, ModeProgress* progress = nullptr);
-
-// The page's items as compact JSON texts: the page itself when the list path is empty, else the array
-// at the list path of the page object. Anything else gives no items.
-std::vector<std::string> extractItemsRaw(std::string_view page, std::string_view listPath);
-
-// The text at `path` in the page object; "" when missing or not a text.
-std::string extractJSONString(std::string_view page, std::string_view path);
-
-// The boolean at `path` in the page object and true; {false, false} when missing or not a boolean.
-std::pair<bool, bool> extractJSONBool(std::string_view page, std::string_view path);
 
 // The path with its query parameter `name` set to the single value `value` (keys sorted); a query
 // that does not decode is dropped.

@@ -97,10 +97,6 @@ Status ValidateShortcuts(std::span<const CommandSpec> specs, const std::vector<s
   return {};
 }
 
-Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs) {
-  return mountShortcuts(root, specs, defaultOperationRunHooks());
-}
-
 Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs, const OperationRunHooks& hooks,
                       std::shared_ptr<const void> records) {
   for (const CommandSpec& spec : specs) {

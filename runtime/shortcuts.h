@@ -33,9 +33,8 @@ std::vector<std::string> rootCommandNames(const cli::Command& root,
 // the root or the module's groups, not taken by another shortcut, and presets that fit.
 Status ValidateShortcuts(std::span<const CommandSpec> specs, const std::vector<std::string>& namesInUse);
 
-// Builds one command per shortcut and adds it to the root (group "modules").
-Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs);
-// `records`, when given, holds the storage the specs' views point into; each command keeps it.
+// Builds one command per shortcut and adds it to the root (group "modules"). `records`, when
+// given, holds the storage the specs' views point into; each command keeps it.
 Status mountShortcuts(cli::Command& root, std::span<const CommandSpec> specs, const OperationRunHooks& hooks,
                       std::shared_ptr<const void> records = nullptr);
 

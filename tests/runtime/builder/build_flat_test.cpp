@@ -35,29 +35,36 @@ CommandSpec op(std::string_view group, std::string_view use) {
   return CommandSpec{.Group = group, .Use = use, .Short = "does it", .Method = "GET", .PathTpl = "/x"};
 }
 
-TEST(BuildGroups, OneGroupPerExactNameInOrderOfFirstSight) {
-  const CommandSpec specs[] = {op("Keys", "list-keys"), op("Batch requests", "batch"), op("Keys", "get-key")};
-  auto groups = buildGroups(source(specs));
-  ASSERT_TRUE(groups.has_value());
-  ASSERT_EQ(groups->size(), 2u);
+// The module's group commands as BuildFlat mounts them under a root, each made (its operations not
+// yet), by name.
+std::vector<cli::Command*> mountedGroups(cli::Command& root, std::shared_ptr<const OperationSource> specs) {
+  EXPECT_TRUE(BuildFlat(root, std::move(specs)).has_value());
+  return root.makeChildren().commands();
+}
 
-  cli::Command& keys = *(*groups)[0];
+TEST(BuildFlat, OneGroupPerExactName) {
+  const CommandSpec specs[] = {op("Keys", "list-keys"), op("Batch requests", "batch"), op("Keys", "get-key")};
+  auto root = newRoot();
+  const std::vector<cli::Command*> groups = mountedGroups(*root, source(specs));
+  ASSERT_EQ(groups.size(), 2u);
+
+  const cli::Command& batch = *groups[0];
+  EXPECT_EQ(batch.use(), "batch requests");
+  EXPECT_EQ(batch.name(), "batch");
+  EXPECT_EQ(batch.shortHelp(), "Batch requests operations");
+
+  cli::Command& keys = *groups[1];
   EXPECT_EQ(keys.use(), "keys");
   EXPECT_EQ(keys.shortHelp(), "Keys operations");
   EXPECT_EQ(keys.groupId(), "modules");
   EXPECT_FALSE(keys.runnable());
   EXPECT_TRUE(keys.commands().empty());  // made when the tree asks for them
   EXPECT_EQ(childNames(keys.makeChildren()), (std::vector<std::string>{"get-key", "list-keys"}));
-
-  const cli::Command& batch = *(*groups)[1];
-  EXPECT_EQ(batch.use(), "batch requests");
-  EXPECT_EQ(batch.name(), "batch");
-  EXPECT_EQ(batch.shortHelp(), "Batch requests operations");
 }
 
 // A run that names its operation makes that one record and command; the others wait until something
 // needs them all (here: an unknown name), and the command made first stays the same command.
-TEST(BuildGroups, NamingAnOperationMakesItAlone) {
+TEST(BuildFlat, NamingAnOperationMakesItAlone) {
   // Counts the records it makes.
   struct Counting : OperationSource {
     std::vector<CommandSpec> specs;
@@ -75,9 +82,12 @@ TEST(BuildGroups, NamingAnOperationMakesItAlone) {
   counting->specs = {op("Keys", "add-key"), op("Keys", "get-key"), op("Keys", "list-keys")};
   counting->specs[2].Aliases = kAliases;
   const std::vector<std::size_t>& made = counting->made;
-  auto groups = buildGroups(counting);
-  ASSERT_TRUE(groups.has_value());
-  cli::Command& keys = *(*groups)[0];
+  auto root = newRoot();
+  ASSERT_TRUE(BuildFlat(*root, counting).has_value());
+  cli::Command* found = root->child("keys");
+  ASSERT_NE(found, nullptr);
+  cli::Command& keys = *found;
+  EXPECT_TRUE(made.empty());
 
   cli::Command* get = keys.child("get-key");
   ASSERT_NE(get, nullptr);
@@ -96,18 +106,20 @@ TEST(BuildGroups, NamingAnOperationMakesItAlone) {
 }
 
 // A group shows in listings when one of its operations would, before its operations are made.
-TEST(BuildGroups, GroupAvailabilityFollowsItsOperations) {
+TEST(BuildFlat, GroupAvailabilityFollowsItsOperations) {
   CommandSpec hidden = op("Hidden", "a"), deprecated = op("Old", "b"), mixed = op("Mixed", "c");
   hidden.Hidden = true;
   deprecated.Deprecated = true;
   mixed.Hidden = true;
   const CommandSpec specs[] = {hidden, deprecated, mixed, op("Mixed", "d")};
-  auto groups = buildGroups(source(specs));
-  ASSERT_TRUE(groups.has_value());
-  std::vector<bool> available;
-  for (const auto& group : *groups) available.push_back(group->isAvailable());
-  EXPECT_EQ(available, (std::vector<bool>{false, false, true}));
-  EXPECT_EQ(childNames((*groups)[2]->makeChildren()), (std::vector<std::string>{"c", "d"}));
+  auto root = newRoot();
+  const std::vector<cli::Command*> groups = mountedGroups(*root, source(specs));
+  std::vector<std::string> available;
+  for (const cli::Command* group : groups)
+    if (group->isAvailable()) available.push_back(group->name());
+  EXPECT_EQ(available, (std::vector<std::string>{"mixed"}));
+  EXPECT_EQ(groups.size(), 3u);
+  EXPECT_EQ(childNames(root->child("mixed")->makeChildren()), (std::vector<std::string>{"c", "d"}));
 }
 
 TEST(BuildFlat, MountsGroupsUnderTheRoot) {

@@ -118,21 +118,36 @@ TEST_F(Paginate, PagesWithoutItemsGiveNull) {
 }
 
 TEST_F(Paginate, ItemsAreReencodedCompactSortedAndAsFloats) {
-  EXPECT_EQ(extractItemsRaw(R"({"d":{"l":[{"b":1.0,"a":"<x>"}, 2e0, null]}})", "d.l"),
-            (std::vector<std::string>{R"({"a":"\u003cx\u003e","b":1})", "2", "null"}));
-  EXPECT_TRUE(extractItemsRaw(R"({"d":{"l":{}}})", "d.l").empty());
+  transport->script = {{200, R"({"d":{"l":[{"b":1.0,"a":"<x>"}, 2e0, null]}})"}, {200, R"({"d":{"l":{}}})"}};
+  auto merged = paginate("/t", kOffset, 100, "d.l");
+  ASSERT_TRUE(merged) << merged.error().text();
+  EXPECT_EQ(*merged, R"({"d":{"l":[{"a":"\u003cx\u003e","b":1},2,null]}})");
+  EXPECT_EQ(transport->sent.size(), 2u);  // a list that is not an array ends the pages
 }
 
-TEST_F(Paginate, ResponseFieldReads) {
-  const std::string page = R"({"a":{"s":"text","b":false,"n":1},"arr":[{"s":"x"}]})";
-  EXPECT_EQ(extractJSONString(page, "a.s"), "text");
-  EXPECT_EQ(extractJSONString(page, "arr[0].s"), "x");
-  EXPECT_EQ(extractJSONString(page, "a.n"), "");
-  EXPECT_EQ(extractJSONString(page, ""), "");
-  EXPECT_EQ(extractJSONString("[1]", "a"), "");
-  EXPECT_EQ(extractJSONBool(page, "a.b"), std::make_pair(false, true));
-  EXPECT_EQ(extractJSONBool(page, "a.s"), std::make_pair(false, false));
-  EXPECT_EQ(extractJSONBool(page, "a.missing"), std::make_pair(false, false));
+// The cursor is read only as a text at its path in a page object; anything else ends the pages.
+TEST_F(Paginate, CursorIsATextAtItsPath) {
+  struct Case {
+    const char* name;
+    const char* tokenField;
+    std::string listPath, firstPage;
+    std::vector<std::string> urls;
+  };
+  const std::string first = "https://gw.example.com/list";
+  const Case cases[] = {
+      {"through an array", "arr[0].s", "items", R"({"items":[1],"arr":[{"s":"c2"}]})", {first, first + "?cursor=c2"}},
+      {"a number", "meta.next", "items", R"({"items":[1],"meta":{"next":7}})", {first}},
+      {"missing", "meta.next", "items", R"({"items":[1],"meta":{}})", {first}},
+      {"a page that is not an object", "meta.next", "", "[1]", {first}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    transport->sent.clear();
+    transport->script = {{200, c.firstPage}, {200, R"({"items":[2]})"}};
+    const PaginationHint hint{.Strategy = "cursor", .TokenParam = "cursor", .TokenField = c.tokenField};
+    ASSERT_TRUE(paginate("/list", hint, 100, c.listPath));
+    EXPECT_EQ(urls(), c.urls);
+  }
 }
 
 TEST_F(Paginate, SetQueryParam) {
@@ -158,16 +173,18 @@ TEST_F(Paginate, BodyCursorFollowsTheCursorUntilHasNextPageIsFalse) {
   transport->script = {
       {200, R"({"data":{"items":[1,2],"pageInfo":{"hasNextPage":true,"endCursor":"c1"}}})"},
       {200, R"({"data":{"items":[3],"pageInfo":{"endCursor":"c2"}}})"},  // no flag: does not stop
-      {200, R"({"data":{"items":[4],"pageInfo":{"hasNextPage":false,"endCursor":"c3"}}})"},
-      {200, R"({"data":{"items":[5]}})"},
+      {200, R"({"data":{"items":[4],"pageInfo":{"hasNextPage":"no","endCursor":"c3"}}})"},  // nor one not a boolean
+      {200, R"({"data":{"items":[5],"pageInfo":{"hasNextPage":false,"endCursor":"c4"}}})"},
+      {200, R"({"data":{"items":[6]}})"},
   };
   auto merged = paginate("/graphql", kBodyCursor, 100, "data.items", body, "POST");
   ASSERT_TRUE(merged) << merged.error().text();
-  EXPECT_EQ(*merged, R"({"data":{"items":[1,2,3,4]}})");
-  ASSERT_EQ(transport->sent.size(), 3u);
+  EXPECT_EQ(*merged, R"({"data":{"items":[1,2,3,4,5]}})");
+  ASSERT_EQ(transport->sent.size(), 4u);
   EXPECT_EQ(*transport->sent[0].body, R"({"query":"q","variables":{"first":2}})");
   EXPECT_EQ(*transport->sent[1].body, R"({"query":"q","variables":{"after":"c1","first":2}})");
   EXPECT_EQ(*transport->sent[2].body, R"({"query":"q","variables":{"after":"c2","first":2}})");
+  EXPECT_EQ(*transport->sent[3].body, R"({"query":"q","variables":{"after":"c3","first":2}})");
 }
 
 TEST_F(Paginate, BodyCursorNeedsAJSONObjectBody) {
