@@ -12,7 +12,7 @@
 #include "ferno/update_checks.h"
 #include "ferno/update_libraries.h"
 #include "http/curl_transport.h"
-#include "runtime/operation.h"
+#include "support/path_segment.h"
 #include "support/ascii.h"
 #include "support/json_value.h"
 #include "support/quote.h"
@@ -81,7 +81,7 @@ Result<githubRelease> fetchLatestGitHubRelease(const Context& ctx, std::string_v
   http::Request request;
   request.ctx = ctx;
   request.method = "GET";
-  request.url = base + "/repos/" + runtime::escapePathSegment(owner) + "/" + runtime::escapePathSegment(repo) +
+  request.url = base + "/repos/" + escapePathSegment(owner) + "/" + escapePathSegment(repo) +
                 "/releases/latest";
   request.header.set("Accept", "application/vnd.github+json");
   request.header.set("X-GitHub-Api-Version", "2022-11-28");

@@ -8,6 +8,7 @@
 #include "mivo/paths.h"
 #include "support/curl_library.h"
 #include "support/env.h"
+#include "support/path_segment.h"
 #include "support/text.h"
 
 namespace mivo {
@@ -35,26 +36,12 @@ std::string envBaseURL(const char* variable, std::string_view fallback) {
   return std::string(v.empty() ? fallback : v);
 }
 
-std::string escapeSegment(std::string_view segment) {
-  std::string out;
-  for (unsigned char c : segment) {
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                std::string_view("-_.~$&+:=@").find(static_cast<char>(c)) != std::string_view::npos;
-    if (keep) {
-      out += static_cast<char>(c);
-    } else {
-      out += fmt::format("%{:02X}", c);
-    }
-  }
-  return out;
-}
-
 std::string escapePath(std::string_view path) {
   std::string out;
   bool first = true;
   for (auto element : ferno::splitString(path, "/")) {
     if (!first) out += '/';
-    out += escapeSegment(element);
+    out += ferno::escapePathSegment(element);
     first = false;
   }
   return out;
@@ -98,9 +85,9 @@ ferno::Result<BundleResolution> resolveGitHubBundle(const GitHubBundleOptions& o
     return ferno::fail("invalid github bundle");
   const std::string api = envBaseURL("MIVO_GITHUB_API_BASE_URL", kDefaultAPI);
   const std::string raw = envBaseURL("MIVO_GITHUB_RAW_BASE_URL", kDefaultRaw);
-  const std::string repo = escapeSegment(options.Owner) + "/" + escapeSegment(options.Repo);
+  const std::string repo = ferno::escapePathSegment(options.Owner) + "/" + ferno::escapePathSegment(options.Repo);
 
-  auto commit = getJSON(fmt::format("{}/repos/{}/commits/{}", api, repo, escapeSegment(options.Ref)));
+  auto commit = getJSON(fmt::format("{}/repos/{}/commits/{}", api, repo, ferno::escapePathSegment(options.Ref)));
   if (!commit) return ferno::fail(commit.error());
   std::string commitSHA = memberString(*commit, "sha");
   std::string treeSHA;
@@ -108,7 +95,7 @@ ferno::Result<BundleResolution> resolveGitHubBundle(const GitHubBundleOptions& o
     if (const auto* t = ferno::findMember(*c, "tree")) treeSHA = memberString(*t, "sha");
   if (commitSHA.empty() || treeSHA.empty()) return ferno::fail("invalid github commit");
 
-  auto tree = getJSON(fmt::format("{}/repos/{}/git/trees/{}?recursive=1", api, repo, escapeSegment(treeSHA)));
+  auto tree = getJSON(fmt::format("{}/repos/{}/git/trees/{}?recursive=1", api, repo, ferno::escapePathSegment(treeSHA)));
   if (!tree) return ferno::fail(tree.error());
   std::vector<SkillFile> files;
   const std::string prefix = path + "/";
@@ -117,7 +104,7 @@ ferno::Result<BundleResolution> resolveGitHubBundle(const GitHubBundleOptions& o
       if (!entry.IsObject() || memberString(entry, "type") != "blob") continue;
       const std::string entryPath = memberString(entry, "path");
       if (!entryPath.starts_with(prefix)) continue;
-      auto data = getBytes(fmt::format("{}/{}/{}/{}", raw, repo, escapeSegment(commitSHA), escapePath(entryPath)));
+      auto data = getBytes(fmt::format("{}/{}/{}/{}", raw, repo, ferno::escapePathSegment(commitSHA), escapePath(entryPath)));
       if (!data) return ferno::fail(data.error());
       files.push_back(SkillFile{entryPath.substr(prefix.size()), std::move(*data),
                                 memberString(entry, "mode") == "100755" ? 0755u : 0644u});

@@ -23,10 +23,8 @@ std::string envBaseURL(const char* variable, std::string_view fallback);
 ferno::Result<std::string> getBytes(const std::string& url);
 ferno::Result<rapidjson::Document> getJSON(const std::string& url);
 
-// Each "/"-separated element escaped as a URL path segment, joined again with "/".
+// Each "/"-separated element escaped as a URL path segment (ferno::escapePathSegment), joined
+// again with "/".
 std::string escapePath(std::string_view path);
-
-// One URL path segment: letters, digits and -_.~$&+:=@ stay, every other byte becomes %XX.
-std::string escapeSegment(std::string_view segment);
 
 }  // namespace mivo

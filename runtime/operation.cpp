@@ -12,6 +12,7 @@
 #include "runtime/poll.h"
 #include "support/ascii.h"
 #include "support/out_stream.h"
+#include "support/path_segment.h"
 #include "support/quote.h"
 
 namespace ferno::runtime {
@@ -102,34 +103,6 @@ std::string normalizedMediaType(std::string_view mediaType) {
 bool supportsJSONBodyBuilder(std::string_view mediaType) {
   const std::string t = normalizedMediaType(mediaType);
   return t.empty() || t == "application/json" || (t.size() >= 5 && t.ends_with("+json"));
-}
-
-std::string escapePathSegment(std::string_view segment) {
-  // "." and ".." would name the current or the parent folder and so change the endpoint.
-  if (segment == ".") return "%2E";
-  if (segment == "..") return "%2E%2E";
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(segment.size());
-  for (char ch : segment) {
-    auto c = static_cast<unsigned char>(ch);
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    switch (c) {
-      case '-': case '_': case '.': case '~': case '$': case '&': case '+': case ':': case '=': case '@':
-        keep = true;
-        break;
-      default:
-        break;
-    }
-    if (keep) {
-      out.push_back(ch);
-    } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 0xF]);
-    }
-  }
-  return out;
 }
 
 bool operationParamSupplied(const OperationInputs& inputs, const ParamSpec& param) {

@@ -98,8 +98,4 @@ std::string normalizedMediaType(std::string_view mediaType);
 // Empty, application/json or +json after normalizing.
 bool supportsJSONBodyBuilder(std::string_view mediaType);
 
-// Letters, digits and - _ . ~ $ & + : = @ stay; every other byte becomes %XX (upper-case hex).
-// A segment of only "." or ".." is written "%2E" or "%2E%2E", so it always stays one segment.
-std::string escapePathSegment(std::string_view segment);
-
 }  // namespace ferno::runtime

@@ -90,7 +90,8 @@ TEST_F(GitHubBundle, InvalidCommitAndRedirects) {
 
 TEST(GitHubPaths, EscapingAndBaseURLs) {
   EXPECT_EQ(escapePath("a b/c;d/e?f,g/-_.~$&+:=@"), "a%20b/c%3Bd/e%3Ff%2Cg/-_.~$&+:=@");
-  EXPECT_EQ(escapeSegment("x/y"), "x%2Fy");
+  // A dot segment of a bundle path would step out of the repository's folder on the raw host.
+  EXPECT_EQ(escapePath("skills/../../other/x"), "skills/%2E%2E/%2E%2E/other/x");
   ferno::testkit::ScopedEnv env;
   env.set("MIVO_GITHUB_API_BASE_URL", "http://h//");
   EXPECT_EQ(envBaseURL("MIVO_GITHUB_API_BASE_URL", "d"), "http://h");
