@@ -84,9 +84,7 @@ Reply listApis(const ApiKind& kind, HandlerContext& context, const Call& call) {
 
 Reply getApi(const ApiKind& kind, HandlerContext& context, const Call& call) {
   if (auto problem = badMode(call)) return *problem;
-  auto& apis = (context.store.*kind.catalog).apis;
-  auto it = apis.find(call.param("apiID"));
-  if (it == apis.end()) return errorReply(404, kind.notFound);
+  auto it = found((context.store.*kind.catalog).apis, call.param("apiID"), kind.notFound);
   Doc doc;
   doc.CopyFrom(publicView(call, it->second, doc.GetAllocator()), doc.GetAllocator());
   return jsonReply(doc);
@@ -111,31 +109,27 @@ std::optional<Reply> joinVersionSet(ApiCatalog& catalog, const Call& call, const
 }
 
 Reply createApi(const ApiKind& kind, HandlerContext& context, const Call& call) {
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  if (!body->IsObject()) return errorReply(400, "API definition must be a JSON object");
+  Doc body = jsonBody(call);
+  if (!body.IsObject()) return errorReply(400, "API definition must be a JSON object");
   ApiCatalog& catalog = context.store.*kind.catalog;
-  std::string id = apiId(kind, *body);
+  std::string id = apiId(kind, body);
   if (id.empty()) id = context.store.nextId("api");
   if (catalog.apis.contains(id)) return errorReply(409, "API with this ID already exists");
   if (auto problem = joinVersionSet(catalog, call, id)) return *problem;
-  stampId(kind, *body, id, context.store);
-  catalog.apis.emplace(id, std::move(*body));
+  stampId(kind, body, id, context.store);
+  catalog.apis.emplace(id, std::move(body));
   return actionReply(id, "added");
 }
 
 Reply updateApi(const ApiKind& kind, HandlerContext& context, const Call& call, bool merge) {
-  auto& apis = (context.store.*kind.catalog).apis;
-  auto it = apis.find(call.param("apiID"));
-  if (it == apis.end()) return errorReply(404, kind.notFound);
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  if (!body->IsObject()) return errorReply(400, "API definition must be a JSON object");
+  auto it = found((context.store.*kind.catalog).apis, call.param("apiID"), kind.notFound);
+  Doc body = jsonBody(call);
+  if (!body.IsObject()) return errorReply(400, "API definition must be a JSON object");
   if (merge) {
-    overlay(it->second, *body);
+    overlay(it->second, body);
   } else {
-    if (!kind.oasShaped) setString(*body, "id", stringMember(it->second, "id"), body->GetAllocator());
-    it->second = std::move(*body);
+    if (!kind.oasShaped) setString(body, "id", stringMember(it->second, "id"), body.GetAllocator());
+    it->second = std::move(body);
   }
   stampId(kind, it->second, it->first, context.store);
   return actionReply(it->first, "modified");

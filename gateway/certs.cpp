@@ -54,8 +54,7 @@ Reply getCerts(HandlerContext& context, const Call& call) {
     size_t comma = ids.find(',', start);
     if (comma == std::string::npos) comma = ids.size();
     std::string id = ids.substr(start, comma - start);
-    auto it = context.store.certs.find(id);
-    if (it == context.store.certs.end()) return errorReply(404, "Certificate not found: " + id);
+    auto it = found(context.store.certs, id, "Certificate not found: " + id);
     list.PushBack(describe(id, it->second, list.GetAllocator()), list.GetAllocator());
     start = comma + 1;
   }

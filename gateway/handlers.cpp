@@ -2,22 +2,26 @@
 
 namespace ferno::gateway {
 
-std::expected<Doc, Reply> jsonBody(const Call& call) {
+Doc jsonBody(const Call& call) {
   if (call.body.empty()) return Doc(rapidjson::kObjectType);
   std::string type = call.mediaType();
   if (type != "application/json" && !type.ends_with("+json")) {
-    return std::unexpected(errorReply(400, "Content-Type must be application/json, got \"" + type + "\""));
+    throw errorReply(400, "Content-Type must be application/json, got \"" + type + "\"");
   }
   auto doc = parseJson(call.body);
-  if (!doc) return std::unexpected(errorReply(400, "Request malformed"));
+  if (!doc) throw errorReply(400, "Request malformed");
   return std::move(*doc);
 }
 
-std::expected<std::multimap<std::string, std::string>, Reply> formBody(const Call& call) {
+std::multimap<std::string, std::string> formBody(const Call& call) {
   if (call.mediaType() != "application/x-www-form-urlencoded") {
-    return std::unexpected(errorReply(400, "Content-Type must be application/x-www-form-urlencoded"));
+    throw errorReply(400, "Content-Type must be application/x-www-form-urlencoded");
   }
   return parseForm(call.body);
+}
+
+bool apiExists(const Store& store, const std::string& apiId) {
+  return store.classic.apis.contains(apiId) || store.oas.apis.contains(apiId);
 }
 
 void overlay(Doc& into, const Value& from) {

@@ -21,24 +21,35 @@ void resetQuota(Doc& session) {
   if (const Value* max = member(session, "quota_max")) setMember(session, "quota_remaining", Value(*max, session.GetAllocator()), session.GetAllocator());
 }
 
-std::optional<Reply> unknownPolicy(const HandlerContext& context, const Value& session) {
+// Throws 400 when the session applies a policy that is not stored.
+void checkPolicies(const HandlerContext& context, const Value& session) {
   const Value* policies = member(session, "apply_policies");
-  if (policies == nullptr || !policies->IsArray()) return std::nullopt;
+  if (policies == nullptr || !policies->IsArray()) return;
   for (const auto& id : policies->GetArray()) {
     if (!id.IsString() || !context.store.policies.contains(id.GetString())) {
-      return errorReply(400, "Policy not found: " + (id.IsString() ? std::string(id.GetString()) : toJson(id)));
+      throw errorReply(400, "Policy not found: " + (id.IsString() ? std::string(id.GetString()) : toJson(id)));
     }
   }
-  return std::nullopt;
 }
 
-// With hashed=true the path names the key by its hash, as the gateway hands it out.
-Records::iterator findKey(Store& store, const Call& call, const std::string& id) {
-  if (!call.queryFlag("hashed")) return store.keys.find(id);
+// The key the path names; with hashed=true it names the key by its hash, as the gateway hands it
+// out. Throws 404 when there is none.
+Records::iterator findKey(Store& store, const Call& call) {
+  const std::string& id = call.param("keyID");
+  if (!call.queryFlag("hashed")) return found(store.keys, id, "Key not found");
   for (auto it = store.keys.begin(); it != store.keys.end(); ++it) {
     if (keyHash(it->first) == id) return it;
   }
-  return store.keys.end();
+  throw errorReply(404, "Key not found");
+}
+
+// The session a call's body describes, on the defaults, its policies checked; the quota starts full
+// unless suppress_reset=1.
+Doc sessionOf(HandlerContext& context, const Call& call) {
+  Doc session = newSession(jsonBody(call));
+  checkPolicies(context, session);
+  if (call.queryValue("suppress_reset") != "1") resetQuota(session);
+  return session;
 }
 
 Reply keyAdded(const std::string& id) {
@@ -52,19 +63,13 @@ Reply keyAdded(const std::string& id) {
 }
 
 Reply storeKey(HandlerContext& context, const Call& call, const std::string& id) {
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  Doc session = newSession(*body);
-  if (auto problem = unknownPolicy(context, session)) return *problem;
-  if (call.queryValue("suppress_reset") != "1") resetQuota(session);
-  context.store.keys.insert_or_assign(id, std::move(session));
+  context.store.keys.insert_or_assign(id, sessionOf(context, call));
   return keyAdded(id);
 }
 
 Reply addGeneratedKey(HandlerContext& context, const Call& call) {
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  return storeKey(context, call, stringMember(*body, "org_id", "default") + context.store.nextId("key"));
+  const std::string org = stringMember(jsonBody(call), "org_id", "default");
+  return storeKey(context, call, org + context.store.nextId("key"));
 }
 
 Reply listKeys(HandlerContext& context, const Call&) {
@@ -73,11 +78,7 @@ Reply listKeys(HandlerContext& context, const Call&) {
   return listReply("keys", ids);
 }
 
-Reply getKey(HandlerContext& context, const Call& call) {
-  auto it = findKey(context.store, call, call.param("keyID"));
-  if (it == context.store.keys.end()) return errorReply(404, "Key not found");
-  return jsonReply(it->second);
-}
+Reply getKey(HandlerContext& context, const Call& call) { return jsonReply(findKey(context.store, call)->second); }
 
 Reply createCustomKey(HandlerContext& context, const Call& call) {
   const std::string& id = call.param("keyID");
@@ -86,30 +87,21 @@ Reply createCustomKey(HandlerContext& context, const Call& call) {
 }
 
 Reply updateKey(HandlerContext& context, const Call& call) {
-  auto it = findKey(context.store, call, call.param("keyID"));
-  if (it == context.store.keys.end()) return errorReply(404, "Key not found");
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  Doc session = newSession(*body);
-  if (auto problem = unknownPolicy(context, session)) return *problem;
-  if (call.queryValue("suppress_reset") != "1") resetQuota(session);
-  it->second = std::move(session);
+  auto it = findKey(context.store, call);
+  it->second = sessionOf(context, call);
   return actionReply(it->first, "modified");
 }
 
 Reply deleteKey(HandlerContext& context, const Call& call) {
-  auto it = findKey(context.store, call, call.param("keyID"));
-  if (it == context.store.keys.end()) return errorReply(404, "Key not found");
+  auto it = findKey(context.store, call);
   std::string id = it->first;
   context.store.keys.erase(it);
   return actionReply(id, "deleted");
 }
 
 Reply previewKey(HandlerContext& context, const Call& call) {
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  Doc session = newSession(*body);
-  if (auto problem = unknownPolicy(context, session)) return *problem;
+  Doc session = newSession(jsonBody(call));
+  checkPolicies(context, session);
   return jsonReply(session);
 }
 
@@ -120,14 +112,13 @@ Reply setPoliciesToHashedKey(HandlerContext& context, const Call& call) {
     if (keyHash(scan->first) == id) it = scan;
   }
   if (it == context.store.keys.end()) return errorReply(404, "Key not found");
-  auto body = jsonBody(call);
-  if (!body) return body.error();
+  const Doc body = jsonBody(call);
   Doc policies(rapidjson::kObjectType);
-  if (const Value* list = member(*body, "apply_policies")) setMember(policies, "apply_policies", Value(*list, policies.GetAllocator()), policies.GetAllocator());
-  if (std::string single = stringMember(*body, "policy"); !single.empty()) {
+  if (const Value* list = member(body, "apply_policies")) setMember(policies, "apply_policies", Value(*list, policies.GetAllocator()), policies.GetAllocator());
+  if (std::string single = stringMember(body, "policy"); !single.empty()) {
     setMember(policies, "apply_policies", textList({single}, policies.GetAllocator()), policies.GetAllocator());
   }
-  if (auto problem = unknownPolicy(context, policies)) return *problem;
+  checkPolicies(context, policies);
   overlay(it->second, policies);
   return actionReply(id, "modified");
 }
@@ -142,18 +133,13 @@ Reply listOrgKeys(HandlerContext& context, const Call& call) {
 }
 
 Reply getOrgKey(HandlerContext& context, const Call& call) {
-  auto it = context.store.orgKeys.find(call.param("keyID"));
-  if (it == context.store.orgKeys.end()) return errorReply(404, "Org not found");
-  return jsonReply(it->second);
+  return jsonReply(found(context.store.orgKeys, call.param("keyID"), "Org not found")->second);
 }
 
 Reply putOrgKey(HandlerContext& context, const Call& call, bool mustExist) {
   const std::string& id = call.param("keyID");
-  auto it = context.store.orgKeys.find(id);
-  if (mustExist && it == context.store.orgKeys.end()) return errorReply(404, "Org not found");
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  Doc session = newSession(*body);
+  if (mustExist) found(context.store.orgKeys, id, "Org not found");
+  Doc session = newSession(jsonBody(call));
   setString(session, "org_id", id, session.GetAllocator());
   if (call.queryValue("reset_quota") == "1") resetQuota(session);
   context.store.orgKeys.insert_or_assign(id, std::move(session));

@@ -7,10 +7,6 @@ namespace ferno::gateway {
 
 namespace {
 
-bool apiExists(const Store& store, const std::string& apiId) {
-  return store.classic.apis.contains(apiId) || store.oas.apis.contains(apiId);
-}
-
 Reply clientNotFound() { return errorReply(404, "OAuth Client ID not found"); }
 
 std::string newSecret(Store& store, const std::string& clientId) {
@@ -18,12 +14,11 @@ std::string newSecret(Store& store, const std::string& clientId) {
 }
 
 Reply createClient(HandlerContext& context, const Call& call) {
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  std::string apiId = stringMember(*body, "api_id");
+  const Doc body = jsonBody(call);
+  std::string apiId = stringMember(body, "api_id");
   if (apiId.empty() || !apiExists(context.store, apiId)) return errorReply(400, "API doesn't exist");
   Doc client = literal(R"({"client_id": "", "secret": "", "redirect_uri": "", "policy_id": "", "description": "", "meta_data": {}, "api_id": ""})");
-  overlay(client, *body);
+  overlay(client, body);
   auto& a = client.GetAllocator();
   std::string clientId = stringMember(client, "client_id");
   if (clientId.empty()) clientId = context.store.nextId("oauth-client");
@@ -45,33 +40,28 @@ Reply listClients(HandlerContext& context, const Call& call) {
   return jsonReply(list);
 }
 
-Doc* findClient(HandlerContext& context, const Call& call) {
+// The client the path names; throws 404 when there is none.
+Doc& findClient(HandlerContext& context, const Call& call) {
   auto it = context.store.oauthClients.find({call.param("apiID"), call.param("keyName")});
-  return it == context.store.oauthClients.end() ? nullptr : &it->second;
+  if (it == context.store.oauthClients.end()) throw clientNotFound();
+  return it->second;
 }
 
-Reply getClient(HandlerContext& context, const Call& call) {
-  Doc* client = findClient(context, call);
-  return client ? jsonReply(*client) : clientNotFound();
-}
+Reply getClient(HandlerContext& context, const Call& call) { return jsonReply(findClient(context, call)); }
 
 Reply updateClient(HandlerContext& context, const Call& call) {
-  Doc* client = findClient(context, call);
-  if (client == nullptr) return clientNotFound();
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  overlay(*client, *body);
+  Doc& client = findClient(context, call);
+  overlay(client, jsonBody(call));
   // The path names the client; the body cannot move it elsewhere.
-  setString(*client, "client_id", call.param("keyName"), client->GetAllocator());
-  setString(*client, "api_id", call.param("apiID"), client->GetAllocator());
-  return jsonReply(*client);
+  setString(client, "client_id", call.param("keyName"), client.GetAllocator());
+  setString(client, "api_id", call.param("apiID"), client.GetAllocator());
+  return jsonReply(client);
 }
 
 Reply rotateClient(HandlerContext& context, const Call& call) {
-  Doc* client = findClient(context, call);
-  if (client == nullptr) return clientNotFound();
-  setString(*client, "secret", newSecret(context.store, call.param("keyName")), client->GetAllocator());
-  return jsonReply(*client);
+  Doc& client = findClient(context, call);
+  setString(client, "secret", newSecret(context.store, call.param("keyName")), client.GetAllocator());
+  return jsonReply(client);
 }
 
 Reply deleteClient(HandlerContext& context, const Call& call) {
@@ -83,7 +73,7 @@ Reply deleteClient(HandlerContext& context, const Call& call) {
 // vorn's --all sends the number of tokens already received as `page`, starting from 1, so the
 // value is read as an offset into the token list; 1 and below mean the start.
 Reply listTokens(HandlerContext& context, const Call& call) {
-  if (findClient(context, call) == nullptr) return clientNotFound();
+  findClient(context, call);  // 404 for an unknown client
   long long page = 1;
   if (call.hasQuery("page")) {
     std::string text = call.queryValue("page");
@@ -135,10 +125,9 @@ std::string field(const std::multimap<std::string, std::string>& form, const std
 }
 
 Reply revokeAll(HandlerContext& context, const Call& call) {
-  auto form = formBody(call);
-  if (!form) return form.error();
-  std::string clientId = field(*form, "client_id");
-  std::string secret = field(*form, "client_secret");
+  const auto form = formBody(call);
+  std::string clientId = field(form, "client_id");
+  std::string secret = field(form, "client_secret");
   if (clientId.empty() || secret.empty()) return errorReply(400, "client_id and client_secret are required");
   bool known = false;
   for (const auto& [id, client] : context.store.oauthClients) {
@@ -152,10 +141,9 @@ Reply revokeAll(HandlerContext& context, const Call& call) {
 }
 
 Reply revokeOne(HandlerContext& context, const Call& call) {
-  auto form = formBody(call);
-  if (!form) return form.error();
-  std::string token = field(*form, "token");
-  std::string clientId = field(*form, "client_id");
+  const auto form = formBody(call);
+  std::string token = field(form, "token");
+  std::string clientId = field(form, "client_id");
   if (token.empty() || clientId.empty()) return errorReply(400, "token and client_id are required");
   auto it = context.store.tokens.find(clientId);
   if (it != context.store.tokens.end()) {

@@ -24,15 +24,11 @@ Reply listPolicies(HandlerContext& context, const Call&) {
 }
 
 Reply getPolicy(HandlerContext& context, const Call& call) {
-  auto it = context.store.policies.find(call.param("polID"));
-  if (it == context.store.policies.end()) return errorReply(404, "Policy not found");
-  return jsonReply(it->second);
+  return jsonReply(found(context.store.policies, call.param("polID"), "Policy not found")->second);
 }
 
 Reply addPolicy(HandlerContext& context, const Call& call) {
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  Doc policy = newPolicy(*body);
+  Doc policy = newPolicy(jsonBody(call));
   std::string id = stringMember(policy, "id");
   if (id.empty()) id = context.store.nextId("policy");
   if (context.store.policies.contains(id)) return errorReply(409, "Policy already exists");
@@ -45,11 +41,8 @@ Reply addPolicy(HandlerContext& context, const Call& call) {
 
 Reply updatePolicy(HandlerContext& context, const Call& call) {
   const std::string& id = call.param("polID");
-  auto it = context.store.policies.find(id);
-  if (it == context.store.policies.end()) return errorReply(404, "Policy not found");
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  Doc policy = newPolicy(*body);
+  auto it = found(context.store.policies, id, "Policy not found");
+  Doc policy = newPolicy(jsonBody(call));
   auto& a = policy.GetAllocator();
   setString(policy, "id", id, a);
   setString(policy, "_id", stringMember(it->second, "_id"), a);

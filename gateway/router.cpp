@@ -53,7 +53,11 @@ Reply Router::dispatch(HandlerContext& context, Call& call) const {
     const auto& part = best->parts[i];
     if (isPlaceholder(part)) call.params[part.substr(1, part.size() - 2)] = call.segments[i];
   }
-  return best->handler(context, call);
+  try {
+    return best->handler(context, call);
+  } catch (const Reply& ended) {
+    return ended;  // a check that ends the call (handlers.h)
+  }
 }
 
 }  // namespace ferno::gateway

@@ -23,7 +23,8 @@ using Handler = std::function<Reply(HandlerContext&, const Call&)>;
 class Router {
  public:
   void add(std::string method, std::string pattern, Handler handler);
-  // Fills call.params and runs the most specific matching route; 404 or 405 when none fits.
+  // Fills call.params and runs the most specific matching route; 404 or 405 when none fits. A Reply
+  // the handler throws is the answer.
   Reply dispatch(HandlerContext& context, Call& call) const;
 
  private:

@@ -32,9 +32,7 @@ Reply reload(HandlerContext& context, const Call& call) {
 
 Reply pollTask(HandlerContext& context, const Call& call) {
   const std::string& task = call.param("taskID");
-  auto it = context.store.jobs.find(task);
-  if (it == context.store.jobs.end()) return errorReply(404, "Task not found");
-  Job& job = it->second;
+  Job& job = found(context.store.jobs, task, "Task not found")->second;
   if (job.polls >= context.settings.jobPolls) return taskReply(200, task, "ok", job.result);
   if (++job.polls < context.settings.jobPolls) return taskReply(202, task, "pending", job.kind + " in progress");
   if (job.complete) {
@@ -49,10 +47,6 @@ Reply pollTask(HandlerContext& context, const Call& call) {
 Reply reloadGroup(HandlerContext& context, const Call&) {
   ++context.store.reloads;
   return okReply("");
-}
-
-bool apiExists(const Store& store, const std::string& apiId) {
-  return store.classic.apis.contains(apiId) || store.oas.apis.contains(apiId);
 }
 
 Reply invalidateCache(HandlerContext& context, const Call& call) {
@@ -88,9 +82,8 @@ std::string echoBody(const std::string& method, const std::string& url) {
 }
 
 Reply debugApi(HandlerContext&, const Call& call) {
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  const Value* request = member(*body, "request");
+  const Doc body = jsonBody(call);
+  const Value* request = member(body, "request");
   if (request == nullptr || !request->IsObject()) return errorReply(400, "request is required");
   std::string method = stringMember(*request, "method", "GET");
   std::string path = stringMember(*request, "path", "/");
@@ -109,9 +102,8 @@ Reply batch(HandlerContext& context, const Call& call) {
     served = served || (proxy != nullptr && stringMember(*proxy, "listen_path") == listenPath);
   }
   if (!served) return errorReply(404, "No API listens on " + listenPath);
-  auto body = jsonBody(call);
-  if (!body) return body.error();
-  const Value* requests = member(*body, "requests");
+  const Doc body = jsonBody(call);
+  const Value* requests = member(body, "requests");
   if (requests == nullptr || !requests->IsArray()) return errorReply(400, "requests must be a list");
   Doc list(rapidjson::kArrayType);
   auto& a = list.GetAllocator();
