@@ -13,6 +13,7 @@
 #include "output/json_result.h"
 #include "support/json_writer.h"
 #include "support/out_stream.h"
+#include "support/text.h"
 
 namespace ferno {
 namespace {
@@ -29,12 +30,6 @@ void record(verifyReport& report, std::string name, const Status& outcome) {
 Status serializable(const catalog::Catalog& catalog) {
   JsonWriter w(JsonStyle::Indented);
   return catalog::writeCatalog(w, catalog);
-}
-
-std::string joinedPath(const std::vector<std::string>& path) {
-  std::string joined;
-  for (const std::string& name : path) joined += (joined.empty() ? "" : " ") + name;
-  return joined;
 }
 
 }  // namespace
@@ -55,7 +50,7 @@ verifyReport verifyGenerated(cli::Command& root, const runtime::Factory& f) {
          catalog.Commands.empty() ? Status(fail("visible generated command catalog is empty")) : Status());
   for (const catalog::CatalogCommand& entry : catalog.Commands) {
     Status outcome = manifest ? verifyCatalogEntry(root, tables, entry) : Status(fail("manifest is nil"));
-    record(report, "commands_show:" + joinedPath(entry.Path), outcome);
+    record(report, "commands_show:" + joinStrings(entry.Path, " "), outcome);
   }
   record(report, "auth_status_unauthenticated", verifyAuthStatusUnauthenticated(f));
   if (catalog::HasCapability(root, kSkillCapability)) {

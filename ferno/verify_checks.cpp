@@ -62,8 +62,6 @@ void removeTreeQuietly(const std::string& dir) {
   fs::remove_all(dir, ec);
 }
 
-std::string joined(const std::vector<std::string>& path) { return joinStrings(path, " "); }
-
 bool definesFlag(const cli::Command& cmd, const std::string& name) {
   return cmd.flags().lookup(name) != nullptr || cmd.persistentFlags().lookup(name) != nullptr;
 }
@@ -125,7 +123,7 @@ Status verifyCommandsSchema(cli::Command& root, const catalog::Catalog& catalog)
 Status verifyCatalogEntry(cli::Command& root, const catalog::CatalogTables& tables,
                           const catalog::CatalogCommand& entry) {
   if (entry.Path.empty()) return fail("catalog entry path is empty");
-  const std::string path = joined(entry.Path);
+  const std::string path = joinStrings(entry.Path, " ");
   cli::Command* cmd = findCommand(root, entry.Path);
   if (!cmd) return failf("command framework has no command for {}", quote(path));
   const std::optional<std::size_t> row = tables.find(entry.Path, false);
@@ -219,7 +217,7 @@ Status verifyWorkflowContract(const catalog::Catalog& catalog) {
   for (const catalog::CatalogCommand& entry : catalog.Commands) {
     if (entry.Kind != catalog::kKindWorkflow) continue;
     any = true;
-    const std::string path = joined(entry.Path);
+    const std::string path = joinStrings(entry.Path, " ");
     if (!entry.Workflow) return failf("workflow command {} missing workflow metadata", quote(path));
     const catalog::CatalogWorkflow& workflow = *entry.Workflow;
     if (workflow.DSL != catalog::kWorkflowDSL) return failf("workflow command {} DSL = {}", quote(path), quote(workflow.DSL));

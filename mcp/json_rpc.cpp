@@ -19,6 +19,13 @@ Message invalid(int code, std::string id = "null") {
   return m;
 }
 
+// {"jsonrpc":"2.0","id":<id>,"<member>":<json>}
+std::string envelope(std::string_view id, std::string_view member, std::string_view json) {
+  std::string line = R"({"jsonrpc":"2.0","id":)";
+  line.append(id).append(",\"").append(member).append("\":").append(json).push_back('}');
+  return line;
+}
+
 }  // namespace
 
 Message readMessage(std::string_view line) {
@@ -52,18 +59,12 @@ Message readMessage(std::string_view line) {
   return m;
 }
 
-std::string resultMessage(std::string_view id, std::string_view result) {
-  std::string line = R"({"jsonrpc":"2.0","id":)";
-  line.append(id).append(R"(,"result":)").append(result).push_back('}');
-  return line;
-}
+std::string resultMessage(std::string_view id, std::string_view result) { return envelope(id, "result", result); }
 
 std::string errorMessage(std::string_view id, int code, std::string_view message) {
   JsonWriter w(JsonStyle::Compact);
   w.beginObject().key("code").integer(code).key("message").string(message).endObject();
-  std::string line = R"({"jsonrpc":"2.0","id":)";
-  line.append(id).append(R"(,"error":)").append(w.str()).push_back('}');
-  return line;
+  return envelope(id, "error", w.str());
 }
 
 }  // namespace ferno::mcp

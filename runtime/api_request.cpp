@@ -22,6 +22,12 @@ bool namedIn(std::string_view name, const auto& names) {
                      [&](const auto& other) { return equalFoldAscii(name, other); });
 }
 
+Status refuseCredentialHeader(std::string_view name, const std::vector<std::string>& credentialHeaders) {
+  if (!namedIn(name, credentialHeaders)) return {};
+  return failf("-H {}: the credential header cannot be overridden; it carries the host's stored credential",
+               http::canonicalHeaderKey(name));
+}
+
 // "scheme://" at the start: the argument is a URL, not a path.
 bool looksLikeURL(std::string_view text) {
   const auto sep = text.find("://");
@@ -65,9 +71,7 @@ Result<APIHeader> parseAPIHeader(std::string_view text, const std::vector<std::s
   }
   if (colon == std::string_view::npos) return failf("-H {}: expected 'Name: value'", quote(text));
   if (!http::isHeaderName(name)) return failf("-H: {} is not a header name", quote(name));
-  if (namedIn(name, credentialHeaders))
-    return failf("-H {}: the credential header cannot be overridden; it carries the host's stored credential",
-                 http::canonicalHeaderKey(name));
+  VORN_TRY(refuseCredentialHeader(name, credentialHeaders));
   if (namedIn(name, kTransportHeaders))
     return failf("-H {}: this header is written from the request itself and cannot be set",
                  http::canonicalHeaderKey(name));
@@ -76,10 +80,7 @@ Result<APIHeader> parseAPIHeader(std::string_view text, const std::vector<std::s
 
 Status refuseCredentialHeaders(const std::vector<APIHeader>& headers,
                                const std::vector<std::string>& credentialHeaders) {
-  for (const APIHeader& header : headers)
-    if (namedIn(header.name, credentialHeaders))
-      return failf("-H {}: the credential header cannot be overridden; it carries the host's stored credential",
-                   http::canonicalHeaderKey(header.name));
+  for (const APIHeader& header : headers) VORN_TRY(refuseCredentialHeader(header.name, credentialHeaders));
   return {};
 }
 

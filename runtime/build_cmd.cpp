@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <utility>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -127,7 +126,7 @@ OperationValueMap readParamValues(const cli::Command& cmd, std::span<const Param
 
 namespace {
 
-// The parts only the command's own use needs: help texts and flags.
+// The command's help texts and flags.
 Status setUpOperationCommand(cli::Command& cmd, OperationCommandState& state) {
   const CommandSpec& spec = state.spec;
   cmd.setLong(std::string(spec.Long));
@@ -149,9 +148,10 @@ Status setUpOperationCommand(cli::Command& cmd, OperationCommandState& state) {
   return {};
 }
 
-// The command with its run step; its flags and help texts follow from `setUpOperationCommand`.
-std::pair<std::unique_ptr<cli::Command>, std::shared_ptr<OperationCommandState>> newOperationCommand(
-    const CommandSpec& spec, const OperationRunHooks& hooks, std::shared_ptr<const void> specStorage) {
+}  // namespace
+
+std::unique_ptr<cli::Command> buildMountedCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
+                                              std::shared_ptr<const void> specStorage) {
   auto state = std::make_shared<OperationCommandState>();
   state->spec = spec;
   state->specStorage = std::move(specStorage);
@@ -162,20 +162,12 @@ std::pair<std::unique_ptr<cli::Command>, std::shared_ptr<OperationCommandState>>
   if (spec.Hidden) cmd->setHidden(true);
   if (spec.Deprecated) cmd->setDeprecated("this command is deprecated");
   cmd->setRun([state](cli::Command& self, const std::vector<std::string>&) { return runOperation(self, *state); });
-  return {std::move(cmd), std::move(state)};
-}
-
-}  // namespace
-
-std::unique_ptr<cli::Command> buildMountedCmd(const CommandSpec& spec, const OperationRunHooks& hooks,
-                                              std::shared_ptr<const void> specStorage) {
-  auto [cmd, state] = newOperationCommand(spec, hooks, std::move(specStorage));
   if (auto ok = setUpOperationCommand(*cmd, *state); !ok) {
     // Every word goes to the run step, which only reports why the command could not be built.
     cmd->setDisableFlagParsing();
     cmd->setRun([error = ok.error()](cli::Command&, const std::vector<std::string>&) -> Status { return fail(error); });
   }
-  return std::move(cmd);
+  return cmd;
 }
 
 }  // namespace ferno::runtime

@@ -14,20 +14,12 @@
 #include "support/out_stream.h"
 #include "support/path_segment.h"
 #include "support/quote.h"
+#include "support/text.h"
 
 namespace ferno::runtime {
 namespace {
 
 bool isVariable(const ParamSpec& p) { return p.In == location::Variable; }
-
-std::string joinEnum(std::span<const std::string_view> members) {
-  std::string out;
-  for (size_t i = 0; i < members.size(); ++i) {
-    if (i) out += ", ";
-    out += members[i];
-  }
-  return out;
-}
 
 template <class T>
 void addEach(std::vector<std::string>& pairs, const std::vector<T>& list) {
@@ -143,7 +135,8 @@ Status validateOperationEnums(const OperationInputs& inputs, const CommandSpec& 
     if (!value) return fail(value.error());
     std::string text = *value ? operationStringValue(**value) : std::string();
     if (std::find(p.Enum.begin(), p.Enum.end(), text) == p.Enum.end())
-      return failf("invalid value {} for --{}: must be one of {}", quote(text), p.Flag, joinEnum(p.Enum));
+      return failf("invalid value {} for --{}: must be one of {}", quote(text), p.Flag,
+                   joinStrings(std::vector<std::string>(p.Enum.begin(), p.Enum.end()), ", "));
   }
   return {};
 }
