@@ -7,8 +7,7 @@
 namespace ferno::generated {
 
 Status MountFlat(cli::Command& root, const std::shared_ptr<const runtime::Factory>& f) {
-  return runtime::BuildFlat(root, std::make_shared<TableSource>(VornTables()),
-                            f ? runtime::operationRunHooks(f) : runtime::defaultOperationRunHooks());
+  return runtime::BuildFlat(root, std::make_shared<TableSource>(VornTables()), runtime::operationRunHooks(f));
 }
 
 }  // namespace ferno::generated

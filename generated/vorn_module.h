@@ -9,8 +9,7 @@
 namespace ferno::generated {
 
 // Mounts the module's group and operation commands under `root` (which must define the command
-// group "modules"), taking their dependencies from `f` (none: the real parts for the active
-// manifest); fails only on a name conflict.
-Status MountFlat(cli::Command& root, const std::shared_ptr<const runtime::Factory>& f = nullptr);
+// group "modules"), taking their dependencies from `f`; fails only on a name conflict.
+Status MountFlat(cli::Command& root, const std::shared_ptr<const runtime::Factory>& f);
 
 }  // namespace ferno::generated

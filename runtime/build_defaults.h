@@ -23,7 +23,8 @@ namespace ferno::runtime {
 using namespace ferno::model;
 
 // What the run step calls on its way to the API, and where completion finds the stored hosts.
-// operationRunHooks(f) takes them from a factory; tests replace single members.
+// operationRunHooks(f) takes them from a factory; tests replace single members, or leave them all
+// empty for a tree that is only looked at.
 struct OperationRunHooks {
   // Host resolution and stored credentials; `tolerateMissing` is true for public operations,
   // `allowRefresh` false for dry runs.
@@ -42,9 +43,8 @@ struct OperationRunHooks {
   std::function<bool(int fd)> isTerminal;
 };
 
-// The program's layers with the hosts store, manifest and transport of `f` (kept alive).
+// The program's layers with the hosts store, manifest, transport, colours and pager of `f` (kept
+// alive).
 OperationRunHooks operationRunHooks(std::shared_ptr<const Factory> f);
-// The same over the real parts (newFactory) for the active manifest, made at each call.
-const OperationRunHooks& defaultOperationRunHooks();
 
 }  // namespace ferno::runtime

@@ -21,7 +21,6 @@ inline constexpr std::string_view kModulesGroupID = "modules";
 //   flat mount command "certs" conflicts with another generated command
 //   flat mount command "auth" conflicts with existing root command
 // The commands keep `specs` alive.
-Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> specs,
-                 OperationRunHooks hooks = defaultOperationRunHooks());
+Status BuildFlat(cli::Command& root, std::shared_ptr<const OperationSource> specs, OperationRunHooks hooks);
 
 }  // namespace ferno::runtime

@@ -106,9 +106,12 @@ class VerifyTest : public ::testing::Test {
   // Runs `vorn __ferno verify <extra...>` on a tree with the test module, optionally broken, and
   // optionally the fake skill command.
   Outcome verify(bool broken, bool withSkill, std::vector<std::string> extra = {}) {
-    MountFunc mount = [&](cli::Command& root, const std::shared_ptr<const Factory>&) -> Status {
+    MountFunc mount = [&](cli::Command& root, const std::shared_ptr<const Factory>& f) -> Status {
       std::span<const model::CommandSpec> specs(kSpecs, broken ? 1 : 2);
-      if (Status built = runtime::BuildFlat(root, std::make_shared<testkit::SpecListSource>("Test API", specs)); !built) return built;
+      if (Status built = runtime::BuildFlat(root, std::make_shared<testkit::SpecListSource>("Test API", specs),
+                                            runtime::operationRunHooks(f));
+          !built)
+        return built;
       if (broken) {
         // The body flags under other names: the catalog promises a required JSON body.
         auto create = cli::newCommand("create-thing", "Create a thing");
@@ -206,8 +209,9 @@ TEST_F(VerifyTest, TreeIsCheckedAgainstTheCarriedTables) {
   StringInStream noInput("");
   auto f = runtime::newFactory(*manifest, out, err, noInput);
   f->Catalog = [&tables] { return &tables; };
-  f->Mount = [](cli::Command& root, const std::shared_ptr<const Factory>&) -> Status {
-    return runtime::BuildFlat(root, std::make_shared<testkit::SpecListSource>("Test API", std::span(kSpecs, 1)));
+  f->Mount = [](cli::Command& root, const std::shared_ptr<const Factory>& mounted) -> Status {
+    return runtime::BuildFlat(root, std::make_shared<testkit::SpecListSource>("Test API", std::span(kSpecs, 1)),
+                              runtime::operationRunHooks(mounted));
   };
   EXPECT_EQ(run(f, {"__ferno", "verify"}), 1);
   EXPECT_EQ(err.str(), "");
@@ -274,7 +278,7 @@ TEST(VerifyHelpers, SkillName) {
 TEST(VerifyHelpers, FindCommandByExactNamesOnly) {
   cli::Command root("vorn");
   root.addCommand(cli::newCommand("keys")).setAliases({"k"}).addCommand(cli::newCommand("get-key")).setAliases({"gk"});
-  ASSERT_TRUE(runtime::BuildFlat(root, std::make_shared<testkit::SpecListSource>("Test API", kSpecs)));
+  ASSERT_TRUE(runtime::BuildFlat(root, std::make_shared<testkit::SpecListSource>("Test API", kSpecs), {}));
   EXPECT_EQ(findCommand(root, {}), &root);
   ASSERT_NE(findCommand(root, {"keys", "get-key"}), nullptr);
   EXPECT_EQ(findCommand(root, {"keys", "get-key"})->commandPath(), "vorn keys get-key");

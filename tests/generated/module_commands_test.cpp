@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "cli/global_flags.h"
+#include "config/embedded_manifest.h"
 #include "generated/vorn_module.h"
 #include "module_data.h"
 #include "support/ascii.h"
+#include "support/in_stream.h"
 #include "support/out_stream.h"
 
 namespace ferno::generated {
@@ -17,11 +19,19 @@ namespace {
 
 using rapidjson::Value;
 
+// The dependencies of the module's commands, which these tests only look at.
+std::shared_ptr<const runtime::Factory> factory() {
+  static StringOutStream out, err;
+  static StringInStream noInput;
+  static const auto f = runtime::newFactory(*config::Load(config::kEmbeddedManifest), out, err, noInput);
+  return f;
+}
+
 std::unique_ptr<cli::Command> mountedRoot() {
   auto root = cli::newCommand("vorn", "Vorn Gateway API command-line client");
   root->addGroup("modules", "Modules:");
   cli::addGlobalFlags(*root, "VORN_HOST");
-  auto status = MountFlat(*root);
+  auto status = MountFlat(*root, factory());
   EXPECT_TRUE(status.has_value()) << (status ? "" : status.error().text());
   return root;
 }
@@ -162,7 +172,7 @@ TEST(MountFlat, EnumFlagsCompleteTheirMembers) {
 
 TEST(MountFlat, SecondMountConflictsWithItself) {
   auto root = mountedRoot();
-  auto again = MountFlat(*root);
+  auto again = MountFlat(*root, factory());
   ASSERT_FALSE(again.has_value());
   EXPECT_EQ(again.error().text(), "flat mount command \"apis\" conflicts with existing root command");
 }

@@ -162,7 +162,7 @@ TEST(ModuleGen, MountingTheTablesMakesGroupsAndShortcuts) {
   auto root = cli::newCommand("vorn", "test");
   root->addGroup("modules", "Modules:");
   cli::addGlobalFlags(*root, "VORN_HOST");
-  auto status = runtime::BuildFlat(*root, std::make_shared<TableSource>(VornTables()));
+  auto status = runtime::BuildFlat(*root, std::make_shared<TableSource>(VornTables()), {});
   ASSERT_TRUE(status.has_value()) << status.error().text();
   EXPECT_EQ(root->findChild("alpha"), nullptr);  // made when the tree asks for it
   ASSERT_NE(root->child("alpha"), nullptr);

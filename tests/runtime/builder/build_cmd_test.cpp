@@ -11,7 +11,7 @@ namespace ferno::runtime {
 namespace {
 
 // The command as a module's tree gets it.
-std::unique_ptr<cli::Command> build(const CommandSpec& spec) { return buildMountedCmd(spec, defaultOperationRunHooks()); }
+std::unique_ptr<cli::Command> build(const CommandSpec& spec) { return buildMountedCmd(spec, {}); }
 
 struct FlagCase {
   std::string_view in;

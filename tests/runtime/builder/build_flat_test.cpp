@@ -38,7 +38,7 @@ CommandSpec op(std::string_view group, std::string_view use) {
 // The module's group commands as BuildFlat mounts them under a root, each made (its operations not
 // yet), by name.
 std::vector<cli::Command*> mountedGroups(cli::Command& root, std::shared_ptr<const OperationSource> specs) {
-  EXPECT_TRUE(BuildFlat(root, std::move(specs)).has_value());
+  EXPECT_TRUE(BuildFlat(root, std::move(specs), {}).has_value());
   return root.makeChildren().commands();
 }
 
@@ -83,7 +83,7 @@ TEST(BuildFlat, NamingAnOperationMakesItAlone) {
   counting->specs[2].Aliases = kAliases;
   const std::vector<std::size_t>& made = counting->made;
   auto root = newRoot();
-  ASSERT_TRUE(BuildFlat(*root, counting).has_value());
+  ASSERT_TRUE(BuildFlat(*root, counting, {}).has_value());
   cli::Command* found = root->child("keys");
   ASSERT_NE(found, nullptr);
   cli::Command& keys = *found;
@@ -125,7 +125,7 @@ TEST(BuildFlat, GroupAvailabilityFollowsItsOperations) {
 TEST(BuildFlat, MountsGroupsUnderTheRoot) {
   const CommandSpec specs[] = {op("Keys", "list-keys"), op("Vorn OAS APIs", "list-apis-oas")};
   auto root = newRoot();
-  ASSERT_TRUE(BuildFlat(*root, source(specs)).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source(specs), {}).has_value());
   EXPECT_TRUE(childNames(*root).empty());  // made when the tree asks for them
   EXPECT_EQ(childNames(root->makeChildren()), (std::vector<std::string>{"keys", "vorn"}));
   cli::Command* oas = root->findCommand({"vorn", "list-apis-oas"});
@@ -139,7 +139,7 @@ TEST(BuildFlat, ARunMakesTheGroupsItNames) {
   const CommandSpec specs[] = {op("Keys", "list-keys"), op("Vorn OAS APIs", "list-apis-oas")};
   auto root = newRoot();
   root->setVersion("1.0");
-  ASSERT_TRUE(BuildFlat(*root, source(specs)).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source(specs), {}).has_value());
   ferno::StringOutStream out, err;
   root->setOut(out).setErr(err);
   const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> runs = {
@@ -159,14 +159,14 @@ TEST(BuildFlat, SecondModuleKeepsTheFirstModulesGroups) {
   const CommandSpec first[] = {op("Keys", "list-keys"), op("Certs", "list-certs")};
   const CommandSpec second[] = {op("Policies", "list-policies")};
   auto root = newRoot();
-  ASSERT_TRUE(BuildFlat(*root, source(first)).has_value());
-  ASSERT_TRUE(BuildFlat(*root, source(second)).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source(first), {}).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source(second), {}).has_value());
   EXPECT_EQ(childNames(root->makeChildren()), (std::vector<std::string>{"certs", "keys", "policies"}));
   ASSERT_NE(root->findCommand({"keys", "list-keys"}), nullptr);
   ASSERT_NE(root->findCommand({"policies", "list-policies"}), nullptr);
 
   const CommandSpec third[] = {op("Certs", "get-cert")};
-  auto status = BuildFlat(*root, source(third));
+  auto status = BuildFlat(*root, source(third), {});
   ASSERT_FALSE(status.has_value());
   EXPECT_EQ(status.error().text(), "flat mount command \"certs\" conflicts with existing root command");
 }
@@ -195,7 +195,7 @@ TEST(BuildFlat, NameConflictsAddNothing) {
       root->addCommand(std::move(cmd));
     }
     const auto before = childNames(*root);
-    auto status = BuildFlat(*root, source(specs));
+    auto status = BuildFlat(*root, source(specs), {});
     ASSERT_FALSE(status.has_value()) << c.want;
     EXPECT_EQ(status.error().text(), c.want);
     EXPECT_EQ(childNames(root->makeChildren()), before) << c.want;
@@ -205,7 +205,7 @@ TEST(BuildFlat, NameConflictsAddNothing) {
 TEST(BuildFlat, GroupCommandAloneShowsItsHelp) {
   const CommandSpec specs[] = {op("Keys", "list-keys")};
   auto root = newRoot();
-  ASSERT_TRUE(BuildFlat(*root, source(specs)).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source(specs), {}).has_value());
   ferno::StringOutStream out, err;
   root->setOut(out).setErr(err).setArgs({"keys"});
   EXPECT_TRUE(root->execute().has_value());
@@ -221,7 +221,7 @@ TEST(BuildFlat, MissingRequiredFlagsAreReportedBeforeTheRunStep) {
   spec.Params = params;
   const CommandSpec specs[] = {spec};
   auto root = newRoot();
-  ASSERT_TRUE(BuildFlat(*root, source(specs)).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source(specs), {}).has_value());
   ferno::StringOutStream out, err;
   root->setOut(out).setErr(err).setArgs({"keys", "get-key"});
   auto status = root->execute();
@@ -238,6 +238,12 @@ class HostnameCompletion : public ::testing::Test {
     manifest->CLI.ConfigDirEnv = "VORN_BUILDER_TEST_CONFIG_DIR";
     config::Bind(manifest);
     ::setenv("VORN_BUILDER_TEST_CONFIG_DIR", dir_.c_str(), 1);
+  }
+  // Hooks with only the hosts store, which the completion reads.
+  static OperationRunHooks hostsOnly() {
+    OperationRunHooks hooks;
+    hooks.loadHosts = [] { return config::LoadHosts(); };
+    return hooks;
   }
   void TearDown() override {
     ::unsetenv("VORN_BUILDER_TEST_CONFIG_DIR");
@@ -257,7 +263,7 @@ TEST_F(HostnameCompletion, OffersTheStoredHostNames) {
   auto root = newRoot();
   cli::addGlobalFlags(*root, "VORN_HOST");
   const CommandSpec specs[] = {op("Keys", "list-keys")};
-  ASSERT_TRUE(BuildFlat(*root, source(specs)).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source(specs), hostsOnly()).has_value());
   const cli::Flag* flag = cli::hostnameFlag(*root);
   ASSERT_TRUE(static_cast<bool>(flag->completion()));
   EXPECT_EQ(flag->completion()(*root, {}, ""),
@@ -267,7 +273,7 @@ TEST_F(HostnameCompletion, OffersTheStoredHostNames) {
 TEST_F(HostnameCompletion, NoHostsFileOffersNothing) {
   auto root = newRoot();
   cli::addGlobalFlags(*root, "VORN_HOST");
-  ASSERT_TRUE(BuildFlat(*root, source({})).has_value());
+  ASSERT_TRUE(BuildFlat(*root, source({}), hostsOnly()).has_value());
   EXPECT_TRUE(cli::hostnameFlag(*root)->completion()(*root, {}, "").empty());
 }
 

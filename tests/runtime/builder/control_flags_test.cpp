@@ -12,7 +12,7 @@ namespace ferno::runtime {
 namespace {
 
 std::unique_ptr<cli::Command> build(const CommandSpec& spec) {
-  return buildMountedCmd(spec, defaultOperationRunHooks());
+  return buildMountedCmd(spec, {});
 }
 
 ParamSpec queryParam(std::string_view flag) {

@@ -141,7 +141,7 @@ TEST(BuildFlat, ShortcutConflictWithAGroupMountsNothing) {
   const CommandSpec specs[] = {spec(keys)};
   auto root = cli::newCommand("vorn", "root");
   root->addGroup(std::string(kModulesGroupID), "Modules:");
-  auto status = BuildFlat(*root, std::make_shared<testkit::SpecListSource>("Test API", specs));
+  auto status = BuildFlat(*root, std::make_shared<testkit::SpecListSource>("Test API", specs), {});
   ASSERT_FALSE(status.has_value());
   EXPECT_EQ(status.error().text(), R"(shortcut "apis" conflicts with root command)");
   EXPECT_TRUE(root->makeChildren().commands().empty());
