@@ -32,7 +32,7 @@ Status applySets(rapidjson::Document& doc, std::string_view prefix, const std::v
     return inferValue(text, allocator);
   };
   auto decoded = [&](const std::string& raw, const std::string& text) -> Result<rapidjson::Value> {
-    auto parsed = decodeBodyJSON(text);
+    auto parsed = decodeJSON(text);
     if (!parsed) return failf("invalid --set-json {}: {}", quote(raw), parsed.error().text());
     rapidjson::Value value;
     value.CopyFrom(*parsed, allocator);
@@ -85,7 +85,7 @@ Result<std::string> buildBodyOnFile(std::string_view file, const std::vector<std
                                     const std::vector<std::string>& setStrs,
                                     const std::vector<std::string>& setJSONs) {
   if (isBlank(file)) return fail("--file must hold a JSON object to combine with --set or --set-str");
-  auto doc = decodeBodyJSON(file);
+  auto doc = decodeJSON(file);
   if (!doc) return fail(wrap(doc.error(), "invalid --file JSON"));
   if (!doc->IsObject()) return fail("--file must hold a JSON object to combine with --set or --set-str");
   VORN_TRY(applySets(*doc, "", sets, setStrs, setJSONs));
@@ -97,7 +97,7 @@ Result<std::string> buildEnvelopeBody(std::string_view bodyTemplate, std::string
                                       const std::vector<std::string>& sets,
                                       const std::vector<std::string>& setStrs, std::string_view file,
                                       bool fileGiven, const std::vector<std::string>& setJSONs) {
-  auto decoded = decodeBodyJSON(bodyTemplate);
+  auto decoded = decodeJSON(bodyTemplate);
   if (decoded && !decoded->IsObject()) decoded = fail("the template is not a JSON object");
   if (!decoded) return fail(wrap(decoded.error(), "invalid request body template"));
   rapidjson::Document& doc = *decoded;
@@ -110,7 +110,7 @@ Result<std::string> buildEnvelopeBody(std::string_view bodyTemplate, std::string
     if (mergePath.empty()) return fail("--file is not supported for this command's body template");
     rapidjson::Value fileValue;  // a blank file stands for null
     if (!isBlank(file)) {
-      auto parsed = decodeBodyJSON(file);
+      auto parsed = decodeJSON(file);
       if (!parsed) return fail(wrap(parsed.error(), "invalid --file JSON"));
       fileDoc = std::move(*parsed);
       fileValue = static_cast<rapidjson::Value&>(fileDoc);  // a move: the memory stays with fileDoc

@@ -6,7 +6,6 @@
 #include "support/json_writer.h"
 
 namespace ferno::runtime {
-Result<rapidjson::Document> decodeBodyJSON(std::string_view text) { return decodeJSON(text); }
 
 Result<std::string> encodeBodyJSON(const rapidjson::Value& value) {
   if (const auto* bad = firstNonFiniteNumber(value)) {

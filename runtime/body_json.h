@@ -1,5 +1,5 @@
 #pragma once
-// JSON for request bodies: decoding a document and encoding body bytes.
+// JSON for request bodies: encoding body bytes and parameter values (decoding is decodeJSON's).
 #include <string>
 #include <string_view>
 
@@ -10,10 +10,6 @@
 #include "support/error.h"
 
 namespace ferno::runtime {
-
-// Exactly one JSON document, white space around it allowed. Integers keep their exact value, so a
-// file's identifiers pass into an envelope unchanged.
-Result<rapidjson::Document> decodeBodyJSON(std::string_view text);
 
 // Compact JSON: object members in ascending byte order (the last of duplicate names wins), <, > and &
 // escaped, integers as integers, floats in their shortest round-trip form. NaN and infinities cannot

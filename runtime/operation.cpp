@@ -6,11 +6,11 @@
 #include "http/client.h"
 #include "output/write_all.h"
 #include "runtime/body_builder.h"
-#include "runtime/body_json.h"
 #include "runtime/nested_path.h"
 #include "runtime/paginate.h"
 #include "runtime/poll.h"
 #include "support/ascii.h"
+#include "support/json_value.h"
 #include "support/out_stream.h"
 #include "support/path_segment.h"
 #include "support/quote.h"
@@ -150,7 +150,7 @@ Status validateRequiredVariableParams(const http::BodyValue& body, const Command
 
   const auto* raw = std::get_if<http::RawBody>(&body);
   if (!raw || raw->bytes.empty()) return failf("required body field missing: {}", required.front()->Name);
-  auto doc = decodeBodyJSON(raw->bytes);
+  auto doc = decodeJSON(raw->bytes);
   if (!doc) return fail(wrap(doc.error(), "validate request body"));
   std::string_view mergePath = spec.RequestBody->MergePath;
   for (const auto* p : required) {

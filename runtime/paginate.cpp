@@ -101,7 +101,7 @@ Result<std::string> setBodyParam(const http::BodyValue& body, std::string_view p
   if (path.empty()) return fail("pagination token body path is empty");
   rapidjson::Document doc;
   if (const auto* raw = std::get_if<http::RawBody>(&body)) {
-    auto decoded = decodeBodyJSON(raw->bytes);
+    auto decoded = decodeJSON(raw->bytes);
     if (!decoded) return fail(wrap(decoded.error(), "pagination body is not JSON"));
     if (!decoded->IsObject()) return fail(wrap(Error("the JSON value is not an object"), "pagination body is not JSON"));
     doc = std::move(*decoded);

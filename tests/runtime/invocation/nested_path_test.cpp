@@ -5,6 +5,7 @@
 
 #include "runtime/body_builder.h"
 #include "runtime/body_json.h"
+#include "support/json_value.h"
 #include "runtime/nested_path.h"
 
 namespace ferno::runtime {
@@ -104,7 +105,7 @@ TEST(SetNestedPath, NoSegmentsChangeNothing) {
 }
 
 TEST(SetNestedPath, LastOfDuplicateMembersIsTheOneWritten) {
-  auto doc = decodeBodyJSON(R"({"a":{"x":1},"a":{"y":2}})");
+  auto doc = decodeJSON(R"({"a":{"x":1},"a":{"y":2}})");
   ASSERT_TRUE(doc);
   ASSERT_TRUE(setNestedPath(*doc, "a.z", rapidjson::Value(3), doc->GetAllocator()));
   EXPECT_EQ(*encodeBodyJSON(*doc), R"({"a":{"y":2,"z":3}})");
@@ -116,7 +117,7 @@ struct GetCase {
 };
 
 TEST(GetNestedPath, Lookups) {
-  auto doc = decodeBodyJSON(R"({"a":{"b":[1,{"c":null}]},"x":2,"k":1,"k":"last","":{"e":true}})");
+  auto doc = decodeJSON(R"({"a":{"b":[1,{"c":null}]},"x":2,"k":1,"k":"last","":{"e":true}})");
   ASSERT_TRUE(doc);
   const GetCase cases[] = {
       {"", R"({"":{"e":true},"a":{"b":[1,{"c":null}]},"k":"last","x":2})"},
@@ -144,7 +145,7 @@ TEST(GetNestedPath, Lookups) {
 }
 
 TEST(GetNestedPath, NonObjectRoot) {
-  auto doc = decodeBodyJSON("[1,2]");
+  auto doc = decodeJSON("[1,2]");
   ASSERT_TRUE(doc);
   EXPECT_EQ(getNestedPath(*doc, "a"), nullptr);
   EXPECT_EQ(getNestedPath(*doc, ""), &static_cast<const rapidjson::Value&>(*doc));
