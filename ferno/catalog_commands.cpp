@@ -1,5 +1,8 @@
 #include "ferno/catalog_commands.h"
 
+#include <functional>
+#include <string>
+
 #include <fmt/format.h>
 
 #include "catalog/catalog_json_write.h"
@@ -11,6 +14,7 @@
 #include "ferno/version.h"
 #include "output/json_result.h"
 #include "output/write_all.h"
+#include "support/json_writer.h"
 #include "support/out_stream.h"
 #include "support/text.h"
 
@@ -31,6 +35,20 @@ Status flushed(const cli::Command& cmd) {
   cmd.out().flush();
   if (!cmd.out()) return fail(output::writeError());
   return {};
+}
+
+// The local bool flag "json" bound to `value`.
+void addJSONFlag(cli::Command& cmd, bool& value, std::string usage) {
+  cmd.flags().bind<bool>(value, "json", false, std::move(usage));
+}
+
+// Prints what `write` produced, indented, with a final line break, on cmd's output (through --jq
+// when given); a stream failure is the error.
+Status writeJSON(const cli::Command& cmd, const std::function<Status(JsonWriter&)>& write) {
+  JsonWriter w(JsonStyle::Indented);
+  if (auto written = write(w); !written) return written;
+  w.newline();
+  return output::printJSONResult(cmd, w.str());
 }
 
 // Completes a command path word by word: the next words of the catalog's paths that begin with
@@ -56,7 +74,7 @@ std::unique_ptr<cli::Command> newShowCommand(std::shared_ptr<const runtime::Fact
     if (!entry) return failf("generated command not found: {}", joinStrings(args, " "));
     if (options->json || output::jqRequested(cmd))
       return writeJSON(cmd, [&](JsonWriter& w) { return catalog::writeCatalogCommand(w, *entry); });
-    writeCommandSummary(cmd, *entry);
+    cmd.out() << catalog::commandSummary(*entry);
     if (!entry->Flags.empty()) {
       cmd.out() << "\nFlags:\n";
       for (const catalog::CatalogFlag& flag : entry->Flags)
@@ -90,21 +108,6 @@ const catalog::CatalogTables& catalogTables(const runtime::Factory& f) {
   static const catalog::CatalogTables kNone({});
   const catalog::CatalogTables* carried = f.Catalog ? f.Catalog() : nullptr;
   return carried ? *carried : kNone;
-}
-
-void addJSONFlag(cli::Command& cmd, bool& value, std::string usage) {
-  cmd.flags().bind<bool>(value, "json", false, std::move(usage));
-}
-
-Status writeJSON(const cli::Command& cmd, const std::function<Status(JsonWriter&)>& write) {
-  JsonWriter w(JsonStyle::Indented);
-  if (auto written = write(w); !written) return written;
-  w.newline();
-  return output::printJSONResult(cmd, w.str());
-}
-
-void writeCommandSummary(const cli::Command& cmd, const CatalogCommand& entry) {
-  cmd.out() << catalog::commandSummary(entry);
 }
 
 std::unique_ptr<cli::Command> newCommandsCommand(std::shared_ptr<const runtime::Factory> f) {
