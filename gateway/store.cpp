@@ -146,14 +146,11 @@ void seedOAuth(Store& s) {
 
 }  // namespace
 
-const VersionSet* ApiCatalog::versionSetOf(const std::string& apiId, std::string* baseId) const {
+const VersionSet* ApiCatalog::versionSetOf(const std::string& apiId) const {
   for (const auto& [base, set] : versionSets) {
     bool found = base == apiId;
     for (const auto& version : set.versions) found = found || version.second == apiId;
-    if (found) {
-      if (baseId != nullptr) *baseId = base;
-      return &set;
-    }
+    if (found) return &set;
   }
   return nullptr;
 }

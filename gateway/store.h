@@ -26,7 +26,7 @@ struct ApiCatalog {
   std::map<std::string, VersionSet> versionSets;  // by base API id
 
   // The version set that `apiId` belongs to, as base or as version; null when none.
-  const VersionSet* versionSetOf(const std::string& apiId, std::string* baseId = nullptr) const;
+  const VersionSet* versionSetOf(const std::string& apiId) const;
   void forget(const std::string& apiId);
 };
 
