@@ -28,9 +28,8 @@ constexpr std::string_view kBanner =
     "  {} commands show <path...>   precise spec for one command\n"
     "  {} search \"<intent>\"         find commands by keyword\n";
 
-}  // namespace
-
-cli::Command& addMetaCommand(cli::Command& root, std::shared_ptr<const Factory> f) {
+// Adds the hidden `__ferno` meta command to `root`: version, verify and shell completion.
+void addMetaCommand(cli::Command& root, std::shared_ptr<const Factory> f) {
   cli::Command& meta = root.addCommand(cli::newCommand("__ferno", "Ferno control commands"));
   meta.setHidden();
   auto version = cli::newCommand("version", "Print version information");
@@ -43,8 +42,9 @@ cli::Command& addMetaCommand(cli::Command& root, std::shared_ptr<const Factory> 
   // Install paths in the help name the program itself, not the meta command; the completion
   // command's help names its own path, so it is made once `meta` is in the tree.
   cli::addCompletionCommand(meta, f->Manifest->CLI.Name);
-  return meta;
 }
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const Factory> f) {
   config::Bind(f->Manifest);

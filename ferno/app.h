@@ -19,9 +19,6 @@ using runtime::MountFunc;
 // root's streams to `f`'s and its context's clock to `f`'s.
 std::unique_ptr<cli::Command> NewApp(std::shared_ptr<const Factory> f);
 
-// Adds the hidden `__ferno` meta command to `root`: version, verify and shell completion.
-cli::Command& addMetaCommand(cli::Command& root, std::shared_ptr<const Factory> f);
-
 // The whole program over `f`: build the root, mount f's modules (Factory::Mount), execute.
 int run(std::shared_ptr<const Factory> f, std::vector<std::string> args);
 

@@ -9,6 +9,7 @@
 #include "ferno/app.h"
 #include "http/http_error.h"
 #include "mcp/server.h"
+#include "mcp/tool_call.h"
 #include "mcp/tool_schema.h"
 
 namespace ferno {
@@ -29,6 +30,41 @@ std::vector<std::string> inheritedFlags(const cli::Command& cmd) {
   if (global.debug) flags.push_back("--debug");
   flags.push_back("--output=json");
   return flags;
+}
+
+// Runs `args` (after the program name) as the program would over `f`, with `stdinText` as its
+// input, no terminal, and `ctx` as the root's context; reports what it printed or how it failed,
+// and passes what it wrote on its error stream on to f's.
+mcp::CallOutcome runCaptured(const runtime::Factory& f, const Context& ctx, std::vector<std::string> args,
+                             std::string stdinText) {
+  StringOutStream out, err;
+  StringInStream in(std::move(stdinText));
+  auto call = std::make_shared<runtime::Factory>(f);
+  call->Out = &out;
+  call->Err = &err;
+  call->In = &in;
+  call->IsTerminal = [](int) { return false; };
+  call->Colour = nullptr;
+  call->StartPager = nullptr;
+  std::unique_ptr<cli::Command> root = NewApp(call);
+  root->setArgs(std::move(args));
+  root->setContext(ctx);
+  root->setSilenceErrors();
+  Status status = call->Mount ? call->Mount(*root, call) : Status{};
+  if (status) status = root->executeReportingCommand().status;
+  if (!err.str().empty()) {
+    *f.Err << err.str();
+    f.Err->flush();
+  }
+  mcp::CallOutcome outcome;
+  if (status) {
+    outcome.Out = out.take();
+    return outcome;
+  }
+  const std::optional<FernoError> classified = ClassifyError(status.error());
+  const http::HTTPError* answer = find<http::HTTPError>(status.error());
+  outcome.Failure = mcp::CallFailure{classified->Code, answer ? answer->Status : 0, classified->Message};
+  return outcome;
 }
 
 }  // namespace
@@ -63,38 +99,6 @@ std::unique_ptr<cli::Command> newMcpServerCommand(std::shared_ptr<const runtime:
     return mcp::serve(cmd.in(), cmd.out(), server);
   });
   return serve;
-}
-
-mcp::CallOutcome runCaptured(const runtime::Factory& f, const Context& ctx, std::vector<std::string> args,
-                             std::string stdinText) {
-  StringOutStream out, err;
-  StringInStream in(std::move(stdinText));
-  auto call = std::make_shared<runtime::Factory>(f);
-  call->Out = &out;
-  call->Err = &err;
-  call->In = &in;
-  call->IsTerminal = [](int) { return false; };
-  call->Colour = nullptr;
-  call->StartPager = nullptr;
-  std::unique_ptr<cli::Command> root = NewApp(call);
-  root->setArgs(std::move(args));
-  root->setContext(ctx);
-  root->setSilenceErrors();
-  Status status = call->Mount ? call->Mount(*root, call) : Status{};
-  if (status) status = root->executeReportingCommand().status;
-  if (!err.str().empty()) {
-    *f.Err << err.str();
-    f.Err->flush();
-  }
-  mcp::CallOutcome outcome;
-  if (status) {
-    outcome.Out = out.take();
-    return outcome;
-  }
-  const std::optional<FernoError> classified = ClassifyError(status.error());
-  const http::HTTPError* answer = find<http::HTTPError>(status.error());
-  outcome.Failure = mcp::CallFailure{classified->Code, answer ? answer->Status : 0, classified->Message};
-  return outcome;
 }
 
 }  // namespace ferno

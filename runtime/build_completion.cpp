@@ -6,6 +6,7 @@
 #include "http/redact.h"
 
 namespace ferno::runtime {
+namespace {
 
 std::vector<std::string> storedHostNames(const std::function<Result<config::Hosts>()>& loadHosts) {
   auto hosts = loadHosts();
@@ -17,6 +18,8 @@ std::vector<std::string> storedHostNames(const std::function<Result<config::Host
     if (http::redactHost(name) == name) names.push_back(std::move(name));
   return names;
 }
+
+}  // namespace
 
 void addHostnameCompletion(cli::Command& root, std::function<Result<config::Hosts>()> loadHosts) {
   cli::Flag* flag = cli::hostnameFlag(root);

@@ -10,10 +10,9 @@
 
 namespace ferno::runtime {
 
-// The host names of the hosts store, for completing --hostname; empty when it cannot be read.
-std::vector<std::string> storedHostNames(const std::function<Result<config::Hosts>()>& loadHosts);
-// Offers storedHostNames() as the values of the root's persistent --hostname flag (unless the flag
-// already has a completion of its own). BuildFlat calls it.
+// Offers the host names of the hosts store (none when it cannot be read) as the values of the root's
+// persistent --hostname flag (unless the flag already has a completion of its own). BuildFlat calls
+// it.
 void addHostnameCompletion(cli::Command& root, std::function<Result<config::Hosts>()> loadHosts);
 
 }  // namespace ferno::runtime

@@ -24,12 +24,8 @@ const Palette* colourOf(const Factory& f, const OutStream& stream) {
   return f.Colour ? f.Colour(stream.descriptor()) : nullptr;
 }
 
-std::unique_ptr<Pager> startPager(const Factory& f, OutStream& out) {
-  return f.StartPager ? f.StartPager(out) : nullptr;
-}
-
 Status writePaged(const Factory& f, OutStream& out, const std::function<Status()>& write) {
-  std::unique_ptr<Pager> pager = startPager(f, out);
+  std::unique_ptr<Pager> pager = f.StartPager ? f.StartPager(out) : nullptr;
   Status written = write();
   if (!pager) return written;
   pager->finish();

@@ -77,9 +77,6 @@ struct Factory {
 // f.Colour for the stream's descriptor, or nullptr without one.
 const Palette* colourOf(const Factory& f, const OutStream& stream);
 
-// f.StartPager(out), or nullptr without one.
-std::unique_ptr<Pager> startPager(const Factory& f, OutStream& out);
-
 // Runs `write` (which writes to `out`) through f's pager when there is one for `out`. A pager the
 // person quit before the end is not a failure.
 Status writePaged(const Factory& f, OutStream& out, const std::function<Status()>& write);

@@ -21,6 +21,14 @@ namespace {
 
 bool isVariable(const ParamSpec& p) { return p.In == location::Variable; }
 
+// Whether the parameter counts as supplied: a default, or named in Changed (or Values without it).
+bool operationParamSupplied(const OperationInputs& inputs, const ParamSpec& param) {
+  if (!param.Default.empty()) return true;
+  if (inputs.Changed)
+    return inputs.Changed->contains(param.Name) || inputs.Changed->contains(param.Flag);
+  return inputs.Values.contains(param.Name) || inputs.Values.contains(param.Flag);
+}
+
 template <class T>
 void addEach(std::vector<std::string>& pairs, const std::vector<T>& list) {
   for (const auto& v : list) pairs.push_back(operationStringValue(OperationValue(T(v))));
@@ -97,12 +105,6 @@ bool supportsJSONBodyBuilder(std::string_view mediaType) {
   return t.empty() || t == "application/json" || (t.size() >= 5 && t.ends_with("+json"));
 }
 
-bool operationParamSupplied(const OperationInputs& inputs, const ParamSpec& param) {
-  if (!param.Default.empty()) return true;
-  if (inputs.Changed)
-    return inputs.Changed->contains(param.Name) || inputs.Changed->contains(param.Flag);
-  return inputs.Values.contains(param.Name) || inputs.Values.contains(param.Flag);
-}
 
 Result<std::optional<OperationValue>> operationValue(const OperationInputs& inputs, const ParamSpec& param) {
   auto it = inputs.Values.find(param.Name);

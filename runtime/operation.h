@@ -86,9 +86,6 @@ Status validateRequiredOperationParams(const OperationInputs& inputs, const Comm
 Status validateOperationEnums(const OperationInputs& inputs, const CommandSpec& spec);
 Status validateRequiredVariableParams(const http::BodyValue& body, const CommandSpec& spec);
 
-// Whether the parameter counts as supplied: a default, or named in Changed (or Values without it).
-bool operationParamSupplied(const OperationInputs& inputs, const ParamSpec& param);
-
 // The coerced value under Name, then Flag, then the Default text; std::nullopt when there is none.
 Result<std::optional<OperationValue>> operationValue(const OperationInputs& inputs, const ParamSpec& param);
 

@@ -19,8 +19,7 @@ Result<OperationValue> asOperationValue(Result<T> parsed) {
   return OperationValue(*parsed);
 }
 
-}  // namespace
-
+// Shortest plain-decimal text of a float that reads back to the same value.
 std::string formatFloatPlain(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
@@ -29,6 +28,8 @@ std::string formatFloatPlain(double value) {
   if (ec != std::errc()) return fmt::format("{:f}", value);
   return std::string(buf, end);
 }
+
+}  // namespace
 
 Result<OperationValue> parseStringOperationValue(std::string_view text, const ParamSpec& param) {
   if (param.ValueType == value_type::Int64) return asOperationValue(parseInt64(text));

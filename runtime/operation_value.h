@@ -37,7 +37,4 @@ Result<OperationValue> parseStringOperationValue(std::string_view text, const Pa
 // (never an exponent), a list as its first element; an empty list or no value as "".
 std::string operationStringValue(const OperationValue& value);
 
-// Shortest plain-decimal text of a float that reads back to the same value.
-std::string formatFloatPlain(double value);
-
 }  // namespace ferno::runtime
