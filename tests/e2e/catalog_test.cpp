@@ -117,5 +117,23 @@ TEST(CatalogTest, NotFoundAndMissingWordsFailWithStatusOne) {
   }
 }
 
+
+#ifdef VORN_E2E_OAUTH_VORN_BIN
+TEST(CatalogTest, TheBuildWithOAuthLoginCarriesTheSameCatalog) {
+  // Only its manifest differs from vorn's: the catalog's commands answer as vorn's do.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"commands", "--json"}, {"commands", "show", "keys", "get-key"}, {"search", "keys", "--json"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir config, home;
+    RunResult oauth = testkit::runCommand(VORN_E2E_OAUTH_VORN_BIN, args, isolatedRun(config.path(), home.path()));
+    RunResult plain = runIsolated(args);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(oauth.exitCode, 0) << oauth.err;
+    EXPECT_EQ(oauth.err, "");
+    EXPECT_TRUE(oauth.out == plain.out) << oauth.out.substr(0, 400);
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace ferno::e2e

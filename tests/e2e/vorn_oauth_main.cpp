@@ -1,8 +1,10 @@
 // vorn as built, but with an OAuth device login and refresh path in its manifest, so that end-to-end
-// tests can drive the token refresh and the device login that the shipped manifest leaves off.
+// tests can drive the token refresh and the device login that the shipped manifest leaves off. It
+// carries the program's catalog as vorn does.
 #include <string>
 #include <vector>
 
+#include "app/program_catalog.h"
 #include "config/embedded_manifest.h"
 #include "ferno/app.h"
 #include "ferno/errors.h"
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
   if (!manifest) return ferno::FormatError(manifest.error(), "table", ferno::standardError());
   auto f = ferno::runtime::newFactory(*manifest, ferno::standardOutput(), ferno::standardError(),
                                       ferno::standardInput());
+  f->Catalog = ferno::app::programCatalog;
   f->Mount = ferno::generated::MountModules;
   ferno::runAndExit(std::move(f), std::vector<std::string>(argv + 1, argv + argc));
 }
