@@ -98,11 +98,14 @@ report() {  # report TITLE JSON [PEAKS_FILE [BYTES]]: with BYTES, also the peak 
 # peak resident memory in MB of a shell command line, labelled as hyperfine labels it: the median
 # of RUNS runs (default 1). The largest of the processes of the line counts (for a pipe, usually its
 # last command).
+# PEAK_FIXED_LAYOUT=1 runs it with address-space randomisation off (setarch -R): the layout alone
+# moves a small process's peak by about 230 KB from run to run.
 peak() {  # peak LABEL COMMAND_LINE [RUNS]
-  local i
+  local i fixed=()
+  [ "${PEAK_FIXED_LAYOUT:-0}" = 1 ] && fixed=(setarch -R)
   : >"$work/peaks"
   for i in $(seq "${3:-1}"); do
-    /usr/bin/time -f '%M' -o "$work/peak" sh -c "$2" >/dev/null 2>&1 || true
+    /usr/bin/time -f '%M' -o "$work/peak" "${fixed[@]}" sh -c "$2" >/dev/null 2>&1 || true
     tail -1 "$work/peak" >>"$work/peaks"
   done
   printf '%s\t%s\n' "$1" "$(sort -n "$work/peaks" | awk '{ kb[NR] = $1 } END { printf "%.2f", kb[int((NR + 1) / 2)] / 1024 }')"
@@ -248,12 +251,15 @@ for pages in $page_counts; do
   bench "$work/all.$pages.json" -N "${all[@]}"
   runs=$runs_before
   : >"$work/all.$pages.peaks"
-  # The pages add a few hundred KB at most, as much as one run's resident size varies: medians.
+  # The pages add a few hundred KB at most, as much as one run's resident size varies: medians of
+  # runs with one fixed layout.
+  export PEAK_FIXED_LAYOUT=1
   for c in "${all[@]}"; do peak "$c" "$c" 7 >>"$work/all.$pages.peaks"; done
   report "--all over $pages pages, $(awk -v b="$merged" 'BEGIN { printf "%.2f", b / 1e6 }') MB merged (reference: curl over one connection; peak ×body: of the merged answer)" \
     "$work/all.$pages.json" "$work/all.$pages.peaks" "$merged"
   # What the pages add to the memory of a one-page run (the process itself, libcurl loaded).
   one=$(peak one "$tokens --all --max-pages 1 -o raw" 7 | cut -f2)
+  unset PEAK_FIXED_LAYOUT
   many=$(sed -n 2p "$work/all.$pages.peaks" | cut -f2)
   awk -v one="$one" -v many="$many" -v merged="$merged" -v pages="$pages" 'BEGIN {
     printf "vorn --all peak over a one-page run: %.2f MB for %d pages, %.2f× the merged answer\n", many - one, pages, (many - one) * 1048576 / merged }'
