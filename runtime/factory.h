@@ -69,8 +69,9 @@ struct Factory {
   std::function<std::string()> EnvToken;
   // Where the secrets of keyring entries live. nullptr: no keyring (every use fails).
   std::shared_ptr<const SecretStore> Keyring;
-  // The modules the runner mounts (set by the runner), so that a command that runs the program
-  // again in-process, with streams of its own, builds the same tree. Empty: no modules.
+  // The modules the runner mounts, set by the program's entry point; a command that runs the
+  // program again in-process, with streams of its own, builds the same tree from it. Empty: no
+  // modules.
   MountFunc Mount;
 };
 
