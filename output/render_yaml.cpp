@@ -4,6 +4,7 @@
 #include "output/render_yaml.h"
 #include "output/write_all.h"
 #include "support/json_value.h"
+#include "support/natural_order.h"
 #include "support/out_stream.h"
 #include "support/yaml_writer.h"
 

@@ -14,6 +14,7 @@
 #include "support/ascii.h"
 #include "support/json_string_pieces.h"
 #include "support/json_value.h"
+#include "support/natural_order.h"
 #include "support/number_format.h"
 #include "support/out_stream.h"
 #include "support/text.h"
@@ -75,8 +76,6 @@ bool anyNeedsEscape(std::string_view s, bool allowNewlineAndTab) {
   return false;
 }
 
-bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
-
 // What the style of a string hangs on, by byte: one lookup in place of searches of short lists.
 enum ByteClass : std::uint8_t {
   kNotPrintable = 1,  // a control character or not ASCII: only the full decision knows its style
@@ -109,9 +108,9 @@ bool resolvesToOtherType(std::string_view s) {
     for (auto w : kWords)
       if (lower == w) return true;
   }
-  if (isASCIIDigit(s[0])) return true;
-  if (s.size() >= 2 && (s[0] == '+' || s[0] == '-' || s[0] == '.') && isASCIIDigit(s[1])) return true;
-  if (s.size() >= 3 && (s[0] == '+' || s[0] == '-') && s[1] == '.' && isASCIIDigit(s[2])) return true;
+  if (isAsciiDigit(s[0])) return true;
+  if (s.size() >= 2 && (s[0] == '+' || s[0] == '-' || s[0] == '.') && isAsciiDigit(s[1])) return true;
+  if (s.size() >= 3 && (s[0] == '+' || s[0] == '-') && s[1] == '.' && isAsciiDigit(s[2])) return true;
   return false;
 }
 
@@ -727,77 +726,6 @@ std::string yamlScalar(std::string_view s) {
   std::string out;
   appendYamlScalar(out, s);
   return out;
-}
-
-namespace {
-
-bool isASCII(std::string_view s) {
-  // Eight bytes at a time: keys are compared often, and most are short ASCII.
-  std::uint64_t any = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, s.data() + i, 8);
-    any |= word;
-  }
-  for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
-  return (any & 0x8080808080808080ULL) == 0;
-}
-
-std::vector<char32_t> toRunes(std::string_view s) {
-  std::vector<char32_t> out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const auto d = utf8::decode(s, i);
-    out.push_back(d.rune);
-    i += d.size;
-  }
-  return out;
-}
-
-// The comparison on two random-access sequences of code points.
-template <class Seq>
-bool naturalLessRunes(const Seq& ar, const Seq& br) {
-  auto at = [](const Seq& s, std::size_t i) { return static_cast<char32_t>(static_cast<std::make_unsigned_t<std::remove_cvref_t<decltype(s[i])>>>(s[i])); };
-  const std::size_t na = ar.size(), nb = br.size();
-  std::size_t i = 0;
-  while (i < na && i < nb && at(ar, i) == at(br, i)) ++i;
-  // The first code points that differ decide; before them only whether a run of digits was open
-  // counts.
-  if (i < na && i < nb) {
-    const bool digits = i > 0 && isDigit(at(ar, i - 1));
-    const char32_t ca = at(ar, i), cb = at(br, i);
-    const bool al = isLetter(ca);
-    const bool bl = isLetter(cb);
-    if (al && bl) return ca < cb;
-    if (al || bl) return digits ? bl : al;
-    // Runs of digits that start here compare by value; when one side starts with a zero inside a
-    // run that began earlier with a non-zero digit, both values start from one.
-    std::uint64_t an = 0, bn = 0;  // wraps on overflow, like a 64-bit counter
-    if (ca == '0' || cb == '0') {
-      for (std::size_t j = i; j-- > 0 && isDigit(at(ar, j));) {
-        if (at(ar, j) != '0') {
-          an = 1;
-          bn = 1;
-          break;
-        }
-      }
-    }
-    std::size_t ai = i, bi = i;
-    for (; ai < na && isDigit(at(ar, ai)); ++ai) an = an * 10 + (static_cast<std::uint64_t>(at(ar, ai)) - '0');
-    for (; bi < nb && isDigit(at(br, bi)); ++bi) bn = bn * 10 + (static_cast<std::uint64_t>(at(br, bi)) - '0');
-    if (an != bn) return static_cast<std::int64_t>(an) < static_cast<std::int64_t>(bn);
-    if (ai != bi) return ai < bi;
-    return ca < cb;
-  }
-  return na < nb;
-}
-
-}  // namespace
-
-bool naturalLess(std::string_view a, std::string_view b) {
-  if (isASCII(a) && isASCII(b)) return naturalLessRunes(a, b);
-  return naturalLessRunes(toRunes(a), toRunes(b));
 }
 
 void appendYAML(std::string& out, const rapidjson::Value& v) {

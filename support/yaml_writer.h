@@ -17,15 +17,11 @@ namespace ferno {
 // characters or other non-printable characters. Usable as a mapping key or value in block style.
 std::string yamlScalar(std::string_view s);
 
-// Natural order of mapping keys: code points compare one by one, except that runs of digits compare
-// by numeric value (item2 < item10) and, where a letter meets a non-letter, the letter sorts first
-// unless the characters before were digits.
-bool naturalLess(std::string_view a, std::string_view b);
-
 // Appends `v` as one YAML document in block style with two spaces of indentation: mapping keys in
-// natural order (the last of duplicate keys winning), sequences inside a mapping indented under their
-// key, numbers by formatShortestG, true/false/null, {} and [] for empty collections, strings with
-// line breaks in literal block style. No document markers; ends with a line break.
+// natural order (naturalLess, the last of duplicate keys winning), sequences inside a mapping
+// indented under their key, numbers by formatShortestG, true/false/null, {} and [] for empty
+// collections, strings with line breaks in literal block style. No document markers; ends with a
+// line break.
 void appendYAML(std::string& out, const rapidjson::Value& v);
 
 // The same document written to `out` as it is produced; false when the stream failed.
