@@ -253,7 +253,7 @@ for pages in $page_counts; do
   : >"$work/all.$pages.peaks"
   # The pages add a few hundred KB at most, as much as one run's resident size varies: medians of
   # runs with one fixed layout.
-  export PEAK_FIXED_LAYOUT=1
+  PEAK_FIXED_LAYOUT=1
   for c in "${all[@]}"; do peak "$c" "$c" 7 >>"$work/all.$pages.peaks"; done
   report "--all over $pages pages, $(awk -v b="$merged" 'BEGIN { printf "%.2f", b / 1e6 }') MB merged (reference: curl over one connection; peak ×body: of the merged answer)" \
     "$work/all.$pages.json" "$work/all.$pages.peaks" "$merged"
